@@ -1,0 +1,207 @@
+#include "data/Database.h"
+
+#include "core/Exception.h"
+#include "data/Schema.h"
+
+#include <QAtomicInt>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <sqlite3.h>
+
+using namespace Qt::StringLiterals;
+
+namespace korvel {
+
+namespace {
+
+QAtomicInt connectionCounter;
+
+// Unicode-aware lower case for SQLite, so logins compare without regard to case in Cyrillic too.
+void sqliteLower(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const QByteArray lowered = QString::fromUtf8(text).toLower().toUtf8();
+    sqlite3_result_text(context, lowered.constData(), int(lowered.size()), SQLITE_TRANSIENT);
+}
+
+} // namespace
+
+Database::Database(ConnectionParams params)
+    : m_params(std::move(params)), m_dialect(Dialect::forEngine(m_params.engine)),
+      m_connectionName(u"korvel-%1"_s.arg(connectionCounter.fetchAndAddRelaxed(1)))
+{
+}
+
+Database::~Database()
+{
+    close();
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+std::unique_ptr<Database> Database::openSqlite(const QString& path)
+{
+    ConnectionParams p;
+    p.engine = u"sqlite"_s;
+    p.path = path;
+    auto db = std::make_unique<Database>(p);
+    db->open();
+    return db;
+}
+
+QSqlDatabase Database::handle() const
+{
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+void Database::open()
+{
+    if (isOpen())
+        return;
+    QSqlDatabase db = QSqlDatabase::contains(m_connectionName)
+                          ? QSqlDatabase::database(m_connectionName, false)
+                          : QSqlDatabase::addDatabase(m_dialect->driver(), m_connectionName);
+    if (m_dialect->isFileBased()) {
+        db.setDatabaseName(m_params.path);
+        db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=5000"_s);
+    } else {
+        db.setHostName(m_params.host);
+        db.setPort(m_params.port);
+        db.setDatabaseName(m_params.database);
+        db.setUserName(m_params.user);
+        db.setPassword(m_params.password);
+    }
+    if (!db.open())
+        fail(u"Не удалось открыть базу данных"_s, db.lastError().text(),
+             m_dialect->isFileBased() ? m_params.path : m_params.host + u'/' + m_params.database);
+    registerFunctions();
+}
+
+void Database::close()
+{
+    if (!QSqlDatabase::contains(m_connectionName))
+        return;
+    QSqlDatabase db = handle();
+    if (db.isOpen())
+        db.close();
+    m_transactionDepth = 0;
+}
+
+bool Database::isOpen() const
+{
+    return QSqlDatabase::contains(m_connectionName) && handle().isOpen();
+}
+
+void Database::registerFunctions()
+{
+    if (!m_dialect->isFileBased())
+        return;
+    const QVariant v = handle().driver()->handle();
+    if (qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return;
+    auto* sqlite = *static_cast<sqlite3* const*>(v.data());
+    if (sqlite)
+        sqlite3_create_function(sqlite, "korvel_lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                &sqliteLower, nullptr, nullptr);
+}
+
+void Database::fail(const QString& what, const QString& engineMessage, const QString& sql) const
+{
+    throw DatabaseError(what + u": "_s + engineMessage.trimmed() + u"\n"_s + sql);
+}
+
+QSqlQuery Database::prepare(const QString& sql, const QVariantList& binds) const
+{
+    QSqlQuery q(handle());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        fail(u"Ошибка в запросе"_s, q.lastError().text(), sql);
+    for (const QVariant& v : binds)
+        q.addBindValue(v);
+    return q;
+}
+
+QSqlQuery Database::query(const QString& sql, const QVariantList& binds) const
+{
+    if (binds.isEmpty()) {
+        // Unprepared: PostgreSQL cannot prepare DDL, and a one-off statement gains nothing.
+        QSqlQuery q(handle());
+        q.setForwardOnly(true);
+        if (!q.exec(sql))
+            fail(u"Ошибка выполнения запроса"_s, q.lastError().text(), sql);
+        return q;
+    }
+    QSqlQuery q = prepare(sql, binds);
+    if (!q.exec())
+        fail(u"Ошибка выполнения запроса"_s, q.lastError().text(), sql);
+    return q;
+}
+
+void Database::exec(const QString& sql, const QVariantList& binds)
+{
+    QSqlQuery q = query(sql, binds);
+    q.finish();
+}
+
+QVariant Database::scalar(const QString& sql, const QVariantList& binds) const
+{
+    QSqlQuery q = query(sql, binds);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+qint64 Database::append(const QString& table, const QVariantList& valuesAfterKey)
+{
+    const QStringList columns = Schema::columnNames(table).mid(1);
+    if (columns.size() != valuesAfterKey.size())
+        throw DatabaseError(u"Таблица %1: ожидалось %2 значений, передано %3"_s.arg(table)
+                                .arg(columns.size())
+                                .arg(valuesAfterKey.size()));
+    QStringList marks;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        marks << u"?"_s;
+    QString sql = u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(table, columns.join(u", "_s), marks.join(u", "_s));
+    if (m_dialect->insertReturnsKey()) {
+        sql += u" RETURNING Id"_s;
+        QSqlQuery q = query(sql, valuesAfterKey);
+        return q.next() ? q.value(0).toLongLong() : -1;
+    }
+    QSqlQuery q = query(sql, valuesAfterKey);
+    return q.lastInsertId().toLongLong();
+}
+
+void Database::setField(const QString& table, qint64 id, const QString& column, const QVariant& value)
+{
+    // Table and column names come from the program's own code, never from a user.
+    exec(u"UPDATE %1 SET %2 = ? WHERE Id = %3"_s.arg(table, column).arg(id), {value});
+}
+
+void Database::transaction(const std::function<void()>& work)
+{
+    if (m_transactionDepth > 0) { // nested: the outer transaction decides
+        work();
+        return;
+    }
+    QSqlDatabase db = handle();
+    if (!db.transaction())
+        fail(u"Не удалось начать транзакцию"_s, db.lastError().text(), QString());
+    ++m_transactionDepth;
+    try {
+        work();
+    } catch (...) {
+        m_transactionDepth = 0;
+        db.rollback();
+        throw;
+    }
+    m_transactionDepth = 0;
+    if (!db.commit()) {
+        const QString message = db.lastError().text();
+        db.rollback();
+        fail(u"Не удалось завершить транзакцию"_s, message, QString());
+    }
+}
+
+} // namespace korvel

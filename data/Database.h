@@ -1,0 +1,83 @@
+#pragma once
+
+// Database: the one connection of a run, and the only way SQL reaches an engine.
+//
+// Every statement of the program is written once and runs on SQLite (the single-desk file)
+// and PostgreSQL (several desks on one server); what differs goes through dialect().
+// Text typed by a user always travels as a bound parameter ("?"), never inside the SQL
+// text. Failures throw DatabaseError carrying the engine's message and the statement, so
+// the application-wide handler can log them.
+//
+// The routines mirror the old query helpers: query() opens a statement and returns its
+// rows, exec() runs a statement without rows, setField() changes one field of one row,
+// append() adds a row by position (values in the table's column order, key left to the
+// engine).
+
+#include "data/Dialect.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <memory>
+
+namespace korvel {
+
+struct ConnectionParams
+{
+    QString engine = QStringLiteral("sqlite");
+    QString path; // SQLite file
+    QString host; // PostgreSQL server
+    int port = 5432;
+    QString database;
+    QString user;
+    QString password;
+};
+
+class Database
+{
+public:
+    explicit Database(ConnectionParams params);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // A connection to a SQLite file (created when missing).
+    static std::unique_ptr<Database> openSqlite(const QString& path);
+
+    void open();
+    void close();
+    bool isOpen() const;
+
+    const ConnectionParams& params() const { return m_params; }
+    const Dialect& dialect() const { return *m_dialect; }
+    QSqlDatabase handle() const;
+
+    // Runs a statement that yields rows; the returned query is positioned before the first.
+    QSqlQuery query(const QString& sql, const QVariantList& binds = {}) const;
+    // Runs a statement that yields no rows.
+    void exec(const QString& sql, const QVariantList& binds = {});
+    // The first column of the first row, or a null variant when there is no row.
+    QVariant scalar(const QString& sql, const QVariantList& binds = {}) const;
+    // Appends a row: values in the table's column order after the key. Returns the new key.
+    qint64 append(const QString& table, const QVariantList& valuesAfterKey);
+    // Sets one column of the row with the given key.
+    void setField(const QString& table, qint64 id, const QString& column, const QVariant& value);
+
+    // Runs work in one transaction: committed when it returns, rolled back when it throws.
+    void transaction(const std::function<void()>& work);
+    bool inTransaction() const { return m_transactionDepth > 0; }
+
+private:
+    QSqlQuery prepare(const QString& sql, const QVariantList& binds) const;
+    [[noreturn]] void fail(const QString& what, const QString& engineMessage, const QString& sql) const;
+    void registerFunctions();
+
+    ConnectionParams m_params;
+    std::unique_ptr<Dialect> m_dialect;
+    QString m_connectionName;
+    int m_transactionDepth = 0;
+};
+
+} // namespace korvel

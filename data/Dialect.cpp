@@ -1,0 +1,121 @@
+#include "data/Dialect.h"
+
+#include "core/Exception.h"
+
+using namespace Qt::StringLiterals;
+
+namespace korvel {
+
+std::unique_ptr<Dialect> Dialect::forEngine(const QString& engine)
+{
+    const QString e = engine.trimmed().toLower();
+    if (e.isEmpty() || e == u"sqlite")
+        return std::make_unique<SqliteDialect>();
+    if (e == u"postgresql" || e == u"postgres")
+        return std::make_unique<PostgresDialect>();
+    throw DatabaseError(u"Неизвестный тип сервера базы данных: %1"_s.arg(engine));
+}
+
+QString SqliteDialect::name() const
+{
+    return u"sqlite"_s;
+}
+
+QString SqliteDialect::driver() const
+{
+    return u"QSQLITE"_s;
+}
+
+QString SqliteDialect::columnType(ColumnType type) const
+{
+    switch (type) {
+    case ColumnType::Key:
+        return u"INTEGER PRIMARY KEY AUTOINCREMENT"_s;
+    case ColumnType::Integer:
+    case ColumnType::Boolean:
+        return u"INTEGER"_s;
+    case ColumnType::Real:
+        return u"REAL"_s;
+    case ColumnType::Text:
+    case ColumnType::Memo:
+        return u"TEXT"_s;
+    case ColumnType::Date:
+        return u"DATE"_s;
+    }
+    return u"TEXT"_s;
+}
+
+QString SqliteDialect::yearOf(const QString& dateExpr) const
+{
+    return u"CAST(strftime('%Y', %1) AS INTEGER)"_s.arg(dateExpr);
+}
+
+QString SqliteDialect::monthOf(const QString& dateExpr) const
+{
+    return u"CAST(strftime('%m', %1) AS INTEGER)"_s.arg(dateExpr);
+}
+
+QString SqliteDialect::equalsIgnoringCase(const QString& column, const QString& placeholder) const
+{
+    // SQLite's own lower() only folds ASCII; the connection registers a Unicode-aware one.
+    return u"korvel_lower(%1) = korvel_lower(%2)"_s.arg(column, placeholder);
+}
+
+QString SqliteDialect::vacuumInto(const QString& path) const
+{
+    QString quoted = path;
+    quoted.replace(u'\'', u"''"_s);
+    return u"VACUUM INTO '%1'"_s.arg(quoted);
+}
+
+QString PostgresDialect::name() const
+{
+    return u"postgresql"_s;
+}
+
+QString PostgresDialect::driver() const
+{
+    return u"QPSQL"_s;
+}
+
+QString PostgresDialect::columnType(ColumnType type) const
+{
+    switch (type) {
+    case ColumnType::Key:
+        return u"SERIAL PRIMARY KEY"_s;
+    case ColumnType::Integer:
+        return u"INTEGER"_s;
+    case ColumnType::Boolean:
+        return u"BOOLEAN"_s;
+    case ColumnType::Real:
+        return u"DOUBLE PRECISION"_s;
+    case ColumnType::Text:
+    case ColumnType::Memo:
+        return u"TEXT"_s;
+    case ColumnType::Date:
+        return u"DATE"_s;
+    }
+    return u"TEXT"_s;
+}
+
+QString PostgresDialect::yearOf(const QString& dateExpr) const
+{
+    return u"CAST(EXTRACT(YEAR FROM %1) AS INTEGER)"_s.arg(dateExpr);
+}
+
+QString PostgresDialect::monthOf(const QString& dateExpr) const
+{
+    return u"CAST(EXTRACT(MONTH FROM %1) AS INTEGER)"_s.arg(dateExpr);
+}
+
+QString PostgresDialect::equalsIgnoringCase(const QString& column, const QString& placeholder) const
+{
+    return u"lower(%1) = lower(%2)"_s.arg(column, placeholder);
+}
+
+QString PostgresDialect::vacuumInto(const QString&) const
+{
+    return {};
+}
+
+} // namespace korvel

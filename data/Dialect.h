@@ -1,0 +1,75 @@
+#pragma once
+
+// What differs between the two engines, and nothing else. Every statement of the program is
+// written once in SQL that both SQLite and PostgreSQL accept (|| for concatenation, substr,
+// CASE, true/false, standard joins); the few spots where they part ways ask the dialect.
+
+#include <QString>
+#include <memory>
+
+namespace korvel {
+
+enum class ColumnType
+{
+    Key,     // auto-number primary key
+    Integer,
+    Real,    // number with a fraction (prices, pay)
+    Text,
+    Memo,
+    Boolean,
+    Date,
+};
+
+class Dialect
+{
+public:
+    virtual ~Dialect() = default;
+
+    virtual QString name() const = 0;
+    // Qt SQL driver name.
+    virtual QString driver() const = 0;
+    virtual QString columnType(ColumnType type) const = 0;
+    // Whole-number year and month of a date expression.
+    virtual QString yearOf(const QString& dateExpr) const = 0;
+    virtual QString monthOf(const QString& dateExpr) const = 0;
+    // Case-insensitive equality of a column and a bound parameter, also for Cyrillic text.
+    virtual QString equalsIgnoringCase(const QString& column, const QString& placeholder) const = 0;
+    // A statement that writes a compact copy of the open database into another file, or an
+    // empty text when the engine has no such thing.
+    virtual QString vacuumInto(const QString& path) const = 0;
+    // Whether an INSERT must ask for its new key with RETURNING (lastInsertId unsupported).
+    virtual bool insertReturnsKey() const = 0;
+    virtual bool isFileBased() const = 0;
+
+    static std::unique_ptr<Dialect> forEngine(const QString& engine);
+};
+
+class SqliteDialect final : public Dialect
+{
+public:
+    QString name() const override;
+    QString driver() const override;
+    QString columnType(ColumnType type) const override;
+    QString yearOf(const QString& dateExpr) const override;
+    QString monthOf(const QString& dateExpr) const override;
+    QString equalsIgnoringCase(const QString& column, const QString& placeholder) const override;
+    QString vacuumInto(const QString& path) const override;
+    bool insertReturnsKey() const override { return false; }
+    bool isFileBased() const override { return true; }
+};
+
+class PostgresDialect final : public Dialect
+{
+public:
+    QString name() const override;
+    QString driver() const override;
+    QString columnType(ColumnType type) const override;
+    QString yearOf(const QString& dateExpr) const override;
+    QString monthOf(const QString& dateExpr) const override;
+    QString equalsIgnoringCase(const QString& column, const QString& placeholder) const override;
+    QString vacuumInto(const QString& path) const override;
+    bool insertReturnsKey() const override { return true; }
+    bool isFileBased() const override { return false; }
+};
+
+} // namespace korvel

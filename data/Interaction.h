@@ -1,0 +1,47 @@
+#pragma once
+
+// Everything that would open a window on the user's desktop or reach outside the machine:
+// message boxes, file dialogs, the desktop opener and the mail program. The program
+// installs the real desktop implementation at start; tests install a scripted one that
+// answers questions from a queue and records what would have been shown or opened.
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <memory>
+
+class QWidget;
+
+namespace korvel {
+
+class Interaction
+{
+public:
+    virtual ~Interaction() = default;
+
+    // Modal message with the warning or the information picture and one "ОК" button.
+    virtual void showInfo(const QString& text, const QString& caption, bool warning) = 0;
+    // Modal question with "да" and "нет"; any other close is "нет".
+    virtual bool askYesNo(const QString& text, const QString& caption) = 0;
+    // File dialogs; an empty text when the user cancels. filter is "Описание|*.ext".
+    virtual QString openFileName(QWidget* parent, const QString& title, const QString& filter,
+                                 const QString& defaultSuffix) = 0;
+    virtual QString saveFileName(QWidget* parent, const QString& title, const QString& filter,
+                                 const QString& defaultSuffix) = 0;
+    // Hands a file or a link to the desktop's default program.
+    virtual bool openUrl(const QUrl& url) = 0;
+    // Hands a letter to the user's mail program.
+    virtual bool sendMail(const QString& to, const QString& subject, const QString& body,
+                          const QString& attachment) = 0;
+};
+
+// The interaction in force. Never null once the program or a test has installed one.
+Interaction& interaction();
+// Installs an interaction and returns the previous one.
+std::unique_ptr<Interaction> setInteraction(std::unique_ptr<Interaction> next);
+
+// The two message routines every window uses.
+void ShowInfo(const QString& text, const QString& caption, bool warning);
+bool AskYesNo(const QString& text, const QString& caption);
+
+} // namespace korvel

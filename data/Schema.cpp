@@ -1,0 +1,258 @@
+#include "data/Schema.h"
+
+#include "core/Exception.h"
+#include "data/Database.h"
+
+#include <QSqlQuery>
+
+using namespace Qt::StringLiterals;
+
+namespace korvel {
+
+namespace {
+
+using T = ColumnType;
+
+QList<TableDef> makeTables()
+{
+    return {
+        {u"MainTable"_s,
+         {{u"Id"_s, T::Key},
+          {u"MasterId"_s, T::Integer},
+          {u"ClientId"_s, T::Integer},
+          {u"Status"_s, T::Integer},
+          {u"GetDate"_s, T::Date},
+          {u"Type"_s, T::Integer},
+          {u"Firm"_s, T::Integer},
+          {u"Model"_s, T::Text},
+          {u"Number"_s, T::Text},
+          {u"Complection"_s, T::Text},
+          {u"Diagnose"_s, T::Text},
+          {u"Attention1"_s, T::Boolean},
+          {u"Attention2"_s, T::Boolean},
+          {u"Erased"_s, T::Boolean},
+          {u"DocNum"_s, T::Integer},
+          {u"MemoField"_s, T::Memo}}},
+        {u"Repaired"_s,
+         {{u"Id"_s, T::Key},
+          {u"HardwareId"_s, T::Integer},
+          {u"RepairDate"_s, T::Date},
+          {u"Price"_s, T::Real},
+          {u"Diagnose"_s, T::Text}}},
+        {u"Sended"_s,
+         {{u"Id"_s, T::Key}, {u"HardwareId"_s, T::Integer}, {u"SendDate"_s, T::Date}, {u"GuarantyDate"_s, T::Date}}},
+        {u"Details"_s,
+         {{u"Id"_s, T::Key}, {u"HardwareId"_s, T::Integer}, {u"Name"_s, T::Text}, {u"Price"_s, T::Real}}},
+        {u"Deleted"_s, {{u"Id"_s, T::Key}, {u"HardwareId"_s, T::Integer}}},
+        {u"Clients"_s,
+         {{u"Id"_s, T::Key},
+          {u"Name"_s, T::Text},
+          {u"Address"_s, T::Text},
+          {u"PhoneH"_s, T::Text},
+          {u"PhoneW"_s, T::Text},
+          {u"TooBad"_s, T::Boolean},
+          {u"TooGood"_s, T::Boolean}}},
+        {u"Users"_s,
+         {{u"Id"_s, T::Key},
+          {u"LastName"_s, T::Text},
+          {u"FirstName"_s, T::Text},
+          {u"FatherName"_s, T::Text},
+          {u"Address"_s, T::Text},
+          {u"Phone"_s, T::Text},
+          {u"CashType"_s, T::Integer},
+          {u"CashValue"_s, T::Real}}},
+        {u"Types"_s, {{u"Id"_s, T::Key}, {u"Name"_s, T::Text}}},
+        {u"Categories"_s, {{u"Id"_s, T::Key}, {u"Name"_s, T::Text}}},
+        {u"Firms"_s, {{u"Id"_s, T::Key}, {u"Category"_s, T::Integer}, {u"Name"_s, T::Text}}},
+        {u"Prices"_s,
+         {{u"Id"_s, T::Key}, {u"TypeId"_s, T::Integer}, {u"CategoryId"_s, T::Integer}, {u"Price"_s, T::Real}}},
+        {u"Passwords"_s,
+         {{u"Id"_s, T::Key}, {u"Login"_s, T::Text}, {u"Pass"_s, T::Text}, {u"UserType"_s, T::Integer}}},
+        {u"PhoneTabs"_s, {{u"Id"_s, T::Key}, {u"Name"_s, T::Text}}},
+        {u"Phones"_s,
+         {{u"Id"_s, T::Key},
+          {u"TabId"_s, T::Integer},
+          {u"Name"_s, T::Text},
+          {u"Address"_s, T::Text},
+          {u"Phone1"_s, T::Text},
+          {u"Phone2"_s, T::Text},
+          {u"EMail"_s, T::Text},
+          {u"Site"_s, T::Text},
+          {u"Memo"_s, T::Memo}}},
+        {u"ToolBar"_s,
+         {{u"Id"_s, T::Key},
+          {u"Name"_s, T::Text},
+          {u"Image"_s, T::Integer},
+          {u"ButtonName"_s, T::Text},
+          {u"Visible"_s, T::Boolean},
+          {u"Position"_s, T::Integer}}},
+        {u"Captions"_s,
+         {{u"Id"_s, T::Key},
+          {u"FieldName"_s, T::Text},
+          {u"FieldCaption"_s, T::Text},
+          {u"Width"_s, T::Integer},
+          {u"Visible"_s, T::Boolean},
+          {u"FieldAlign"_s, T::Integer},
+          {u"ColumnAlign"_s, T::Integer},
+          {u"SQL"_s, T::Text},
+          {u"VisibleName"_s, T::Text},
+          {u"Position"_s, T::Integer}}},
+        {u"SchemaInfo"_s, {{u"Id"_s, T::Key}, {u"Version"_s, T::Integer}}},
+    };
+}
+
+// Indexes for the lookups every screen makes; names are not part of the data model.
+const QStringList& indexStatements()
+{
+    static const QStringList list = {
+        u"CREATE INDEX MainTableStatus ON MainTable (Status, Erased, GetDate)"_s,
+        u"CREATE INDEX MainTableClient ON MainTable (ClientId)"_s,
+        u"CREATE INDEX RepairedHardware ON Repaired (HardwareId)"_s,
+        u"CREATE INDEX SendedHardware ON Sended (HardwareId)"_s,
+        u"CREATE INDEX DetailsHardware ON Details (HardwareId)"_s,
+        u"CREATE INDEX DeletedHardware ON Deleted (HardwareId)"_s,
+        u"CREATE INDEX FirmsCategory ON Firms (Category)"_s,
+        u"CREATE INDEX PricesTypeCategory ON Prices (TypeId, CategoryId)"_s,
+        u"CREATE INDEX ClientsName ON Clients (Name)"_s,
+        u"CREATE INDEX PhonesTab ON Phones (TabId)"_s,
+    };
+    return list;
+}
+
+} // namespace
+
+const QList<TableDef>& Schema::tables()
+{
+    static const QList<TableDef> list = makeTables();
+    return list;
+}
+
+const TableDef& Schema::table(const QString& name)
+{
+    for (const TableDef& t : tables())
+        if (t.name.compare(name, Qt::CaseInsensitive) == 0)
+            return t;
+    throw DatabaseError(u"В схеме нет таблицы %1"_s.arg(name));
+}
+
+QStringList Schema::columnNames(const QString& tableName)
+{
+    QStringList names;
+    for (const ColumnDef& c : table(tableName).columns)
+        names << c.name;
+    return names;
+}
+
+const QList<CaptionDef>& Schema::captions()
+{
+    // Titles are the keys by which grid columns find their rows; keep them distinct.
+    static const QList<CaptionDef> list = {
+        {u"Id"_s, u"№"_s, 50, true, 2, 2, u"MainTable.Id"_s, u"Номер заказа"_s, 1},
+        {u"GetDate"_s, u"Дата приема"_s, 80, true, 2, 2, u"MainTable.GetDate"_s, u"Дата приема в ремонт"_s, 2},
+        {u"Name"_s, u"Аппарат"_s, 210, true, 2, 1, u"Name"_s, u"Аппарат (тип, фирма, модель)"_s, 3},
+        {u"ClientName"_s, u"Клиент"_s, 170, true, 2, 1, u"ClientName"_s, u"Клиент"_s, 4},
+        {u"MasterName"_s, u"Мастер"_s, 110, true, 2, 1, u"MasterName"_s, u"Мастер"_s, 5},
+        {u"DocNum"_s, u"Квитанция"_s, 70, false, 2, 3, u"MainTable.DocNum"_s, u"Номер квитанции"_s, 6},
+        {u"TypeName"_s, u"Тип"_s, 110, false, 2, 1, u"TypeName"_s, u"Тип устройства"_s, 7},
+        {u"FirmName"_s, u"Фирма"_s, 110, false, 2, 1, u"FirmName"_s, u"Фирма-производитель"_s, 8},
+        {u"Model"_s, u"Модель"_s, 100, false, 2, 1, u"MainTable.Model"_s, u"Модель"_s, 9},
+        {u"Number"_s, u"Заводской номер"_s, 110, false, 2, 1, u"MainTable.Number"_s, u"Заводской номер"_s, 10},
+        {u"ClientAddress"_s, u"Адрес клиента"_s, 180, false, 2, 1, u"ClientAddress"_s, u"Адрес клиента"_s, 11},
+        {u"ClientHPhone"_s, u"Дом. телефон"_s, 90, false, 2, 1, u"ClientHPhone"_s,
+         u"Домашний телефон клиента"_s, 12},
+        {u"ClientWPhone"_s, u"Раб. телефон"_s, 90, false, 2, 1, u"ClientWPhone"_s, u"Рабочий телефон клиента"_s,
+         13},
+        {u"Complection"_s, u"Комплектность"_s, 140, false, 2, 1, u"MainTable.Complection"_s,
+         u"Комплектность"_s, 14},
+        {u"Diagnose"_s, u"Неисправность"_s, 180, false, 2, 1, u"MainTable.Diagnose"_s,
+         u"Неисправность со слов клиента"_s, 15},
+        {u"RepairDate"_s, u"Дата ремонта"_s, 80, false, 2, 2, u"RepairDate"_s, u"Дата ремонта"_s, 16},
+        {u"MemoField"_s, u"Примечание"_s, 180, false, 2, 1, u"MainTable.Id"_s, u"Примечание"_s, 17},
+    };
+    return list;
+}
+
+const QList<ToolButtonDef>& Schema::toolButtons()
+{
+    // buttonName is the object name of the menu action the button runs.
+    static const QList<ToolButtonDef> list = {
+        {u"Добавление аппарата"_s, 0, u"actionAddDevice"_s, true, 1},
+        {u"Свойства аппарата"_s, 1, u"actionProperties"_s, true, 2},
+        {u"Детали на ремонт аппарата"_s, 2, u"actionDetails"_s, true, 3},
+        {u"Пометить как отремонтированный"_s, 3, u"actionMarkRepaired"_s, true, 5},
+        {u"Выдать аппарат клиенту"_s, 4, u"actionIssue"_s, true, 6},
+        {u"Удаление аппарата"_s, 5, u"actionDelete"_s, true, 8},
+        {u"Квитанция о получении в ремонт"_s, 6, u"actionDocGetting"_s, true, 10},
+        {u"Квитанция о выдаче аппарата"_s, 7, u"actionDocSending"_s, true, 11},
+        {u"Поиск аппарата"_s, 8, u"actionFind"_s, true, 13},
+        {u"Справочник клиентов"_s, 9, u"actionClients"_s, true, 14},
+        {u"Калькулятор"_s, 10, u"actionCalculator"_s, true, 16},
+        {u"Обновить главную таблицу"_s, 11, u"actionRefresh"_s, false, 0},
+        {u"Восстановить аппарат из корзины"_s, 12, u"actionRestore"_s, false, 0},
+        {u"Возврат аппарата в доработку"_s, 13, u"actionReturnToRework"_s, false, 0},
+        {u"Возврат аппарата по гарантии"_s, 14, u"actionWarrantyReturn"_s, false, 0},
+        {u"Свойства клиента"_s, 15, u"actionClientProperties"_s, false, 0},
+        {u"Уведомление о выполнении заказа"_s, 16, u"actionDocSuccess"_s, false, 0},
+        {u"Предупреждение клиенту о задержке"_s, 17, u"actionDocAttention"_s, false, 0},
+        {u"Экспорт главной таблицы"_s, 18, u"actionExport"_s, false, 0},
+        {u"Работники организации"_s, 19, u"actionStaff"_s, false, 0},
+        {u"Категории фирм-производителей"_s, 20, u"actionFirms"_s, false, 0},
+        {u"Типы устройств"_s, 21, u"actionTypes"_s, false, 0},
+        {u"Отчет работы организации за год"_s, 22, u"actionYearReport"_s, false, 0},
+        {u"Расчет зарплаты"_s, 23, u"actionSalary"_s, false, 0},
+        {u"Записная телефонная книжка"_s, 24, u"actionPhoneBook"_s, false, 0},
+        {u"Дозвон до абонента"_s, 25, u"actionDialer"_s, false, 0},
+        {u"Настройки"_s, 26, u"actionSettings"_s, false, 0},
+        {u"Заблокировать систему"_s, 27, u"actionLock"_s, false, 0},
+        {u"Создать резервную копию"_s, 28, u"actionBackup"_s, false, 0},
+        {u"Справка"_s, 29, u"actionHelp"_s, false, 0},
+        {u"Выход из программы"_s, 30, u"actionExit"_s, false, 0},
+    };
+    return list;
+}
+
+void Schema::create(Database& db)
+{
+    const Dialect& d = db.dialect();
+    db.transaction([&] {
+        for (const TableDef& t : tables()) {
+            QStringList cols;
+            for (const ColumnDef& c : t.columns)
+                cols << c.name + u' ' + d.columnType(c.type);
+            db.exec(u"CREATE TABLE %1 (%2)"_s.arg(t.name, cols.join(u", "_s)));
+        }
+        for (const QString& s : indexStatements())
+            db.exec(s);
+        // A receipt number belongs to one order only; two desks must not both take it.
+        db.exec(u"CREATE UNIQUE INDEX MainTableDocNumUnique ON MainTable (DocNum)"_s);
+        db.exec(u"CREATE VIEW VisibleToolBar AS SELECT Id, Name, Image, ButtonName, Visible, Position "
+                u"FROM ToolBar WHERE Visible = true ORDER BY Position"_s);
+        for (const CaptionDef& c : captions())
+            db.append(u"Captions"_s, {c.fieldName, c.fieldCaption, c.width, c.visible, c.fieldAlign,
+                                      c.columnAlign, c.sortSql, c.visibleName, c.position});
+        for (const ToolButtonDef& b : toolButtons())
+            db.append(u"ToolBar"_s, {b.name, b.image, b.buttonName, b.visible, b.position});
+        db.append(u"SchemaInfo"_s, {Version});
+    });
+}
+
+int Schema::storedVersion(const Database& db)
+{
+    const QStringList tablesPresent = db.handle().tables();
+    bool found = false;
+    for (const QString& t : tablesPresent)
+        found = found || t.compare(u"SchemaInfo"_s, Qt::CaseInsensitive) == 0;
+    if (!found)
+        return 0;
+    return db.scalar(u"SELECT MAX(Version) FROM SchemaInfo"_s).toInt();
+}
+
+void Schema::upgrade(Database& db)
+{
+    const int stored = storedVersion(db);
+    if (stored > Version)
+        throw DatabaseError(u"База данных создана более новой версией программы (версия схемы %1)"_s.arg(stored));
+    // Upgrade steps go here, each in its own transaction: if (stored < 2) { ... }
+}
+
+} // namespace korvel

@@ -1,0 +1,73 @@
+#pragma once
+
+// The schema of a register database, declared once: tables in their column order (rows are
+// appended by position, so the order is part of the data model), the grid's column
+// captions, the toolbar rows and the VisibleToolBar view. A new database of either engine
+// is made from this, and later changes come as numbered upgrade steps.
+
+#include "data/Dialect.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace korvel {
+
+class Database;
+
+struct ColumnDef
+{
+    QString name;
+    ColumnType type;
+};
+
+struct TableDef
+{
+    QString name;
+    QList<ColumnDef> columns; // the key Id first
+};
+
+// One row of Captions: how a column of the main query is shown in the grid.
+struct CaptionDef
+{
+    QString fieldName;
+    QString fieldCaption;
+    int width;
+    bool visible;
+    int fieldAlign;  // title: 1 left, 2 centre, 3 right
+    int columnAlign; // cells, same codes
+    QString sortSql;
+    QString visibleName;
+    int position;
+};
+
+// One row of ToolBar: a button that runs the menu command named by buttonName.
+struct ToolButtonDef
+{
+    QString name;
+    int image;
+    QString buttonName;
+    bool visible;
+    int position;
+};
+
+class Schema
+{
+public:
+    static constexpr int Version = 1;
+
+    static const QList<TableDef>& tables();
+    static const TableDef& table(const QString& name);
+    static QStringList columnNames(const QString& table);
+    static const QList<CaptionDef>& captions();
+    static const QList<ToolButtonDef>& toolButtons();
+
+    // Writes every table, the Captions and ToolBar rows and the view into an empty database.
+    static void create(Database& db);
+    // The schema version stored in the database, 0 when it is not a register database.
+    static int storedVersion(const Database& db);
+    // Brings an older database up to Version, one step per transaction.
+    static void upgrade(Database& db);
+};
+
+} // namespace korvel

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Starts a throw-away PostgreSQL 15 cluster on a local socket and prints the
+# KORVEL_TEST_PG value that points the tests at it. Usage: pg-throwaway.sh start|stop
+set -euo pipefail
+root="${KORVEL_PG_DIR:-/tmp/korvel-pg}"
+bin=/usr/lib/postgresql/15/bin
+run() { if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi; }
+case "${1:-start}" in
+  start)
+    mkdir -p "$root"
+    [ "$(id -u)" -ne 0 ] || chown postgres "$root"
+    if [ ! -f "$root/data/PG_VERSION" ]; then
+      run "$bin/initdb" -D "$root/data" -U postgres --auth=trust -E UTF8 --locale=C.UTF-8 >/dev/null
+    fi
+    run "$bin/pg_ctl" -D "$root/data" -l "$root/log" -w \
+      -o "-c listen_addresses='' -c unix_socket_directories='$root' -c fsync=off" start >/dev/null
+    echo "host=$root port=5432 user=postgres"
+    ;;
+  stop)
+    run "$bin/pg_ctl" -D "$root/data" -m fast stop >/dev/null || true
+    ;;
+esac

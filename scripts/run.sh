@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs the dependencies, builds the program and starts it.
+#   run.sh          an empty register in build/program (made on first start)
+#   run.sh --demo   a copy of a sample register with several years of orders
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+"$here/scripts/install-deps.sh"
+"$here/scripts/build.sh"
+exec "${KORVEL_BUILD_DIR:-$here/build}/program/korvel2" "$@"

@@ -1,0 +1,109 @@
+#pragma once
+
+// Every setting of the program: section, key, type and default, in one place.
+// Where two windows read one key with different defaults, the key appears twice under
+// two names, each with the default of its reader.
+
+#include <QDate>
+#include <QString>
+
+namespace korvel {
+
+struct StringKey
+{
+    const char16_t* section;
+    const char16_t* key;
+    const char16_t* fallbackText;
+    QString fallback() const { return QString::fromUtf16(fallbackText); }
+};
+
+struct IntKey
+{
+    const char16_t* section;
+    const char16_t* key;
+    int fallback;
+};
+
+struct BoolKey
+{
+    const char16_t* section;
+    const char16_t* key;
+    bool fallback;
+};
+
+// A date key whose default is today, read when the value is needed.
+struct DateKey
+{
+    const char16_t* section;
+    const char16_t* key;
+    QDate fallback() const { return QDate::currentDate(); }
+};
+
+// A colour is a Windows colour value: red in the low byte, then green, then blue.
+struct ColorKey
+{
+    const char16_t* section;
+    const char16_t* key;
+    int fallback;
+};
+
+namespace keys {
+
+// [Main]
+// The default of BasePath depends on the program folder; see ProgramFolder::defaultDatabasePath().
+inline constexpr StringKey BasePath{u"Main", u"BasePath", u""};
+inline constexpr StringKey MoneyValue{u"Main", u"MoneyValue", u"руб."};
+inline constexpr BoolKey CompressBaseAtExit{u"Main", u"CompressBase", false};
+inline constexpr BoolKey CompressBaseShown{u"Main", u"CompressBase", true};
+inline constexpr BoolKey MinimizeToTray{u"Main", u"MinimizeToTray", true};
+inline constexpr BoolKey AutoFilterApply{u"Main", u"AutoFilterApply", true};
+inline constexpr BoolKey LongColor{u"Main", u"LongColor", false};
+inline constexpr IntKey LastGuaranted{u"Main", u"LastGuaranted", 0};
+
+// Database engine. The password is kept for the server engine; SQLite files carry none.
+inline constexpr StringKey Engine{u"Main", u"Engine", u"sqlite"};
+inline constexpr StringKey DatabasePassword{u"Main", u"DatabasePassword", u"2840062"};
+inline constexpr StringKey ServerHost{u"Server", u"Host", u"localhost"};
+inline constexpr IntKey ServerPort{u"Server", u"Port", 5432};
+inline constexpr StringKey ServerDatabase{u"Server", u"Database", u"korvel2"};
+inline constexpr StringKey ServerUser{u"Server", u"User", u"korvel2"};
+
+// [BackUp]
+inline constexpr StringKey BackupDir{u"BackUp", u"BackupDir", u""};
+inline constexpr BoolKey BackupAuto{u"BackUp", u"Auto", false};
+inline constexpr IntKey AutomateType{u"BackUp", u"AutomateType", 1};
+inline constexpr DateKey NextDate{u"BackUp", u"NextDate"};
+inline constexpr IntKey AutomateDate{u"BackUp", u"AutomateDate", 2};
+inline constexpr BoolKey InSilent{u"BackUp", u"InSilent", true};
+
+// [Trash]
+inline constexpr IntKey TrashHowMuch{u"Trash", u"HowMuch", 15};
+inline constexpr BoolKey TrashAutoEmpty{u"Trash", u"AutoEmpty", false};
+
+// [DialUp]
+inline constexpr IntKey ComPortShown{u"DialUp", u"ComPort", 4};
+inline constexpr IntKey ComPortDialer{u"DialUp", u"ComPort", 3};
+inline constexpr BoolKey ToneDialing{u"DialUp", u"Type", false};
+inline constexpr StringKey DialDevice{u"DialUp", u"Device", u""};
+
+// [Colors]
+inline constexpr ColorKey EditBoxColor{u"Colors", u"EditBox", 16777215};
+inline constexpr ColorKey BackgroundColor{u"Colors", u"Background", 16777215};
+inline constexpr ColorKey SelectedBackColor{u"Colors", u"SelectedBack", 16777215};
+inline constexpr ColorKey SelectedFontColor{u"Colors", u"SelectedFont", 16777215};
+inline constexpr ColorKey Attention1Color{u"Colors", u"Attention1", 0};
+inline constexpr ColorKey Attention2Color{u"Colors", u"Attention2", 0};
+inline constexpr ColorKey Attention3Color{u"Colors", u"Attention3", 0};
+inline constexpr ColorKey Attention4Color{u"Colors", u"Attention4", 0};
+
+// [Organization]
+inline constexpr StringKey OrgName{u"Organization", u"Name", u""};
+inline constexpr StringKey OrgAddress{u"Organization", u"Address", u""};
+inline constexpr StringKey OrgPhone{u"Organization", u"Phone", u""};
+inline constexpr StringKey OrgFax{u"Organization", u"Fax", u""};
+inline constexpr StringKey OrgEMail{u"Organization", u"EMail", u""};
+inline constexpr StringKey OrgDirector{u"Organization", u"Director", u""};
+inline constexpr StringKey OrgAccounter{u"Organization", u"Accounter", u""};
+
+} // namespace keys
+} // namespace korvel

@@ -1,0 +1,58 @@
+#include "tests/support/ScriptedInteraction.h"
+
+namespace korvel::test {
+
+void ScriptedInteraction::showInfo(const QString& text, const QString& caption, bool warning)
+{
+    messages.append({text, caption, warning});
+}
+
+bool ScriptedInteraction::askYesNo(const QString& text, const QString& caption)
+{
+    questions.append({text, caption, false});
+    return answers.isEmpty() ? false : answers.dequeue();
+}
+
+QString ScriptedInteraction::openFileName(QWidget*, const QString& title, const QString&, const QString&)
+{
+    fileDialogTitles << title;
+    return fileNames.isEmpty() ? QString() : fileNames.dequeue();
+}
+
+QString ScriptedInteraction::saveFileName(QWidget*, const QString& title, const QString&, const QString&)
+{
+    fileDialogTitles << title;
+    return fileNames.isEmpty() ? QString() : fileNames.dequeue();
+}
+
+bool ScriptedInteraction::openUrl(const QUrl& url)
+{
+    openedUrls << url;
+    return openUrlResult;
+}
+
+bool ScriptedInteraction::sendMail(const QString& to, const QString& subject, const QString& body,
+                                   const QString& attachment)
+{
+    mails.append({to, subject, body, attachment});
+    return true;
+}
+
+void ScriptedInteraction::clear()
+{
+    answers.clear();
+    fileNames.clear();
+    openUrlResult = true;
+    messages.clear();
+    questions.clear();
+    fileDialogTitles.clear();
+    openedUrls.clear();
+    mails.clear();
+}
+
+ScriptedInteraction& scripted()
+{
+    return static_cast<ScriptedInteraction&>(interaction());
+}
+
+} // namespace korvel::test

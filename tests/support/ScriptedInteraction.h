@@ -1,0 +1,57 @@
+#pragma once
+
+// The interaction tests install: questions are answered from a queue (an empty queue
+// answers "нет"), file dialogs return queued paths, and every message, opened link and
+// letter is recorded for the test to read.
+
+#include "data/Interaction.h"
+
+#include <QList>
+#include <QQueue>
+
+namespace korvel::test {
+
+struct ShownMessage
+{
+    QString text;
+    QString caption;
+    bool warning = false;
+};
+
+struct SentMail
+{
+    QString to;
+    QString subject;
+    QString body;
+    QString attachment;
+};
+
+class ScriptedInteraction final : public Interaction
+{
+public:
+    void showInfo(const QString& text, const QString& caption, bool warning) override;
+    bool askYesNo(const QString& text, const QString& caption) override;
+    QString openFileName(QWidget* parent, const QString& title, const QString& filter,
+                         const QString& defaultSuffix) override;
+    QString saveFileName(QWidget* parent, const QString& title, const QString& filter,
+                         const QString& defaultSuffix) override;
+    bool openUrl(const QUrl& url) override;
+    bool sendMail(const QString& to, const QString& subject, const QString& body,
+                  const QString& attachment) override;
+
+    QQueue<bool> answers;          // for askYesNo
+    QQueue<QString> fileNames;     // for the file dialogs
+    bool openUrlResult = true;
+    QList<ShownMessage> messages;  // showInfo calls
+    QList<ShownMessage> questions; // askYesNo calls
+    QStringList fileDialogTitles;
+    QList<QUrl> openedUrls;
+    QList<SentMail> mails;
+
+    void clear();
+};
+
+// The scripted interaction installed by KORVEL_TEST_MAIN.
+ScriptedInteraction& scripted();
+
+} // namespace korvel::test
