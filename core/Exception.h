@@ -27,7 +27,10 @@ class DatabaseError : public Exception
 {
 public:
     using Exception::Exception;
-    QStringList classChain() const override { return Exception::classChain() << QStringLiteral("DatabaseError"); }
+    QStringList classChain() const override
+    {
+        return Exception::classChain() << QStringLiteral("DatabaseError");
+    }
 };
 
 class FileError : public Exception
@@ -41,7 +44,10 @@ class DocumentError : public FileError
 {
 public:
     using FileError::FileError;
-    QStringList classChain() const override { return FileError::classChain() << QStringLiteral("DocumentError"); }
+    QStringList classChain() const override
+    {
+        return FileError::classChain() << QStringLiteral("DocumentError");
+    }
 };
 
 } // namespace korvel

@@ -34,8 +34,7 @@ void sqliteLower(sqlite3_context* context, int argc, sqlite3_value** argv)
 Database::Database(ConnectionParams params)
     : m_params(std::move(params)), m_dialect(Dialect::forEngine(m_params.engine)),
       m_connectionName(u"korvel-%1"_s.arg(connectionCounter.fetchAndAddRelaxed(1)))
-{
-}
+{}
 
 Database::~Database()
 {

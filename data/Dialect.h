@@ -11,9 +11,9 @@ namespace korvel {
 
 enum class ColumnType
 {
-    Key,     // auto-number primary key
+    Key, // auto-number primary key
     Integer,
-    Real,    // number with a fraction (prices, pay)
+    Real, // number with a fraction (prices, pay)
     Text,
     Memo,
     Boolean,

@@ -40,7 +40,10 @@ QList<TableDef> makeTables()
           {u"Price"_s, T::Real},
           {u"Diagnose"_s, T::Text}}},
         {u"Sended"_s,
-         {{u"Id"_s, T::Key}, {u"HardwareId"_s, T::Integer}, {u"SendDate"_s, T::Date}, {u"GuarantyDate"_s, T::Date}}},
+         {{u"Id"_s, T::Key},
+          {u"HardwareId"_s, T::Integer},
+          {u"SendDate"_s, T::Date},
+          {u"GuarantyDate"_s, T::Date}}},
         {u"Details"_s,
          {{u"Id"_s, T::Key}, {u"HardwareId"_s, T::Integer}, {u"Name"_s, T::Text}, {u"Price"_s, T::Real}}},
         {u"Deleted"_s, {{u"Id"_s, T::Key}, {u"HardwareId"_s, T::Integer}}},
@@ -65,7 +68,10 @@ QList<TableDef> makeTables()
         {u"Categories"_s, {{u"Id"_s, T::Key}, {u"Name"_s, T::Text}}},
         {u"Firms"_s, {{u"Id"_s, T::Key}, {u"Category"_s, T::Integer}, {u"Name"_s, T::Text}}},
         {u"Prices"_s,
-         {{u"Id"_s, T::Key}, {u"TypeId"_s, T::Integer}, {u"CategoryId"_s, T::Integer}, {u"Price"_s, T::Real}}},
+         {{u"Id"_s, T::Key},
+          {u"TypeId"_s, T::Integer},
+          {u"CategoryId"_s, T::Integer},
+          {u"Price"_s, T::Real}}},
         {u"Passwords"_s,
          {{u"Id"_s, T::Key}, {u"Login"_s, T::Text}, {u"Pass"_s, T::Text}, {u"UserType"_s, T::Integer}}},
         {u"PhoneTabs"_s, {{u"Id"_s, T::Key}, {u"Name"_s, T::Text}}},
@@ -148,7 +154,8 @@ const QList<CaptionDef>& Schema::captions()
     // Titles are the keys by which grid columns find their rows; keep them distinct.
     static const QList<CaptionDef> list = {
         {u"Id"_s, u"№"_s, 50, true, 2, 2, u"MainTable.Id"_s, u"Номер заказа"_s, 1},
-        {u"GetDate"_s, u"Дата приема"_s, 80, true, 2, 2, u"MainTable.GetDate"_s, u"Дата приема в ремонт"_s, 2},
+        {u"GetDate"_s, u"Дата приема"_s, 80, true, 2, 2, u"MainTable.GetDate"_s, u"Дата приема в ремонт"_s,
+         2},
         {u"Name"_s, u"Аппарат"_s, 210, true, 2, 1, u"Name"_s, u"Аппарат (тип, фирма, модель)"_s, 3},
         {u"ClientName"_s, u"Клиент"_s, 170, true, 2, 1, u"ClientName"_s, u"Клиент"_s, 4},
         {u"MasterName"_s, u"Мастер"_s, 110, true, 2, 1, u"MasterName"_s, u"Мастер"_s, 5},
@@ -156,12 +163,14 @@ const QList<CaptionDef>& Schema::captions()
         {u"TypeName"_s, u"Тип"_s, 110, false, 2, 1, u"TypeName"_s, u"Тип устройства"_s, 7},
         {u"FirmName"_s, u"Фирма"_s, 110, false, 2, 1, u"FirmName"_s, u"Фирма-производитель"_s, 8},
         {u"Model"_s, u"Модель"_s, 100, false, 2, 1, u"MainTable.Model"_s, u"Модель"_s, 9},
-        {u"Number"_s, u"Заводской номер"_s, 110, false, 2, 1, u"MainTable.Number"_s, u"Заводской номер"_s, 10},
-        {u"ClientAddress"_s, u"Адрес клиента"_s, 180, false, 2, 1, u"ClientAddress"_s, u"Адрес клиента"_s, 11},
+        {u"Number"_s, u"Заводской номер"_s, 110, false, 2, 1, u"MainTable.Number"_s, u"Заводской номер"_s,
+         10},
+        {u"ClientAddress"_s, u"Адрес клиента"_s, 180, false, 2, 1, u"ClientAddress"_s, u"Адрес клиента"_s,
+         11},
         {u"ClientHPhone"_s, u"Дом. телефон"_s, 90, false, 2, 1, u"ClientHPhone"_s,
          u"Домашний телефон клиента"_s, 12},
-        {u"ClientWPhone"_s, u"Раб. телефон"_s, 90, false, 2, 1, u"ClientWPhone"_s, u"Рабочий телефон клиента"_s,
-         13},
+        {u"ClientWPhone"_s, u"Раб. телефон"_s, 90, false, 2, 1, u"ClientWPhone"_s,
+         u"Рабочий телефон клиента"_s, 13},
         {u"Complection"_s, u"Комплектность"_s, 140, false, 2, 1, u"MainTable.Complection"_s,
          u"Комплектность"_s, 14},
         {u"Diagnose"_s, u"Неисправность"_s, 180, false, 2, 1, u"MainTable.Diagnose"_s,
@@ -251,7 +260,8 @@ void Schema::upgrade(Database& db)
 {
     const int stored = storedVersion(db);
     if (stored > Version)
-        throw DatabaseError(u"База данных создана более новой версией программы (версия схемы %1)"_s.arg(stored));
+        throw DatabaseError(
+            u"База данных создана более новой версией программы (версия схемы %1)"_s.arg(stored));
     // Upgrade steps go here, each in its own transaction: if (stored < 2) { ... }
 }
 

@@ -122,7 +122,7 @@ void Settings::writeRaw(const QString& section, const QString& key, const QStrin
     }
     if (!ok)
         throw FileError(u"Не удалось записать настройку [%1] %2 в файл %3: %4"_s.arg(section, key, m_path,
-                                                                                         file.errorString()));
+                                                                                     file.errorString()));
 }
 
 QString Settings::readString(const QString& section, const QString& key, const QString& fallback) const

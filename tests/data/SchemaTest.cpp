@@ -1,6 +1,6 @@
+#include "data/Schema.h"
 #include "core/Exception.h"
 #include "data/Database.h"
-#include "data/Schema.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestMain.h"
 
@@ -110,11 +110,11 @@ private slots:
         QCOMPARE(q.value(0).toInt(), 2024);
         QCOMPARE(q.value(1).toInt(), 3);
         t->append(u"Passwords"_s, {u"Админ"_s, u"x"_s, 1});
-        QCOMPARE(t->scalar(u"SELECT COUNT(*) FROM Passwords WHERE "_s +
-                               d.equalsIgnoringCase(u"Login"_s, u"?"_s),
-                           {u"аДМИН"_s})
-                     .toInt(),
-                 1);
+        QCOMPARE(
+            t->scalar(u"SELECT COUNT(*) FROM Passwords WHERE "_s + d.equalsIgnoringCase(u"Login"_s, u"?"_s),
+                      {u"аДМИН"_s})
+                .toInt(),
+            1);
     }
 
     void receiptNumbersAreUnique_data() { addEngines(); }

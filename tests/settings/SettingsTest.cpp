@@ -1,5 +1,5 @@
-#include "core/Exception.h"
 #include "settings/Settings.h"
+#include "core/Exception.h"
 #include "tests/support/TestMain.h"
 
 #include <QFile>
@@ -92,7 +92,8 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(u"k.ini"_s);
-        writeFile(path, "; comment\r\n[Main]\r\nMoneyValue=руб.\r\n\r\n[Organization]\r\nName=Мастерская\r\n");
+        writeFile(path,
+                  "; comment\r\n[Main]\r\nMoneyValue=руб.\r\n\r\n[Organization]\r\nName=Мастерская\r\n");
         Settings a(path);
         Settings b(path);
         a.set(keys::LongColor, true);

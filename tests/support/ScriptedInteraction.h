@@ -39,8 +39,8 @@ public:
     bool sendMail(const QString& to, const QString& subject, const QString& body,
                   const QString& attachment) override;
 
-    QQueue<bool> answers;          // for askYesNo
-    QQueue<QString> fileNames;     // for the file dialogs
+    QQueue<bool> answers;      // for askYesNo
+    QQueue<QString> fileNames; // for the file dialogs
     bool openUrlResult = true;
     QList<ShownMessage> messages;  // showInfo calls
     QList<ShownMessage> questions; // askYesNo calls

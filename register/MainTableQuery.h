@@ -1,0 +1,22 @@
+#pragma once
+
+// The SQL behind the main grid: every column of MainTable plus the joined names, narrowed by
+// the selection mode, the filter panel's clause and the month and year of intake, ordered
+// by the sort expression of the column whose title was clicked.
+
+#include "register/MainState.h"
+
+#include <QString>
+
+namespace korvel {
+
+class Dialect;
+
+class MainTableQuery
+{
+public:
+    // sortSql: the Captions.SQL expression of the sorted column (empty: by order number).
+    static QString build(const MainState& state, const QString& sortSql, const Dialect& dialect);
+};
+
+} // namespace korvel
