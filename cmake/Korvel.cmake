@@ -2,7 +2,7 @@
 
 set(KORVEL_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual)
 set(KORVEL_DEFINES QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_FOREACH QT_NO_URL_CAST_FROM_STRING
-                   QT_STRICT_ITERATORS QT_USE_QSTRINGBUILDER)
+                   QT_STRICT_ITERATORS)
 
 # korvel_add_library(<target> SOURCES ... LIBS ...)
 function(korvel_add_library target)
