@@ -1,0 +1,231 @@
+#include "register/OrderAttribute.h"
+
+#include "data/Database.h"
+#include "settings/Settings.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QSqlQuery>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace korvel {
+
+namespace {
+
+QString text(const QSqlRecord& r, const QString& column)
+{
+    const QVariant v = r.value(column);
+    return v.isNull() ? QString() : v.toString();
+}
+
+QString dateText(const QVariant& v)
+{
+    const QDate d = v.toDate();
+    return d.isValid() ? QLocale().toString(d, QLocale::ShortFormat) : QString();
+}
+
+} // namespace
+
+OrderAttribute::OrderAttribute(const Database& db, const Settings& settings) : m_db(db), m_settings(settings)
+{}
+
+QString OrderAttribute::statusWord(int status)
+{
+    switch (status) {
+    case 1:
+        return u"находится в ремонте"_s;
+    case 2:
+        return u"отремонтирован, но еще не выдан"_s;
+    case 3:
+        return u"находится на гарантии"_s;
+    case 4:
+        return u"находится в архиве"_s;
+    case 5:
+        return u"находится в корзине"_s;
+    default:
+        return {};
+    }
+}
+
+int OrderAttribute::wholeMonths(const QDate& from, const QDate& to)
+{
+    return int(std::floor(std::abs(double(from.daysTo(to))) / 30.4375));
+}
+
+QString OrderAttribute::sum(double value) const
+{
+    return QLocale().toString(value, 'f', QLocale::FloatingPointShortest).remove(QLocale().groupSeparator()) +
+           u' ' + m_settings.get(keys::MoneyValue);
+}
+
+QString OrderAttribute::lookup(const QString& sql, const QString& column, const QString& otherwise) const
+{
+    QSqlQuery q = m_db.query(sql);
+    if (!q.next())
+        return otherwise;
+    const QVariant v = q.value(column);
+    return v.isNull() ? QString() : v.toString();
+}
+
+QString OrderAttribute::value(const QSqlRecord& order, int code, const QString& fallback) const
+{
+    const QString id = text(order, u"Id"_s);
+    const qint64 masterId = order.value(u"MasterId"_s).toLongLong();
+    const qint64 clientId = order.value(u"ClientId"_s).toLongLong();
+
+    auto master = [&](const std::function<QString(const QSqlQuery&)>& form) {
+        QSqlQuery q = m_db.query(u"SELECT * FROM Users WHERE Id = %1"_s.arg(masterId));
+        return q.next() ? form(q) : QString();
+    };
+    auto initial = [](const QVariant& v) { return v.toString().left(1); };
+    auto client = [&](const QString& column, const QString& otherwise) {
+        return lookup(u"SELECT * FROM Clients WHERE Id = %1"_s.arg(clientId), column, otherwise);
+    };
+    auto repaired = [&](const QString& column) {
+        return lookup(u"SELECT * FROM Repaired WHERE HardwareId = %1"_s.arg(id.toLongLong()), column,
+                      QString());
+    };
+    auto sended = [&]() {
+        return m_db.query(u"SELECT * FROM Sended WHERE HardwareId = %1"_s.arg(id.toLongLong()));
+    };
+    auto partsSum = [&]() {
+        return m_db.scalar(
+            u"SELECT SUM(Price) AS SumPrice FROM Details WHERE HardwareId = %1"_s.arg(id.toLongLong()));
+    };
+    auto repairPrice = [&]() {
+        return m_db.scalar(u"SELECT Price FROM Repaired WHERE HardwareId = %1"_s.arg(id.toLongLong()));
+    };
+
+    switch (code) {
+    case OrderNumber:
+        return id;
+    case IntakeDate:
+        return dateText(order.value(u"GetDate"_s));
+    case MasterShort:
+        return master([&](const QSqlQuery& q) {
+            return q.value(u"LastName"_s).toString() + u' ' + initial(q.value(u"FirstName"_s)) + u'.' +
+                   initial(q.value(u"FatherName"_s)) + u'.';
+        });
+    case MasterFull:
+        return master([](const QSqlQuery& q) {
+            return q.value(u"LastName"_s).toString() + u' ' + q.value(u"FirstName"_s).toString() + u' ' +
+                   q.value(u"FatherName"_s).toString();
+        });
+    case MasterPhone:
+        return master([](const QSqlQuery& q) { return q.value(u"Phone"_s).toString(); });
+    case Notes:
+        return text(order, u"MemoField"_s);
+    case TypeName:
+        return lookup(u"SELECT * FROM Types WHERE Id = %1"_s.arg(order.value(u"Type"_s).toLongLong()),
+                      u"Name"_s, QString());
+    case TypeKey:
+        return QString::number(order.value(u"Type"_s).toLongLong());
+    case FirmName:
+        return lookup(u"SELECT * FROM Firms WHERE Id = %1"_s.arg(order.value(u"Firm"_s).toLongLong()),
+                      u"Name"_s, QString());
+    case Model:
+        return text(order, u"Model"_s);
+    case SerialNumber:
+        return text(order, u"Number"_s);
+    case DeviceName:
+        return text(order, u"Name"_s);
+    case StatedFault:
+        return text(order, u"Diagnose"_s);
+    case Completeness:
+        return text(order, u"Complection"_s);
+    case StatusWord:
+        return statusWord(order.value(u"Status"_s).toInt());
+    case FirmCategoryKey:
+        return lookup(u"SELECT * FROM Firms WHERE Id = %1"_s.arg(order.value(u"Firm"_s).toLongLong()),
+                      u"Category"_s, QString());
+    case ClientName:
+        return client(u"Name"_s, u"не определен"_s);
+    case ClientAddress:
+        return client(u"Address"_s, QString());
+    case ClientHomePhone:
+        return client(u"PhoneH"_s, QString());
+    case ClientWorkPhone:
+        return client(u"PhoneW"_s, QString());
+    case ClientPriority: {
+        QSqlQuery q = m_db.query(u"SELECT * FROM Clients WHERE Id = %1"_s.arg(clientId));
+        if (!q.next())
+            return {};
+        QString mark = u"0"_s;
+        if (q.value(u"TooBad"_s).toBool())
+            mark = u"1"_s;
+        if (q.value(u"TooGood"_s).toBool())
+            mark = u"2"_s;
+        return mark;
+    }
+    case ReceiptNumber:
+        return order.value(u"DocNum"_s).isNull() ? QString()
+                                                 : QString::number(order.value(u"DocNum"_s).toLongLong());
+    case RepairPrice: {
+        const QVariant price = repairPrice();
+        return sum(price.isNull() ? 0.0 : price.toDouble());
+    }
+    case WorkDone:
+        return repaired(u"Diagnose"_s);
+    case RepairDate: {
+        QSqlQuery q = m_db.query(u"SELECT * FROM Repaired WHERE HardwareId = %1"_s.arg(id.toLongLong()));
+        return q.next() ? dateText(q.value(u"RepairDate"_s)) : QString();
+    }
+    case FullPrice: {
+        const QVariant price = repairPrice();
+        const QVariant parts = partsSum();
+        return sum((price.isNull() ? 0.0 : price.toDouble()) + (parts.isNull() ? 0.0 : parts.toDouble()));
+    }
+    case IssueDate: {
+        QSqlQuery q = sended();
+        return q.next() ? dateText(q.value(u"SendDate"_s)) : QString();
+    }
+    case WarrantyLength: {
+        QSqlQuery q = sended();
+        if (!q.next())
+            return {};
+        return QString::number(
+                   wholeMonths(q.value(u"SendDate"_s).toDate(), q.value(u"GuarantyDate"_s).toDate())) +
+               u" мес."_s;
+    }
+    case WarrantyEnd: {
+        QSqlQuery q = sended();
+        return q.next() ? dateText(q.value(u"GuarantyDate"_s)) : QString();
+    }
+    case PartsTotal: {
+        const QVariant parts = partsSum();
+        return sum(parts.isNull() ? 0.0 : parts.toDouble());
+    }
+    case PartsCount: {
+        const QVariant n = m_db.scalar(
+            u"SELECT COUNT(Price) AS DetailCount FROM Details WHERE HardwareId = %1"_s.arg(id.toLongLong()));
+        return QString::number(n.isNull() ? 0 : n.toLongLong());
+    }
+    case WorkshopName:
+        return m_settings.get(keys::OrgName);
+    case WorkshopAddress:
+        return m_settings.get(keys::OrgAddress);
+    case WorkshopPhone:
+        return m_settings.get(keys::OrgPhone);
+    case WorkshopFax:
+        return m_settings.get(keys::OrgFax);
+    case WorkshopEMail:
+        return m_settings.get(keys::OrgEMail);
+    case Director:
+        return m_settings.get(keys::OrgDirector);
+    case ChiefAccountant:
+        return m_settings.get(keys::OrgAccounter);
+    case FirstIntakeYear:
+    case LastIntakeYear: {
+        const QString agg = code == FirstIntakeYear ? u"MIN"_s : u"MAX"_s;
+        const QVariant v =
+            m_db.scalar(u"SELECT %1(%2) FROM MainTable"_s.arg(agg, m_db.dialect().yearOf(u"GetDate"_s)));
+        return v.isNull() ? QString() : QString::number(v.toLongLong());
+    }
+    default:
+        return fallback;
+    }
+}
+
+} // namespace korvel
