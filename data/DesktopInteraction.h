@@ -1,0 +1,32 @@
+#pragma once
+
+// The interaction the program installs at start: real message boxes and file dialogs,
+// the desktop's opener and the user's mail program.
+
+#include "data/Interaction.h"
+
+namespace korvel {
+
+class DesktopInteraction final : public Interaction
+{
+public:
+    void showInfo(const QString& text, const QString& caption, bool warning) override;
+    bool askYesNo(const QString& text, const QString& caption) override;
+    QString openFileName(QWidget* parent, const QString& title, const QString& filter,
+                         const QString& defaultSuffix) override;
+    QString saveFileName(QWidget* parent, const QString& title, const QString& filter,
+                         const QString& defaultSuffix) override;
+    bool openUrl(const QUrl& url) override;
+    bool sendMail(const QString& to, const QString& subject, const QString& body,
+                  const QString& attachment) override;
+
+    // "Текстовые файлы|*.txt|Все файлы|*.*" as Qt name filters: "Текстовые файлы (*.txt)", ...
+    static QStringList nameFilters(const QString& filter);
+    // The arguments handed to xdg-email.
+    static QStringList mailArguments(const QString& to, const QString& subject, const QString& body,
+                                     const QString& attachment);
+    // The mailto: link used when xdg-email is missing.
+    static QUrl mailtoUrl(const QString& to, const QString& subject, const QString& body);
+};
+
+} // namespace korvel

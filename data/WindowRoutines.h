@@ -1,0 +1,29 @@
+#pragma once
+
+// Routines every window runs on its own widgets: the configured colours, the vertical
+// gradient of the status bar and panels, and choosing a combo-box item by its text.
+
+#include <QColor>
+#include <QRect>
+#include <QString>
+
+class QComboBox;
+class QPainter;
+class QWidget;
+
+namespace korvel {
+
+class Settings;
+
+// Colours the window's controls from the Colors section: edit boxes, combo boxes, date
+// pickers and memos take EditBox; trees take Background (both stripes); table grids take
+// Background, with SelectedBack and SelectedFont for the selected row.
+void ApplyColors(QWidget* window, const Settings& settings);
+
+// Fills rect with 256 horizontal bands running from top to bottom colour.
+void PaintGradient(QPainter& painter, const QRect& rect, const QColor& top, const QColor& bottom);
+
+// Selects the first item whose text equals text exactly; leaves the selection alone otherwise.
+void SelectComboItem(const QString& text, QComboBox* combo);
+
+} // namespace korvel
