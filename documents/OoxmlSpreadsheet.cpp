@@ -1,0 +1,249 @@
+#include "documents/OoxmlSpreadsheet.h"
+
+#include "core/Exception.h"
+#include "data/Interaction.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+namespace korvel {
+
+OoxmlSpreadsheet::OoxmlSpreadsheet(QString outputFolder) : m_outputFolder(std::move(outputFolder)) {}
+
+QString OoxmlSpreadsheet::defaultOutputFolder(const QString& programFolder)
+{
+    return QDir(programFolder).filePath(u"Output"_s);
+}
+
+XlsxWorkbook& OoxmlSpreadsheet::workbook()
+{
+    if (!m_workbook)
+        throw DocumentError(u"В электронной таблице нет открытой книги."_s);
+    return *m_workbook;
+}
+
+const XlsxWorkbook& OoxmlSpreadsheet::workbook() const
+{
+    if (!m_workbook)
+        throw DocumentError(u"В электронной таблице нет открытой книги."_s);
+    return *m_workbook;
+}
+
+void OoxmlSpreadsheet::openTemplate(const QString& path)
+{
+    auto book = std::make_unique<XlsxWorkbook>();
+    book->open(path);
+    m_workbook = std::move(book);
+    m_selection = CellRange::cell(1, 1);
+    if (m_documentName.isEmpty())
+        m_documentName = QFileInfo(path).completeBaseName();
+}
+
+void OoxmlSpreadsheet::addWorkbook()
+{
+    auto book = std::make_unique<XlsxWorkbook>();
+    book->createNew();
+    m_workbook = std::move(book);
+    m_selection = CellRange::cell(1, 1);
+    if (m_documentName.isEmpty())
+        m_documentName = u"Книга"_s;
+}
+
+std::optional<CellRange> OoxmlSpreadsheet::usedRange() const
+{
+    return workbook().sheet().usedRange();
+}
+
+QString OoxmlSpreadsheet::cellText(int row, int column) const
+{
+    return workbook().cellText(row, column);
+}
+
+void OoxmlSpreadsheet::setCellText(int row, int column, const QString& text)
+{
+    workbook().setText(row, column, text);
+}
+
+void OoxmlSpreadsheet::setCellNumber(int row, int column, double value)
+{
+    workbook().setNumber(row, column, value);
+}
+
+void OoxmlSpreadsheet::setCellDate(int row, int column, const QDate& date)
+{
+    workbook().setDate(row, column, date);
+}
+
+void OoxmlSpreadsheet::setCellBoolean(int row, int column, bool value)
+{
+    workbook().setBoolean(row, column, value);
+}
+
+void OoxmlSpreadsheet::setCellValue(int row, int column, const QVariant& value)
+{
+    workbook().setValue(row, column, value);
+}
+
+void OoxmlSpreadsheet::selectCell(int row, int column)
+{
+    m_selection = CellRange::cell(row, column);
+    workbook().sheet().setSelection(m_selection);
+}
+
+void OoxmlSpreadsheet::selectRange(const QString& address)
+{
+    m_selection = CellRange::parse(address);
+    workbook().sheet().setSelection(m_selection);
+}
+
+void OoxmlSpreadsheet::selectAll()
+{
+    m_selection = CellRange::wholeSheet();
+    // The view keeps its cursor; "everything" is not a place to open the sheet at.
+}
+
+void OoxmlSpreadsheet::setSelectionValue(const QVariant& value)
+{
+    XlsxWorkbook& book = workbook();
+    const QList<CellRange> merged = book.sheet().mergedRanges();
+    const auto hiddenByMerge = [&merged](int row, int column) {
+        for (const CellRange& m : merged)
+            if (m.contains(row, column))
+                return !(m.firstRow == row && m.firstColumn == column);
+        return false;
+    };
+    if (m_selection.coversWholeColumns()) {
+        // A value for a million rows is not meant; the cells present take it.
+        QList<QPair<int, int>> present;
+        book.sheet().forEachCell(m_selection, [&](int r, int c, pugi::xml_node) { present.append({r, c}); });
+        for (const auto& [r, c] : present)
+            if (!hiddenByMerge(r, c))
+                book.setValue(r, c, value);
+        return;
+    }
+    for (int r = m_selection.firstRow; r <= m_selection.lastRow; ++r)
+        for (int c = m_selection.firstColumn; c <= m_selection.lastColumn; ++c)
+            if (!hiddenByMerge(r, c))
+                book.setValue(r, c, value);
+}
+
+void OoxmlSpreadsheet::mergeSelection()
+{
+    XlsxWorkbook& book = workbook();
+    if (m_selection.coversWholeColumns())
+        throw DocumentError(u"Объединить можно только ограниченный диапазон ячеек."_s);
+    // As the spreadsheet does: the top left value stays, the others go.
+    QList<QPair<int, int>> others;
+    book.sheet().forEachCell(m_selection, [&](int r, int c, pugi::xml_node) {
+        if (r != m_selection.firstRow || c != m_selection.firstColumn)
+            others.append({r, c});
+    });
+    for (const auto& [r, c] : others)
+        book.clear(r, c);
+    book.sheet().merge(m_selection);
+}
+
+void OoxmlSpreadsheet::format(const StyleChange& change)
+{
+    workbook().applyStyle(m_selection, change);
+}
+
+void OoxmlSpreadsheet::setHorizontalAlignment(HorizontalAlignment alignment)
+{
+    QString value = u"general"_s;
+    switch (alignment) {
+    case HorizontalAlignment::Left:
+        value = u"left"_s;
+        break;
+    case HorizontalAlignment::Center:
+        value = u"center"_s;
+        break;
+    case HorizontalAlignment::Right:
+        value = u"right"_s;
+        break;
+    case HorizontalAlignment::General:
+        break;
+    }
+    format({StyleChange::Horizontal, value});
+}
+
+void OoxmlSpreadsheet::setVerticalAlignment(VerticalAlignment alignment)
+{
+    QString value = u"bottom"_s;
+    if (alignment == VerticalAlignment::Top)
+        value = u"top"_s;
+    else if (alignment == VerticalAlignment::Center)
+        value = u"center"_s;
+    format({StyleChange::Vertical, value});
+}
+
+void OoxmlSpreadsheet::setBold(bool bold)
+{
+    format({StyleChange::Bold, bold});
+}
+
+void OoxmlSpreadsheet::setFontName(const QString& name)
+{
+    format({StyleChange::FontName, name});
+}
+
+void OoxmlSpreadsheet::setFontSize(double points)
+{
+    format({StyleChange::FontSize, points});
+}
+
+void OoxmlSpreadsheet::setFontColorIndex(int index)
+{
+    format({StyleChange::FontColor, index});
+}
+
+void OoxmlSpreadsheet::setFillColorIndex(int index)
+{
+    format({StyleChange::FillColor, index});
+}
+
+void OoxmlSpreadsheet::setColumnWidth(const QString& columns, double characters)
+{
+    const CellRange range = CellRange::parse(columns);
+    workbook().sheet().setColumnWidth(range.firstColumn, range.lastColumn,
+                                      XlsxSheet::widthForCharacters(characters));
+}
+
+void OoxmlSpreadsheet::saveAs(const QString& path)
+{
+    workbook().save(path);
+}
+
+QString OoxmlSpreadsheet::freeFileName() const
+{
+    QString base = m_documentName.isEmpty() ? u"Книга"_s : m_documentName;
+    base.replace(QRegularExpression(u"[\\\\/:*?\"<>|]"_s), u"_"_s);
+    const QString stamp = QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH-mm-ss"_s);
+    const QDir folder(m_outputFolder);
+    QString name = folder.filePath(base + u' ' + stamp + u".xlsx"_s);
+    for (int n = 2; QFileInfo::exists(name); ++n)
+        name = folder.filePath(u"%1 %2 (%3).xlsx"_s.arg(base, stamp).arg(n));
+    return name;
+}
+
+QString OoxmlSpreadsheet::show()
+{
+    workbook();
+    if (!QDir().mkpath(m_outputFolder))
+        throw FileError(u"Не удалось создать папку \"%1\" для документов."_s.arg(m_outputFolder));
+    const QString path = freeFileName();
+    saveAs(path);
+    if (!interaction().openUrl(QUrl::fromLocalFile(path)))
+        ShowInfo(
+            u"Документ сохранен в файл \"%1\", но открыть его программой электронных таблиц не удалось."_s
+                .arg(QDir::toNativeSeparators(path)),
+            u"Документ"_s, true);
+    return path;
+}
+
+} // namespace korvel

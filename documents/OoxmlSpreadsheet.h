@@ -1,0 +1,70 @@
+#pragma once
+
+// The spreadsheet over an OOXML workbook of our own (see SpreadsheetApplication.h). show()
+// saves into the output folder (by default "Output" in the program folder) under the
+// document's name and a time stamp, and hands the file to the desktop opener.
+
+#include "documents/SpreadsheetApplication.h"
+#include "documents/XlsxWorkbook.h"
+
+#include <memory>
+
+namespace korvel {
+
+class OoxmlSpreadsheet final : public SpreadsheetApplication
+{
+public:
+    explicit OoxmlSpreadsheet(QString outputFolder);
+
+    static QString defaultOutputFolder(const QString& programFolder);
+
+    void openTemplate(const QString& path) override;
+    void addWorkbook() override;
+    bool hasWorkbook() const override { return m_workbook != nullptr; }
+    std::optional<CellRange> usedRange() const override;
+
+    QString cellText(int row, int column) const override;
+    void setCellText(int row, int column, const QString& text) override;
+    void setCellNumber(int row, int column, double value) override;
+    void setCellDate(int row, int column, const QDate& date) override;
+    void setCellBoolean(int row, int column, bool value) override;
+    void setCellValue(int row, int column, const QVariant& value) override;
+
+    void selectCell(int row, int column) override;
+    void selectRange(const QString& address) override;
+    void selectAll() override;
+    CellRange selection() const override { return m_selection; }
+
+    void setSelectionValue(const QVariant& value) override;
+    void mergeSelection() override;
+    void setHorizontalAlignment(HorizontalAlignment alignment) override;
+    void setVerticalAlignment(VerticalAlignment alignment) override;
+    void setBold(bool bold) override;
+    void setFontName(const QString& name) override;
+    void setFontSize(double points) override;
+    void setFontColorIndex(int index) override;
+    void setFillColorIndex(int index) override;
+    void setColumnWidth(const QString& columns, double characters) override;
+
+    QString show() override;
+
+    // The name show() gives the file, before the time stamp: the template's base name, or
+    // "Книга" for an added workbook, unless set here.
+    void setDocumentName(const QString& name) { m_documentName = name; }
+    QString outputFolder() const { return m_outputFolder; }
+    // Writes the workbook to a file of the caller's choice without showing it.
+    void saveAs(const QString& path);
+    XlsxWorkbook& workbook();
+    const XlsxWorkbook& workbook() const;
+
+private:
+    void format(const StyleChange& change);
+    QString freeFileName() const;
+
+    QString m_outputFolder;
+    QString m_documentName;
+    std::unique_ptr<XlsxWorkbook> m_workbook;
+    CellRange m_selection = CellRange::cell(1, 1);
+};
+
+} // namespace korvel

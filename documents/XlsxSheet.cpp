@@ -1,0 +1,444 @@
+#include "documents/XlsxSheet.h"
+
+#include "core/Exception.h"
+#include "documents/XmlPart.h"
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace korvel {
+
+namespace {
+
+const char* const WorksheetOrder[] = {"sheetPr",
+                                      "dimension",
+                                      "sheetViews",
+                                      "sheetFormatPr",
+                                      "cols",
+                                      "sheetData",
+                                      "sheetCalcPr",
+                                      "sheetProtection",
+                                      "protectedRanges",
+                                      "scenarios",
+                                      "autoFilter",
+                                      "sortState",
+                                      "dataConsolidate",
+                                      "customSheetViews",
+                                      "mergeCells",
+                                      "phoneticPr",
+                                      "conditionalFormatting",
+                                      "dataValidations",
+                                      "hyperlinks",
+                                      "printOptions",
+                                      "pageMargins",
+                                      "pageSetup",
+                                      "headerFooter",
+                                      "rowBreaks",
+                                      "colBreaks",
+                                      "customProperties",
+                                      "cellWatches",
+                                      "ignoredErrors",
+                                      "smartTags",
+                                      "drawing",
+                                      "legacyDrawing",
+                                      "legacyDrawingHF",
+                                      "drawingHF",
+                                      "picture",
+                                      "oleObjects",
+                                      "controls",
+                                      "webPublishItems",
+                                      "tableParts",
+                                      "extLst",
+                                      nullptr};
+
+const char EmptySheet[] =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main")"
+    R"( xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+    R"(<dimension ref="A1"/><sheetViews><sheetView tabSelected="1" workbookViewId="0">)"
+    R"(<selection activeCell="A1" sqref="A1"/></sheetView></sheetViews>)"
+    R"(<sheetFormatPr defaultRowHeight="15"/><sheetData/>)"
+    R"(<pageMargins left="0.7" right="0.7" top="0.75" bottom="0.75" header="0.3" footer="0.3"/>)"
+    R"(<pageSetup paperSize="9" orientation="portrait"/></worksheet>)";
+
+// Column letters and row digits of a reference such as "AB12"; false when it is not one.
+bool parseReference(const char* text, int& row, int& column)
+{
+    column = 0;
+    row = 0;
+    const char* p = text;
+    while (*p && ((*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z') || *p == '$')) {
+        if (*p != '$')
+            column = column * 26 + ((*p | 0x20) - 'a' + 1);
+        ++p;
+    }
+    while ((*p >= '0' && *p <= '9') || *p == '$') {
+        if (*p != '$')
+            row = row * 10 + (*p - '0');
+        ++p;
+    }
+    return *p == 0 && row > 0 && column > 0;
+}
+
+void setAttribute(pugi::xml_node node, const char* name, const QByteArray& value)
+{
+    pugi::xml_attribute a = node.attribute(name);
+    if (!a)
+        a = node.append_attribute(name);
+    a.set_value(value.constData());
+}
+
+QByteArray widthText(double width)
+{
+    return QByteArray::number(width, 'g', 15);
+}
+
+constexpr double MaxDigitWidth = 7.0; // pixels of "0" in the default font (Calibri 11, Arial 10)
+
+} // namespace
+
+void XlsxSheet::load(const QByteArray& bytes, const QString& partName, const QString& fileName)
+{
+    XmlPart::parse(m_doc, bytes, partName, fileName);
+    if (!m_doc.child("worksheet"))
+        throw DocumentError(
+            u"Книга \"%1\" повреждена: часть %2 не является листом таблицы."_s.arg(fileName, partName));
+    m_modified = false;
+    m_formulaRemoved = false;
+    index(partName, fileName);
+}
+
+void XlsxSheet::createEmpty()
+{
+    m_doc.load_string(EmptySheet);
+    m_modified = true;
+    m_formulaRemoved = false;
+    index({}, {});
+}
+
+void XlsxSheet::index(const QString& partName, const QString& fileName)
+{
+    m_rows.clear();
+    m_sheetData = XmlPart::insertOrdered(m_doc.child("worksheet"), "sheetData", WorksheetOrder);
+    int previousRow = 0;
+    for (pugi::xml_node row : m_sheetData.children("row")) {
+        int r = row.attribute("r").as_int();
+        if (r <= 0) {
+            r = previousRow + 1; // the position is implied by the order
+            row.append_attribute("r") = r;
+        }
+        if (r <= previousRow)
+            throw DocumentError(
+                u"Книга \"%1\" повреждена: строки листа %2 идут не по порядку."_s.arg(fileName, partName));
+        previousRow = r;
+        RowEntry& entry = m_rows[r];
+        entry.node = row;
+        int previousColumn = 0;
+        for (pugi::xml_node c : row.children("c")) {
+            int cr = 0;
+            int cc = 0;
+            if (pugi::xml_attribute ref = c.attribute("r")) {
+                if (!parseReference(ref.value(), cr, cc) || cr != r)
+                    throw DocumentError(
+                        u"Книга \"%1\" повреждена: неверная ссылка на ячейку \"%2\" в части %3."_s.arg(
+                            fileName, QString::fromUtf8(ref.value()), partName));
+            } else {
+                cc = previousColumn + 1;
+                c.append_attribute("r") = CellRange::cellName(r, cc).toUtf8().constData();
+            }
+            if (cc <= previousColumn)
+                throw DocumentError(u"Книга \"%1\" повреждена: ячейки листа %2 идут не по порядку."_s.arg(
+                    fileName, partName));
+            previousColumn = cc;
+            entry.cells.emplace(cc, c);
+        }
+    }
+}
+
+pugi::xml_node XlsxSheet::section(const char* name)
+{
+    return XmlPart::insertOrdered(m_doc.child("worksheet"), name, WorksheetOrder);
+}
+
+QByteArray XlsxSheet::serialize()
+{
+    if (m_modified) {
+        const std::optional<CellRange> used = usedRange();
+        setAttribute(section("dimension"), "ref", (used ? used->address() : u"A1"_s).toUtf8());
+    }
+    return XmlPart::serialize(m_doc);
+}
+
+bool XlsxSheet::hasFormulas() const
+{
+    for (const auto& [r, row] : m_rows)
+        for (const auto& [c, cell] : row.cells)
+            if (cell.child("f"))
+                return true;
+    return false;
+}
+
+std::optional<CellRange> XlsxSheet::usedRange() const
+{
+    std::optional<CellRange> box;
+    for (const auto& [r, row] : m_rows) {
+        if (row.cells.empty())
+            continue;
+        const int first = row.cells.begin()->first;
+        const int last = row.cells.rbegin()->first;
+        if (!box) {
+            box = CellRange{r, first, r, last};
+            continue;
+        }
+        box->lastRow = r;
+        box->firstColumn = std::min(box->firstColumn, first);
+        box->lastColumn = std::max(box->lastColumn, last);
+    }
+    return box;
+}
+
+pugi::xml_node XlsxSheet::findCell(int row, int column) const
+{
+    const auto r = m_rows.find(row);
+    if (r == m_rows.end())
+        return {};
+    const auto c = r->second.cells.find(column);
+    return c == r->second.cells.end() ? pugi::xml_node() : c->second;
+}
+
+XlsxSheet::RowEntry& XlsxSheet::ensureRow(int row)
+{
+    auto it = m_rows.lower_bound(row);
+    if (it != m_rows.end() && it->first == row)
+        return it->second;
+    pugi::xml_node node = it != m_rows.end() ? m_sheetData.insert_child_before("row", it->second.node)
+                                             : m_sheetData.append_child("row");
+    node.append_attribute("r") = row;
+    RowEntry& entry = m_rows[row];
+    entry.node = node;
+    return entry;
+}
+
+pugi::xml_node XlsxSheet::ensureCell(int row, int column)
+{
+    RowEntry& entry = ensureRow(row);
+    auto it = entry.cells.lower_bound(column);
+    if (it != entry.cells.end() && it->first == column)
+        return it->second;
+    m_modified = true;
+    // The row's hint of its first and last column would no longer be true.
+    entry.node.remove_attribute("spans");
+    pugi::xml_node cell = it != entry.cells.end() ? entry.node.insert_child_before("c", it->second)
+                                                  : entry.node.append_child("c");
+    cell.append_attribute("r") = CellRange::cellName(row, column).toUtf8().constData();
+    int style = 0;
+    if (entry.node.attribute("customFormat").as_bool())
+        style = entry.node.attribute("s").as_int();
+    else
+        style = columnStyle(column);
+    setCellStyle(cell, style);
+    entry.cells.emplace_hint(it, column, cell);
+    return cell;
+}
+
+void XlsxSheet::forEachCell(const CellRange& range,
+                            const std::function<void(int, int, pugi::xml_node)>& visit) const
+{
+    for (auto r = m_rows.lower_bound(range.firstRow); r != m_rows.end() && r->first <= range.lastRow; ++r) {
+        const auto& cells = r->second.cells;
+        for (auto c = cells.lower_bound(range.firstColumn); c != cells.end() && c->first <= range.lastColumn;
+             ++c)
+            visit(r->first, c->first, c->second);
+    }
+}
+
+void XlsxSheet::clearValue(pugi::xml_node cell)
+{
+    if (cell.child("f"))
+        m_formulaRemoved = true;
+    for (const char* name : {"f", "v", "is"})
+        while (pugi::xml_node child = cell.child(name))
+            cell.remove_child(child);
+    cell.remove_attribute("t");
+    m_modified = true;
+}
+
+void XlsxSheet::setCellStyle(pugi::xml_node cell, int style)
+{
+    if (style <= 0) {
+        cell.remove_attribute("s");
+        return;
+    }
+    pugi::xml_attribute s = cell.attribute("s");
+    if (!s)
+        s = cell.insert_attribute_after("s", cell.attribute("r"));
+    s = style;
+}
+
+QList<CellRange> XlsxSheet::mergedRanges() const
+{
+    QList<CellRange> list;
+    for (pugi::xml_node m : m_doc.child("worksheet").child("mergeCells").children("mergeCell")) {
+        try {
+            list << CellRange::parse(QString::fromUtf8(m.attribute("ref").value()));
+        } catch (const DocumentError&) {
+            // an unreadable merge is left alone, as the spreadsheet would
+        }
+    }
+    return list;
+}
+
+void XlsxSheet::merge(const CellRange& range)
+{
+    pugi::xml_node mergeCells = section("mergeCells");
+    for (pugi::xml_node m = mergeCells.child("mergeCell"); m;) {
+        const pugi::xml_node next = m.next_sibling("mergeCell");
+        bool overlaps = false;
+        try {
+            overlaps = CellRange::parse(QString::fromUtf8(m.attribute("ref").value())).intersects(range);
+        } catch (const DocumentError&) {
+        }
+        if (overlaps)
+            mergeCells.remove_child(m);
+        m = next;
+    }
+    if (!range.isSingleCell())
+        mergeCells.append_child("mergeCell").append_attribute("ref") = range.address().toUtf8().constData();
+    int count = 0;
+    for (pugi::xml_node m : mergeCells.children("mergeCell")) {
+        Q_UNUSED(m);
+        ++count;
+    }
+    if (count == 0)
+        m_doc.child("worksheet").remove_child(mergeCells);
+    else
+        setAttribute(mergeCells, "count", QByteArray::number(count));
+    m_modified = true;
+}
+
+double XlsxSheet::widthForCharacters(double characters)
+{
+    if (characters <= 0)
+        return 0;
+    return std::trunc((characters * MaxDigitWidth + 5) / MaxDigitWidth * 256) / 256;
+}
+
+double XlsxSheet::charactersForWidth(double width)
+{
+    if (width <= 0)
+        return 0;
+    return std::trunc((width * MaxDigitWidth - 5) / MaxDigitWidth * 100 + 0.5) / 100;
+}
+
+double XlsxSheet::defaultColumnWidth() const
+{
+    const pugi::xml_node format = m_doc.child("worksheet").child("sheetFormatPr");
+    if (pugi::xml_attribute w = format.attribute("defaultColWidth"))
+        return w.as_double();
+    const double base = format.attribute("baseColWidth") ? format.attribute("baseColWidth").as_double() : 8;
+    return widthForCharacters(base + 0.43);
+}
+
+double XlsxSheet::columnWidth(int column) const
+{
+    for (pugi::xml_node col : m_doc.child("worksheet").child("cols").children("col"))
+        if (col.attribute("min").as_int() <= column && column <= col.attribute("max").as_int())
+            return col.attribute("customWidth").as_bool() ? col.attribute("width").as_double() : 0;
+    return 0;
+}
+
+int XlsxSheet::columnStyle(int column) const
+{
+    for (pugi::xml_node col : m_doc.child("worksheet").child("cols").children("col"))
+        if (col.attribute("min").as_int() <= column && column <= col.attribute("max").as_int())
+            return col.attribute("style").as_int();
+    return 0;
+}
+
+QList<pugi::xml_node> XlsxSheet::columnNodes(int first, int last)
+{
+    pugi::xml_node cols = section("cols");
+    // Split every col element that crosses a border of first..last.
+    for (pugi::xml_node col = cols.child("col"); col; col = col.next_sibling("col")) {
+        for (int border : {first - 1, last}) {
+            const int min = col.attribute("min").as_int();
+            const int max = col.attribute("max").as_int();
+            if (min <= border && border < max) {
+                pugi::xml_node tail = cols.insert_copy_after(col, col);
+                col.attribute("max") = border;
+                tail.attribute("min") = border + 1;
+            }
+        }
+    }
+    QList<pugi::xml_node> covering;
+    int next = first;
+    pugi::xml_node col = cols.child("col");
+    const auto addGap = [&](int upTo, pugi::xml_node before) {
+        if (next > upTo)
+            return;
+        pugi::xml_node gap = before ? cols.insert_child_before("col", before) : cols.append_child("col");
+        gap.append_attribute("min") = next;
+        gap.append_attribute("max") = upTo;
+        gap.append_attribute("width") = widthText(defaultColumnWidth()).constData();
+        covering << gap;
+        next = upTo + 1;
+    };
+    for (; col && next <= last; col = col.next_sibling("col")) {
+        const int min = col.attribute("min").as_int();
+        const int max = col.attribute("max").as_int();
+        if (max < next)
+            continue;
+        addGap(std::min(min - 1, last), col);
+        if (min <= last) {
+            covering << col;
+            next = max + 1;
+        }
+    }
+    addGap(last, col);
+    m_modified = true;
+    return covering;
+}
+
+void XlsxSheet::setColumnWidth(int first, int last, double width)
+{
+    for (pugi::xml_node col : columnNodes(first, last)) {
+        setAttribute(col, "width", widthText(width));
+        setAttribute(col, "customWidth", "1");
+    }
+}
+
+void XlsxSheet::restyleColumns(int first, int last, const std::function<int(int)>& restyle)
+{
+    for (pugi::xml_node col : columnNodes(first, last))
+        setAttribute(col, "style", QByteArray::number(restyle(col.attribute("style").as_int())));
+}
+
+void XlsxSheet::restyleFormattedRows(const std::function<int(int)>& restyle)
+{
+    for (auto& [r, row] : m_rows)
+        if (row.node.attribute("customFormat").as_bool())
+            setAttribute(row.node, "s", QByteArray::number(restyle(row.node.attribute("s").as_int())));
+    m_modified = true;
+}
+
+void XlsxSheet::setSelection(const CellRange& range)
+{
+    pugi::xml_node views = section("sheetViews");
+    pugi::xml_node view = views.child("sheetView");
+    if (!view) {
+        view = views.append_child("sheetView");
+        view.append_attribute("workbookViewId") = "0";
+    }
+    if (view.child("pane"))
+        return; // frozen or split panes keep the selections of their own
+    while (pugi::xml_node s = view.child("selection"))
+        view.remove_child(s);
+    pugi::xml_node selection = view.append_child("selection");
+    const QByteArray active = CellRange::cellName(range.firstRow, range.firstColumn).toUtf8();
+    selection.append_attribute("activeCell") = active.constData();
+    selection.append_attribute("sqref") = range.address().toUtf8().constData();
+    m_modified = true;
+}
+
+} // namespace korvel

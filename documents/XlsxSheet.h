@@ -1,0 +1,90 @@
+#pragma once
+
+// One worksheet part (xl/worksheets/sheetN.xml) as an XML tree with an index of its rows
+// and cells, so cells are found and added in order without searching the tree. Everything
+// the program does not touch (print setup, drawings, conditional formats, ...) stays in the
+// tree as it was read.
+
+#include "documents/CellRange.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+#include <map>
+#include <optional>
+#include <pugixml.hpp>
+
+namespace korvel {
+
+class XlsxSheet
+{
+public:
+    void load(const QByteArray& bytes, const QString& partName, const QString& fileName);
+    void createEmpty();
+    // The part with its dimension brought up to date.
+    QByteArray serialize();
+    bool isModified() const { return m_modified; }
+    void markModified() { m_modified = true; }
+    // Whether a formula cell has been overwritten since loading.
+    bool formulaRemoved() const { return m_formulaRemoved; }
+    bool hasFormulas() const;
+
+    // The bounding box of the cells present; none for a sheet without cells.
+    std::optional<CellRange> usedRange() const;
+
+    pugi::xml_node findCell(int row, int column) const;
+    // The cell, added when missing; a new cell takes the style of its row or column.
+    pugi::xml_node ensureCell(int row, int column);
+    // Calls visit for every cell present within the range, in row order.
+    void forEachCell(const CellRange& range,
+                     const std::function<void(int, int, pugi::xml_node)>& visit) const;
+    // Removes the value and formula of a cell; its style stays.
+    void clearValue(pugi::xml_node cell);
+
+    static int cellStyle(pugi::xml_node cell) { return cell.attribute("s").as_int(); }
+    static void setCellStyle(pugi::xml_node cell, int style);
+
+    QList<CellRange> mergedRanges() const;
+    // Merges a range; merged areas it overlaps are dissolved first.
+    void merge(const CellRange& range);
+
+    // Column width in the file's units (characters of the default font plus padding); 0 when
+    // the column has the default width.
+    double columnWidth(int column) const;
+    void setColumnWidth(int first, int last, double width);
+    int columnStyle(int column) const;
+    // Replaces the style of columns first..last by restyle(old style).
+    void restyleColumns(int first, int last, const std::function<int(int)>& restyle);
+    // Replaces the style of every row that carries one by restyle(old style).
+    void restyleFormattedRows(const std::function<int(int)>& restyle);
+
+    // The selection and active cell the sheet opens with.
+    void setSelection(const CellRange& range);
+
+    // Conversions between a width in characters and the file's width.
+    static double widthForCharacters(double characters);
+    static double charactersForWidth(double width);
+
+private:
+    struct RowEntry
+    {
+        pugi::xml_node node;
+        std::map<int, pugi::xml_node> cells;
+    };
+
+    void index(const QString& partName, const QString& fileName);
+    RowEntry& ensureRow(int row);
+    pugi::xml_node section(const char* name);
+    // Splits col elements so that none crosses first or last, fills the gaps in first..last
+    // and returns the col elements covering first..last.
+    QList<pugi::xml_node> columnNodes(int first, int last);
+    double defaultColumnWidth() const;
+
+    pugi::xml_document m_doc;
+    pugi::xml_node m_sheetData;
+    std::map<int, RowEntry> m_rows;
+    bool m_modified = false;
+    bool m_formulaRemoved = false;
+};
+
+} // namespace korvel

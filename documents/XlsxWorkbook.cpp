@@ -1,0 +1,480 @@
+#include "documents/XlsxWorkbook.h"
+
+#include "core/Exception.h"
+#include "documents/XmlPart.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSet>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace korvel {
+
+namespace {
+
+const QString RelationshipBase = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"_s;
+const QString MainSheet = u"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"_s;
+const QString MainTemplate =
+    u"application/vnd.openxmlformats-officedocument.spreadsheetml.template.main+xml"_s;
+const QString StylesType = u"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"_s;
+const QString StringsType =
+    u"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"_s;
+
+const char NewContentTypes[] =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+    R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+    R"(<Default Extension="xml" ContentType="application/xml"/>)"
+    R"(<Override PartName="/xl/workbook.xml")"
+    R"( ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>)"
+    R"(<Override PartName="/xl/worksheets/sheet1.xml")"
+    R"( ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>)"
+    R"(</Types>)";
+
+const char NewRootRels[] =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+    R"(<Relationship Id="rId1")"
+    R"( Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument")"
+    R"( Target="xl/workbook.xml"/></Relationships>)";
+
+const char NewWorkbook[] =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main")"
+    R"( xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+    R"(<bookViews><workbookView/></bookViews>)"
+    R"(<sheets><sheet name="Лист1" sheetId="1" r:id="rId1"/></sheets></workbook>)";
+
+const char NewWorkbookRels[] =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+    R"(<Relationship Id="rId1")"
+    R"( Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet")"
+    R"( Target="worksheets/sheet1.xml"/></Relationships>)";
+
+const char* const WorkbookOrder[] = {"fileVersion",    "fileSharing",
+                                     "workbookPr",     "workbookProtection",
+                                     "bookViews",      "sheets",
+                                     "functionGroups", "externalReferences",
+                                     "definedNames",   "calcPr",
+                                     "oleSize",        "customWorkbookViews",
+                                     "pivotCaches",    "smartTagPr",
+                                     "smartTagTypes",  "webPublishing",
+                                     "fileRecoveryPr", "webPublishObjects",
+                                     "extLst",         nullptr};
+
+QString relsPartOf(const QString& part)
+{
+    const qsizetype slash = part.lastIndexOf(u'/');
+    return part.left(slash + 1) + u"_rels/"_s + part.mid(slash + 1) + u".rels"_s;
+}
+
+QString resolveTarget(const QString& sourcePart, const QString& target)
+{
+    if (target.startsWith(u'/'))
+        return QDir::cleanPath(target).mid(1);
+    const qsizetype slash = sourcePart.lastIndexOf(u'/');
+    return QDir::cleanPath(sourcePart.left(slash + 1) + target);
+}
+
+// The cell text of a number: shortest decimal form, the locale's separator, no grouping.
+QString numberText(double value)
+{
+    if (std::fabs(value) < 1e15 && value == std::trunc(value))
+        return QString::number(qint64(value));
+    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
+    if (text.contains(u'e'))
+        text = QString::number(value, 'f', 6).remove(QRegularExpression(u"\\.?0+$"_s));
+    return text.replace(u'.', QLocale().decimalPoint());
+}
+
+} // namespace
+
+void XlsxWorkbook::open(const QString& path)
+{
+    m_fileName = path;
+    m_package = ZipPackage::read(path);
+    loadParts();
+}
+
+void XlsxWorkbook::createNew()
+{
+    m_fileName.clear();
+    m_package = ZipPackage();
+    m_package.setPart(u"[Content_Types].xml"_s, NewContentTypes);
+    m_package.setPart(u"_rels/.rels"_s, NewRootRels);
+    m_package.setPart(u"xl/workbook.xml"_s, NewWorkbook);
+    m_package.setPart(u"xl/_rels/workbook.xml.rels"_s, NewWorkbookRels);
+    XlsxSheet empty;
+    empty.createEmpty();
+    m_package.setPart(u"xl/worksheets/sheet1.xml"_s, empty.serialize());
+    loadParts();
+}
+
+void XlsxWorkbook::loadParts()
+{
+    const QString notBook = u"Файл \"%1\" не является книгой электронной таблицы."_s.arg(m_fileName);
+    if (!m_package.contains(u"[Content_Types].xml"_s) || !m_package.contains(u"_rels/.rels"_s))
+        throw DocumentError(notBook);
+
+    m_workbookPart = relationshipTarget(QString(), u"/officeDocument"_s);
+    if (m_workbookPart.isEmpty() || !m_package.contains(m_workbookPart))
+        throw DocumentError(notBook);
+
+    const QString mainType = contentTypeOverride(m_workbookPart);
+    if (mainType.contains(u"macroEnabled"_s, Qt::CaseInsensitive))
+        throw DocumentError(
+            u"Книга \"%1\" содержит макросы; такие книги не поддерживаются."_s.arg(m_fileName));
+    if (!mainType.contains(u"spreadsheetml"_s))
+        throw DocumentError(notBook);
+    if (mainType == MainTemplate)
+        setContentTypeOverride(m_workbookPart, MainSheet); // a template opened is a new workbook
+
+    pugi::xml_document workbook;
+    XmlPart::parse(workbook, m_package.part(m_workbookPart), m_workbookPart, m_fileName);
+    const pugi::xml_node book = workbook.child("workbook");
+    m_date1904 = book.child("workbookPr").attribute("date1904").as_bool();
+    QString sheetId;
+    for (pugi::xml_attribute a : book.child("sheets").child("sheet").attributes())
+        if (QByteArray(a.name()).endsWith(":id"))
+            sheetId = QString::fromUtf8(a.value());
+    m_sheetPart =
+        sheetId.isEmpty() ? QString() : relationshipTarget(m_workbookPart, u"/worksheet"_s, sheetId);
+    if (m_sheetPart.isEmpty() || !m_package.contains(m_sheetPart))
+        throw DocumentError(u"Книга \"%1\" повреждена: в ней нет листа с данными."_s.arg(m_fileName));
+    m_sheet.load(m_package.part(m_sheetPart), m_sheetPart, m_fileName);
+
+    m_stylesPart = relationshipTarget(m_workbookPart, u"/styles"_s);
+    if (!m_stylesPart.isEmpty() && m_package.contains(m_stylesPart))
+        m_styles.load(m_package.part(m_stylesPart), m_stylesPart, m_fileName);
+    else
+        m_styles.createDefault();
+
+    m_stringsPart = relationshipTarget(m_workbookPart, u"/sharedStrings"_s);
+    if (!m_stringsPart.isEmpty() && m_package.contains(m_stringsPart))
+        m_strings.load(m_package.part(m_stringsPart), m_stringsPart, m_fileName);
+    else
+        m_strings.createEmpty();
+}
+
+QString XlsxWorkbook::relationshipTarget(const QString& sourcePart, const QString& typeSuffix,
+                                         const QString& id) const
+{
+    const QString relsPart = sourcePart.isEmpty() ? u"_rels/.rels"_s : relsPartOf(sourcePart);
+    if (!m_package.contains(relsPart))
+        return {};
+    pugi::xml_document rels;
+    XmlPart::parse(rels, m_package.part(relsPart), relsPart, m_fileName);
+    for (pugi::xml_node r : rels.child("Relationships").children("Relationship")) {
+        if (QByteArray(r.attribute("TargetMode").value()) == "External")
+            continue;
+        const QString type = QString::fromUtf8(r.attribute("Type").value());
+        if (!type.endsWith(typeSuffix))
+            continue;
+        if (!id.isEmpty() && QString::fromUtf8(r.attribute("Id").value()) != id)
+            continue;
+        return resolveTarget(sourcePart, QString::fromUtf8(r.attribute("Target").value()));
+    }
+    return {};
+}
+
+void XlsxWorkbook::addRelationship(const QString& sourcePart, const QString& typeUrl, const QString& target)
+{
+    const QString relsPart = relsPartOf(sourcePart);
+    pugi::xml_document rels;
+    XmlPart::parse(rels, m_package.part(relsPart), relsPart, m_fileName);
+    pugi::xml_node root = rels.child("Relationships");
+    QSet<QString> taken;
+    for (pugi::xml_node r : root.children("Relationship"))
+        taken.insert(QString::fromUtf8(r.attribute("Id").value()));
+    int n = 1;
+    while (taken.contains(u"rId%1"_s.arg(n)))
+        ++n;
+    pugi::xml_node r = root.append_child("Relationship");
+    r.append_attribute("Id") = u"rId%1"_s.arg(n).toUtf8().constData();
+    r.append_attribute("Type") = typeUrl.toUtf8().constData();
+    r.append_attribute("Target") = target.toUtf8().constData();
+    m_package.setPart(relsPart, XmlPart::serialize(rels));
+}
+
+void XlsxWorkbook::removeRelationship(const QString& sourcePart, const QString& typeSuffix)
+{
+    const QString relsPart = relsPartOf(sourcePart);
+    pugi::xml_document rels;
+    XmlPart::parse(rels, m_package.part(relsPart), relsPart, m_fileName);
+    pugi::xml_node root = rels.child("Relationships");
+    for (pugi::xml_node r = root.child("Relationship"); r;) {
+        const pugi::xml_node next = r.next_sibling("Relationship");
+        if (QString::fromUtf8(r.attribute("Type").value()).endsWith(typeSuffix))
+            root.remove_child(r);
+        r = next;
+    }
+    m_package.setPart(relsPart, XmlPart::serialize(rels));
+}
+
+QString XlsxWorkbook::contentTypeOverride(const QString& partName) const
+{
+    pugi::xml_document types;
+    XmlPart::parse(types, m_package.part(u"[Content_Types].xml"_s), u"[Content_Types].xml"_s, m_fileName);
+    const QByteArray name = (u'/' + partName).toUtf8();
+    for (pugi::xml_node o : types.child("Types").children("Override"))
+        if (name.compare(o.attribute("PartName").value(), Qt::CaseInsensitive) == 0)
+            return QString::fromUtf8(o.attribute("ContentType").value());
+    return {};
+}
+
+void XlsxWorkbook::setContentTypeOverride(const QString& partName, const QString& contentType)
+{
+    pugi::xml_document types;
+    XmlPart::parse(types, m_package.part(u"[Content_Types].xml"_s), u"[Content_Types].xml"_s, m_fileName);
+    const QByteArray name = (u'/' + partName).toUtf8();
+    pugi::xml_node found;
+    for (pugi::xml_node o : types.child("Types").children("Override"))
+        if (name.compare(o.attribute("PartName").value(), Qt::CaseInsensitive) == 0)
+            found = o;
+    if (!found) {
+        found = types.child("Types").append_child("Override");
+        found.append_attribute("PartName") = name.constData();
+        found.append_attribute("ContentType");
+    }
+    found.attribute("ContentType") = contentType.toUtf8().constData();
+    m_package.setPart(u"[Content_Types].xml"_s, XmlPart::serialize(types));
+}
+
+void XlsxWorkbook::removeContentTypeOverride(const QString& partName)
+{
+    pugi::xml_document types;
+    XmlPart::parse(types, m_package.part(u"[Content_Types].xml"_s), u"[Content_Types].xml"_s, m_fileName);
+    const QByteArray name = (u'/' + partName).toUtf8();
+    pugi::xml_node root = types.child("Types");
+    for (pugi::xml_node o = root.child("Override"); o;) {
+        const pugi::xml_node next = o.next_sibling("Override");
+        if (name.compare(o.attribute("PartName").value(), Qt::CaseInsensitive) == 0)
+            root.remove_child(o);
+        o = next;
+    }
+    m_package.setPart(u"[Content_Types].xml"_s, XmlPart::serialize(types));
+}
+
+void XlsxWorkbook::save(const QString& path)
+{
+    if (m_sheet.isModified()) {
+        if (m_sheet.formulaRemoved() && m_package.contains(u"xl/calcChain.xml"_s)) {
+            // The chain would name a cell that holds no formula any more, which the
+            // spreadsheet reports as damage; it rebuilds the chain itself.
+            m_package.removePart(u"xl/calcChain.xml"_s);
+            removeRelationship(m_workbookPart, u"/calcChain"_s);
+            removeContentTypeOverride(u"xl/calcChain.xml"_s);
+        }
+        if (m_sheet.hasFormulas()) {
+            pugi::xml_document workbook;
+            XmlPart::parse(workbook, m_package.part(m_workbookPart), m_workbookPart, m_fileName);
+            pugi::xml_node book = workbook.child("workbook");
+            // Values the program wrote may feed formulas: have them computed on opening.
+            pugi::xml_node calc = XmlPart::insertOrdered(book, "calcPr", WorkbookOrder);
+            if (!calc.attribute("fullCalcOnLoad"))
+                calc.append_attribute("fullCalcOnLoad") = "1";
+            m_package.setPart(m_workbookPart, XmlPart::serialize(workbook));
+        }
+        m_package.setPart(m_sheetPart, m_sheet.serialize());
+    }
+    if (m_styles.isModified()) {
+        if (m_stylesPart.isEmpty() || !m_package.contains(m_stylesPart)) {
+            m_stylesPart = resolveTarget(m_workbookPart, u"styles.xml"_s);
+            addRelationship(m_workbookPart, RelationshipBase + u"styles"_s, u"styles.xml"_s);
+            setContentTypeOverride(m_stylesPart, StylesType);
+        }
+        m_package.setPart(m_stylesPart, m_styles.serialize());
+    }
+    if (m_strings.isModified() && m_strings.count() > 0) {
+        if (m_stringsPart.isEmpty() || !m_package.contains(m_stringsPart)) {
+            m_stringsPart = resolveTarget(m_workbookPart, u"sharedStrings.xml"_s);
+            addRelationship(m_workbookPart, RelationshipBase + u"sharedStrings"_s, u"sharedStrings.xml"_s);
+            setContentTypeOverride(m_stringsPart, StringsType);
+        }
+        m_package.setPart(m_stringsPart, m_strings.serialize());
+    }
+    m_package.write(path);
+}
+
+double XlsxWorkbook::serialOf(const QDateTime& moment) const
+{
+    const QDate base = m_date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
+    const double days = double(base.daysTo(moment.date()));
+    return days + moment.time().msecsSinceStartOfDay() / 86400000.0;
+}
+
+QDateTime XlsxWorkbook::momentOf(double serial) const
+{
+    const QDate base = m_date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
+    const double whole = std::floor(serial);
+    const int msecs = int(std::round((serial - whole) * 86400000.0));
+    return QDateTime(base.addDays(qint64(whole)), QTime(0, 0).addMSecs(msecs));
+}
+
+QVariant XlsxWorkbook::cellValue(int row, int column) const
+{
+    const pugi::xml_node cell = m_sheet.findCell(row, column);
+    if (!cell)
+        return {};
+    const QByteArray type = cell.attribute("t").value();
+    const pugi::xml_node v = cell.child("v");
+    if (type == "inlineStr")
+        return XlsxSharedStrings::itemText(cell.child("is"));
+    if (!v)
+        return {};
+    if (type == "s")
+        return m_strings.at(v.text().as_int(-1));
+    if (type == "str" || type == "e")
+        return XmlPart::decodeEscapes(QString::fromUtf8(v.text().get()));
+    if (type == "b")
+        return v.text().as_bool();
+    if (type == "d") {
+        const QDateTime moment = QDateTime::fromString(QString::fromUtf8(v.text().get()), Qt::ISODate);
+        return moment.time() == QTime(0, 0) ? QVariant(moment.date()) : QVariant(moment);
+    }
+    const double number = v.text().as_double();
+    if (m_styles.isDateFormat(XlsxSheet::cellStyle(cell))) {
+        const QDateTime moment = momentOf(number);
+        return moment.time() == QTime(0, 0) ? QVariant(moment.date()) : QVariant(moment);
+    }
+    return number;
+}
+
+QString XlsxWorkbook::cellText(int row, int column) const
+{
+    const QVariant value = cellValue(row, column);
+    switch (value.typeId()) {
+    case QMetaType::Double:
+        return numberText(value.toDouble());
+    case QMetaType::Bool:
+        return value.toBool() ? u"ИСТИНА"_s : u"ЛОЖЬ"_s;
+    case QMetaType::QDate:
+        return QLocale().toString(value.toDate(), QLocale::ShortFormat);
+    case QMetaType::QDateTime:
+        return QLocale().toString(value.toDateTime(), QLocale::ShortFormat);
+    default:
+        return value.toString();
+    }
+}
+
+CellFormat XlsxWorkbook::cellFormat(int row, int column) const
+{
+    const pugi::xml_node cell = m_sheet.findCell(row, column);
+    return m_styles.format(cell ? XlsxSheet::cellStyle(cell) : m_sheet.columnStyle(column));
+}
+
+void XlsxWorkbook::clear(int row, int column)
+{
+    if (pugi::xml_node cell = m_sheet.findCell(row, column))
+        m_sheet.clearValue(cell);
+}
+
+void XlsxWorkbook::setText(int row, int column, const QString& text)
+{
+    pugi::xml_node cell = m_sheet.ensureCell(row, column);
+    m_sheet.clearValue(cell);
+    if (text.isEmpty())
+        return;
+    cell.append_attribute("t") = "s";
+    cell.append_child("v").text() = m_strings.add(text);
+}
+
+void XlsxWorkbook::setNumber(int row, int column, double value)
+{
+    pugi::xml_node cell = m_sheet.ensureCell(row, column);
+    m_sheet.clearValue(cell);
+    if (!std::isfinite(value))
+        return;
+    cell.append_child("v").text() =
+        QString::number(value, 'g', QLocale::FloatingPointShortest).toLatin1().constData();
+}
+
+void XlsxWorkbook::setDate(int row, int column, const QDate& date)
+{
+    setDateTime(row, column, date.startOfDay());
+}
+
+void XlsxWorkbook::setDateTime(int row, int column, const QDateTime& moment)
+{
+    if (!moment.isValid()) {
+        clear(row, column);
+        return;
+    }
+    setNumber(row, column, serialOf(moment));
+    pugi::xml_node cell = m_sheet.findCell(row, column);
+    if (!m_styles.isDateFormat(XlsxSheet::cellStyle(cell))) {
+        QString code = XlsxStyles::shortDateCode();
+        if (moment.time() != QTime(0, 0))
+            code += u" hh:mm"_s;
+        setStyleOf(cell, {StyleChange::NumberFormat, code});
+    }
+}
+
+void XlsxWorkbook::setBoolean(int row, int column, bool value)
+{
+    pugi::xml_node cell = m_sheet.ensureCell(row, column);
+    m_sheet.clearValue(cell);
+    cell.append_attribute("t") = "b";
+    cell.append_child("v").text() = value ? "1" : "0";
+}
+
+void XlsxWorkbook::setValue(int row, int column, const QVariant& value)
+{
+    if (value.isNull()) {
+        clear(row, column);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        setBoolean(row, column, value.toBool());
+        return;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        setNumber(row, column, value.toDouble());
+        return;
+    case QMetaType::QDate:
+        setDate(row, column, value.toDate());
+        return;
+    case QMetaType::QDateTime:
+        setDateTime(row, column, value.toDateTime());
+        return;
+    default:
+        setText(row, column, value.toString());
+    }
+}
+
+void XlsxWorkbook::setStyleOf(pugi::xml_node cell, const StyleChange& change)
+{
+    XlsxSheet::setCellStyle(cell, m_styles.derive(XlsxSheet::cellStyle(cell), change));
+    m_sheet.markModified();
+}
+
+void XlsxWorkbook::applyStyle(const CellRange& range, const StyleChange& change)
+{
+    const auto restyle = [&](int style) { return m_styles.derive(style, change); };
+    if (range.coversWholeColumns()) {
+        m_sheet.restyleColumns(range.firstColumn, range.lastColumn, restyle);
+        if (range.coversWholeRows())
+            m_sheet.restyleFormattedRows(restyle);
+        m_sheet.forEachCell(range, [&](int, int, pugi::xml_node cell) { setStyleOf(cell, change); });
+        return;
+    }
+    for (int r = range.firstRow; r <= range.lastRow; ++r)
+        for (int c = range.firstColumn; c <= range.lastColumn; ++c)
+            setStyleOf(m_sheet.ensureCell(r, c), change);
+}
+
+} // namespace korvel

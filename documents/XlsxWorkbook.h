@@ -1,0 +1,86 @@
+#pragma once
+
+// An OOXML workbook held in memory: the zip package with the parts the program edits
+// (the first worksheet, the shared strings, the styles) parsed, and every other part kept
+// as read. Values are read and written here; selection and the output folder live in
+// OoxmlSpreadsheet above it.
+
+#include "documents/CellRange.h"
+#include "documents/XlsxSharedStrings.h"
+#include "documents/XlsxSheet.h"
+#include "documents/XlsxStyles.h"
+#include "documents/ZipPackage.h"
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+
+namespace korvel {
+
+class XlsxWorkbook
+{
+public:
+    // Reads a workbook or a template (.xlsx, .xltx); a template becomes a normal workbook.
+    // Throws DocumentError when the file is not a spreadsheet or is damaged.
+    void open(const QString& path);
+    // A workbook with one empty sheet "Лист1".
+    void createNew();
+    // Writes the workbook as .xlsx; throws FileError when the file cannot be written.
+    void save(const QString& path);
+    QString fileName() const { return m_fileName; }
+
+    XlsxSheet& sheet() { return m_sheet; }
+    const XlsxSheet& sheet() const { return m_sheet; }
+    XlsxStyles& styles() { return m_styles; }
+    const XlsxStyles& styles() const { return m_styles; }
+    const ZipPackage& package() const { return m_package; }
+    QString sheetPartName() const { return m_sheetPart; }
+
+    // The content as text: strings as they are, numbers in the shortest decimal form with the
+    // locale's separator, dates in the locale's short format, booleans "ИСТИНА"/"ЛОЖЬ".
+    QString cellText(int row, int column) const;
+    // The content with its type: QString, double, QDate, QDateTime, bool; invalid when empty.
+    QVariant cellValue(int row, int column) const;
+    CellFormat cellFormat(int row, int column) const;
+
+    void setText(int row, int column, const QString& text);
+    void setNumber(int row, int column, double value);
+    void setDate(int row, int column, const QDate& date);
+    void setDateTime(int row, int column, const QDateTime& moment);
+    void setBoolean(int row, int column, bool value);
+    // Writes by the value's type (numbers, dates, booleans, text); a null value empties.
+    void setValue(int row, int column, const QVariant& value);
+    void clear(int row, int column);
+
+    // Applies a format change to every cell of the range. Whole columns change the column
+    // formats and the cells present; a finite range adds the cells it lacks.
+    void applyStyle(const CellRange& range, const StyleChange& change);
+
+    // Date serial numbers of the workbook's date system.
+    double serialOf(const QDateTime& moment) const;
+    QDateTime momentOf(double serial) const;
+
+private:
+    void loadParts();
+    QString relationshipTarget(const QString& sourcePart, const QString& typeSuffix,
+                               const QString& id = {}) const;
+    void addRelationship(const QString& sourcePart, const QString& typeUrl, const QString& target);
+    void removeRelationship(const QString& sourcePart, const QString& typeSuffix);
+    void setContentTypeOverride(const QString& partName, const QString& contentType);
+    void removeContentTypeOverride(const QString& partName);
+    QString contentTypeOverride(const QString& partName) const;
+    void setStyleOf(pugi::xml_node cell, const StyleChange& change);
+
+    ZipPackage m_package;
+    QString m_fileName;
+    QString m_workbookPart;
+    QString m_sheetPart;
+    QString m_stylesPart;
+    QString m_stringsPart;
+    bool m_date1904 = false;
+    XlsxSheet m_sheet;
+    XlsxStyles m_styles;
+    XlsxSharedStrings m_strings;
+};
+
+} // namespace korvel

@@ -1,0 +1,107 @@
+#include "documents/XmlPart.h"
+
+#include "core/Exception.h"
+
+#include <cstring>
+
+using namespace Qt::StringLiterals;
+
+namespace korvel {
+
+void XmlPart::parse(pugi::xml_document& doc, const QByteArray& bytes, const QString& partName,
+                    const QString& fileName)
+{
+    // Whitespace alone is kept only where it is the whole text of an element (a cell of blanks).
+    const unsigned flags = pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single;
+    const pugi::xml_parse_result result = doc.load_buffer(bytes.constData(), size_t(bytes.size()), flags);
+    if (!result)
+        throw DocumentError(u"Книга \"%1\" повреждена: часть %2 не читается (%3)."_s.arg(
+            fileName, partName, QString::fromUtf8(result.description())));
+}
+
+namespace {
+struct ByteWriter final : pugi::xml_writer
+{
+    QByteArray out;
+    void write(const void* data, size_t size) override
+    {
+        out.append(static_cast<const char*>(data), qsizetype(size));
+    }
+};
+} // namespace
+
+QByteArray XmlPart::serialize(const pugi::xml_document& doc)
+{
+    ByteWriter writer;
+    unsigned flags = pugi::format_raw;
+    if (!doc.first_child() || doc.first_child().type() != pugi::node_declaration)
+        flags |= pugi::format_no_declaration;
+    doc.save(writer, "", flags, pugi::encoding_utf8);
+    return writer.out;
+}
+
+QString XmlPart::decodeEscapes(const QString& stored)
+{
+    if (!stored.contains(u"_x"_s))
+        return stored;
+    QString out;
+    out.reserve(stored.size());
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        if (stored[i] == u'_' && i + 6 < stored.size() && stored[i + 1] == u'x' && stored[i + 6] == u'_') {
+            bool ok = false;
+            const uint code = QStringView(stored).mid(i + 2, 4).toUInt(&ok, 16);
+            if (ok) {
+                out += QChar(char16_t(code));
+                i += 6;
+                continue;
+            }
+        }
+        out += stored[i];
+    }
+    return out;
+}
+
+QString XmlPart::encodeEscapes(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text[i];
+        const char16_t u = ch.unicode();
+        const bool forbidden = (u < 0x20 && u != u'\t' && u != u'\n') || u == 0xFFFE || u == 0xFFFF;
+        const bool looksEscaped =
+            u == u'_' && i + 6 < text.size() && text[i + 1] == u'x' && text[i + 6] == u'_';
+        if (forbidden || looksEscaped)
+            out += u"_x"_s + u"%1"_s.arg(uint(u), 4, 16, QChar(u'0')).toUpper() + u'_';
+        else
+            out += ch;
+    }
+    return out;
+}
+
+pugi::xml_node XmlPart::ensureChild(pugi::xml_node parent, const char* name)
+{
+    pugi::xml_node child = parent.child(name);
+    return child ? child : parent.append_child(name);
+}
+
+pugi::xml_node XmlPart::insertOrdered(pugi::xml_node parent, const char* name, const char* const* order)
+{
+    if (pugi::xml_node existing = parent.child(name))
+        return existing;
+    int rank = -1;
+    for (int i = 0; order[i]; ++i)
+        if (std::strcmp(order[i], name) == 0)
+            rank = i;
+    // Before the first child that must come after the new one.
+    for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        for (int i = rank + 1; order[i]; ++i)
+            if (std::strcmp(order[i], child.name()) == 0)
+                return parent.insert_child_before(name, child);
+    }
+    return parent.append_child(name);
+}
+
+} // namespace korvel

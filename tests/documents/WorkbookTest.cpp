@@ -1,0 +1,377 @@
+#include "core/Exception.h"
+#include "documents/OoxmlSpreadsheet.h"
+#include "documents/XlsxWorkbook.h"
+#include "documents/XmlPart.h"
+#include "documents/ZipPackage.h"
+#include "tests/documents/WorkbookFixture.h"
+#include "tests/support/TestMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+using namespace korvel;
+using korvel::test::WorkbookFixture;
+using Align = SpreadsheetApplication::HorizontalAlignment;
+
+namespace {
+
+QByteArray sheetXml(const QString& path)
+{
+    return ZipPackage::read(path).part(u"xl/worksheets/sheet1.xml"_s);
+}
+
+} // namespace
+
+class WorkbookTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+private slots:
+    void typedValuesSurviveSavingAndReading()
+    {
+        OoxmlSpreadsheet sheet(path(u"out"_s));
+        sheet.addWorkbook();
+        sheet.setCellText(1, 1, u"Телевизор \"Рубин\""_s);
+        sheet.setCellText(1, 2, u" с пробелом в начале"_s);
+        sheet.setCellText(1, 3, u"две\nстроки"_s);
+        sheet.setCellText(1, 4, u"_x0041_ буквально"_s);
+        sheet.setCellText(1, 5, u"звонок"_s + QChar(7));
+        sheet.setCellNumber(2, 1, 1500.5);
+        sheet.setCellNumber(2, 2, 42);
+        sheet.setCellDate(2, 3, QDate(2024, 1, 5));
+        sheet.setCellBoolean(2, 4, true);
+        sheet.setCellValue(2, 5, QVariant(qlonglong(7)));
+        sheet.setCellValue(2, 6, QVariant(QDateTime(QDate(2023, 12, 31), QTime(0, 0))));
+        sheet.setCellValue(2, 7, u"2024-02-03"_s); // text stays text
+        sheet.setCellText(26, 28, u"далеко"_s);
+        sheet.setCellText(3, 1, u"стертый"_s);
+        sheet.setCellValue(3, 1, QVariant());
+        sheet.saveAs(path(u"typed.xlsx"_s));
+
+        XlsxWorkbook back;
+        back.open(path(u"typed.xlsx"_s));
+        QCOMPARE(back.cellText(1, 1), u"Телевизор \"Рубин\""_s);
+        QCOMPARE(back.cellText(1, 2), u" с пробелом в начале"_s);
+        QCOMPARE(back.cellText(1, 3), u"две\nстроки"_s);
+        QCOMPARE(back.cellText(1, 4), u"_x0041_ буквально"_s);
+        QCOMPARE(back.cellText(1, 5), u"звонок"_s + QChar(7));
+        QCOMPARE(back.cellValue(2, 1), QVariant(1500.5));
+        QCOMPARE(back.cellText(2, 1), u"1500,5"_s);
+        QCOMPARE(back.cellText(2, 2), u"42"_s);
+        QCOMPARE(back.cellValue(2, 3), QVariant(QDate(2024, 1, 5)));
+        QCOMPARE(back.cellText(2, 3), u"05.01.2024"_s);
+        QCOMPARE(back.cellFormat(2, 3).numberFormat, u"dd.mm.yyyy"_s);
+        QCOMPARE(back.cellValue(2, 4), QVariant(true));
+        QCOMPARE(back.cellText(2, 4), u"ИСТИНА"_s);
+        QCOMPARE(back.cellValue(2, 5), QVariant(7.0));
+        QCOMPARE(back.cellValue(2, 6), QVariant(QDate(2023, 12, 31)));
+        QCOMPARE(back.cellValue(2, 7), QVariant(u"2024-02-03"_s));
+        QCOMPARE(back.cellText(26, 28), u"далеко"_s);
+        QCOMPARE(back.cellText(3, 1), QString());
+        QCOMPARE(back.sheet().usedRange()->address(), u"A1:AB26"_s);
+        // The serial number a spreadsheet reads for 05.01.2024.
+        QVERIFY(sheetXml(path(u"typed.xlsx"_s)).contains(R"(<v>45296</v>)"));
+    }
+
+    void templateBecomesAWorkbookAndKeepsWhatIsNotTouched()
+    {
+        const QMap<QString, QByteArray> parts = WorkbookFixture::writeTemplate(path(u"fixture.xltx"_s));
+        const QByteArray templateBytes = [&] {
+            QFile f(path(u"fixture.xltx"_s));
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
+
+        OoxmlSpreadsheet sheet(path(u"out"_s));
+        sheet.openTemplate(path(u"fixture.xltx"_s));
+        sheet.setCellText(1, 2, u"154"_s);
+        sheet.setCellText(3, 2, u"формула заменена"_s);
+        sheet.selectRange(u"A1:A1"_s);
+        sheet.setBold(true);
+        sheet.saveAs(path(u"kept.xlsx"_s));
+
+        // The template itself is not written to.
+        QFile original(path(u"fixture.xltx"_s));
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        QCOMPARE(original.readAll(), templateBytes);
+
+        const ZipPackage saved = ZipPackage::read(path(u"kept.xlsx"_s));
+        for (const QString& untouched :
+             {u"xl/media/image1.png"_s, u"xl/drawings/drawing1.xml"_s,
+              u"xl/drawings/_rels/drawing1.xml.rels"_s, u"xl/printerSettings/printerSettings1.bin"_s,
+              u"xl/worksheets/_rels/sheet1.xml.rels"_s, u"_rels/.rels"_s})
+            QCOMPARE(saved.part(untouched), parts.value(untouched));
+        QCOMPARE(saved.names().first(), u"[Content_Types].xml"_s);
+
+        const QByteArray types = saved.part(u"[Content_Types].xml"_s);
+        QVERIFY(types.contains("spreadsheetml.sheet.main+xml"));
+        QVERIFY(!types.contains("template.main"));
+        // A formula was overwritten: the calculation chain goes, everywhere it was named.
+        QVERIFY(!saved.contains(u"xl/calcChain.xml"_s));
+        QVERIFY(!types.contains("calcChain"));
+        QVERIFY(!saved.part(u"xl/_rels/workbook.xml.rels"_s).contains("calcChain"));
+        const QByteArray workbook = saved.part(u"xl/workbook.xml"_s);
+        QVERIFY(workbook.contains("_xlnm.Print_Area"));
+        QVERIFY(workbook.contains(R"(<calcPr fullCalcOnLoad="1"/>)"));
+
+        const QByteArray sheetPart = saved.part(u"xl/worksheets/sheet1.xml"_s);
+        for (const char* kept : {R"(<mergeCell ref="A5:C5"/>)", R"(<pageSetUpPr fitToPage="1"/>)",
+                                 R"(fitToWidth="1" fitToHeight="1")", R"(<drawing r:id="rId2"/>)",
+                                 R"(<col min="1" max="1" width="20.7109375" customWidth="1"/>)"})
+            QVERIFY2(sheetPart.contains(kept), kept);
+
+        XlsxWorkbook back;
+        back.open(path(u"kept.xlsx"_s));
+        QCOMPARE(back.cellText(1, 1), u"Квитанция №"_s);
+        QCOMPARE(back.cellText(1, 2), u"154"_s);
+        QCOMPARE(back.cellText(3, 2), u"формула заменена"_s);
+        QCOMPARE(back.cellText(3, 3), u"xy"_s);
+        // The cell's own format stays under the added bold: font, fill, border, wrapping.
+        const CellFormat a1 = back.cellFormat(1, 1);
+        QVERIFY(a1.bold);
+        QCOMPARE(a1.fontName, u"Arial"_s);
+        QCOMPARE(a1.fontSize, 12.0);
+        QCOMPARE(a1.fontRgb, u"FF0000FF"_s);
+        QCOMPARE(a1.fillRgb, u"FFFFFF00"_s);
+        // Another cell of the old format keeps it unchanged.
+        QVERIFY(!back.cellFormat(5, 1).bold);
+        QCOMPARE(back.cellFormat(5, 1).fillRgb, u"FFFFFF00"_s);
+        const QByteArray styles = saved.part(u"xl/styles.xml"_s);
+        QVERIFY(styles.contains(R"(<border><left style="thin">)"));
+        QVERIFY(styles.contains(R"(<alignment wrapText="1"/>)"));
+    }
+
+    void readsEveryKindOfCellOfATemplate()
+    {
+        WorkbookFixture::writeTemplate(path(u"read.xltx"_s));
+        XlsxWorkbook book;
+        book.open(path(u"read.xltx"_s));
+        QCOMPARE(book.cellText(1, 1), u"Квитанция №"_s); // shared string
+        QCOMPARE(book.cellText(1, 2), u"[DocNum]"_s);
+        QCOMPARE(book.cellText(2, 1), u"Клиент:"_s);      // inline string, positions implied
+        QCOMPARE(book.cellText(2, 2), u"[ClientName]"_s); // rich text runs joined
+        QCOMPARE(book.cellText(3, 1), u"12"_s);
+        QCOMPARE(book.cellText(3, 2), u"24"_s); // a formula's last value
+        QCOMPARE(book.cellText(3, 3), u"xy"_s);
+        QCOMPARE(book.cellText(3, 4), u"ИСТИНА"_s);
+        QCOMPARE(book.cellText(4, 1), u"15.03.2023"_s); // a number in a date format
+        QCOMPARE(book.cellText(4, 2), u"#N/A"_s);
+        QCOMPARE(book.cellText(4, 3), u"1500,5"_s);
+        QCOMPARE(book.cellText(5, 1), u" Итого\r"_s); // escaped character decoded
+        QCOMPARE(book.cellText(6, 1), QString());
+        QCOMPARE(book.cellText(7, 4), QString()); // formatted, empty
+        QCOMPARE(book.sheet().usedRange()->address(), u"A1:D7"_s);
+        QCOMPARE(book.sheet().mergedRanges(), QList<CellRange>{CellRange::parse(u"A5:C5"_s)});
+    }
+
+    void aNewCellTakesTheFormatOfItsColumn()
+    {
+        OoxmlSpreadsheet sheet(path(u"out"_s));
+        sheet.addWorkbook();
+        sheet.setCellText(3, 2, u"есть до"_s);
+        sheet.selectAll();
+        sheet.setFontName(u"Tahoma"_s);
+        sheet.setFontSize(8);
+        sheet.setColumnWidth(u"B:B"_s, 20);
+        sheet.setCellText(10, 3, u"после"_s);
+        sheet.saveAs(path(u"columns.xlsx"_s));
+
+        XlsxWorkbook back;
+        back.open(path(u"columns.xlsx"_s));
+        for (const auto& [r, c] : {std::pair{3, 2}, std::pair{10, 3}, std::pair{500, 40}}) {
+            const CellFormat f = back.cellFormat(r, c);
+            QCOMPARE(f.fontName, u"Tahoma"_s);
+            QCOMPARE(f.fontSize, 8.0);
+        }
+        QCOMPARE(XlsxSheet::charactersForWidth(back.sheet().columnWidth(2)), 20.0);
+        QCOMPARE(back.sheet().columnWidth(1), 0.0);
+        QCOMPARE(back.sheet().columnWidth(3), 0.0);
+        // The whole-sheet column entry was split around B, not replaced.
+        const QByteArray xml = sheetXml(path(u"columns.xlsx"_s));
+        QVERIFY(xml.contains(R"(<col min="1" max="1")"));
+        QVERIFY(xml.contains(R"(<col min="3" max="16384")"));
+    }
+
+    void selectionFormatsMergesAndWrites()
+    {
+        OoxmlSpreadsheet sheet(path(u"out"_s));
+        sheet.addWorkbook();
+        sheet.setCellText(1, 2, u"уйдет при объединении"_s);
+        sheet.setCellText(1, 3, u"тоже"_s);
+        sheet.selectRange(u"A1:C1"_s);
+        sheet.mergeSelection();
+        sheet.setSelectionValue(u"Заголовок"_s);
+        sheet.setHorizontalAlignment(Align::Center);
+        sheet.setVerticalAlignment(SpreadsheetApplication::VerticalAlignment::Top);
+        sheet.setBold(true);
+        sheet.selectRange(u"B2:C2"_s);
+        sheet.mergeSelection();
+        sheet.selectRange(u"E5:E5"_s);
+        sheet.setFontColorIndex(2);
+        sheet.setFillColorIndex(16);
+        sheet.setSelectionValue(3.5);
+        // A merge over an old one replaces it.
+        sheet.selectRange(u"B2:D3"_s);
+        sheet.mergeSelection();
+        sheet.selectCell(1, 1);
+        sheet.saveAs(path(u"merged.xlsx"_s));
+
+        XlsxWorkbook back;
+        back.open(path(u"merged.xlsx"_s));
+        QCOMPARE(back.sheet().mergedRanges(),
+                 (QList<CellRange>{CellRange::parse(u"A1:C1"_s), CellRange::parse(u"B2:D3"_s)}));
+        QCOMPARE(back.cellText(1, 1), u"Заголовок"_s);
+        QCOMPARE(back.cellText(1, 2), QString());
+        QCOMPARE(back.cellText(1, 3), QString());
+        for (int c = 1; c <= 3; ++c) {
+            QCOMPARE(back.cellFormat(1, c).horizontal, u"center"_s);
+            QCOMPARE(back.cellFormat(1, c).vertical, u"top"_s);
+            QVERIFY(back.cellFormat(1, c).bold);
+        }
+        QCOMPARE(back.cellFormat(5, 5).fontRgb, u"FFFFFFFF"_s);
+        QCOMPARE(back.cellFormat(5, 5).fillRgb, u"FF808080"_s);
+        QCOMPARE(back.cellValue(5, 5), QVariant(3.5));
+        QVERIFY(sheetXml(path(u"merged.xlsx"_s)).contains(R"(<selection activeCell="A1" sqref="A1"/>)"));
+    }
+
+    void equalFormatsAreWrittenOnce()
+    {
+        OoxmlSpreadsheet sheet(path(u"out"_s));
+        sheet.addWorkbook();
+        for (int r = 1; r <= 200; ++r) {
+            sheet.selectCell(r, 1);
+            sheet.setHorizontalAlignment(Align::Left);
+            sheet.setBold(true);
+        }
+        // default, left, left + bold
+        QCOMPARE(sheet.workbook().styles().formatCount(), 3);
+        // Taking bold away again is one more format, shared by every cell it is taken from.
+        sheet.selectRange(u"A1:A2"_s);
+        sheet.setBold(false);
+        sheet.selectCell(3, 1);
+        sheet.setBold(false);
+        QCOMPARE(sheet.workbook().styles().formatCount(), 4);
+        QVERIFY(!sheet.workbook().cellFormat(3, 1).bold);
+        QCOMPARE(sheet.workbook().cellFormat(3, 1).horizontal, u"left"_s);
+        QVERIFY(sheet.workbook().cellFormat(4, 1).bold);
+    }
+
+    void addressesAndColumnNames_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("normalized");
+        QTest::newRow("one cell twice") << u"A1:A1"_s << u"A1"_s;
+        QTest::newRow("row") << u"a1:t1"_s << u"A1:T1"_s;
+        QTest::newRow("reversed") << u"C5:A1"_s << u"A1:C5"_s;
+        QTest::newRow("column") << u"X:X"_s << u"X:X"_s;
+        QTest::newRow("past Z") << u"Z1:AB7"_s << u"Z1:AB7"_s;
+        QTest::newRow("absolute") << u"$B$2"_s << u"B2"_s;
+    }
+    void addressesAndColumnNames()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, normalized);
+        QCOMPARE(CellRange::parse(address).address(), normalized);
+    }
+
+    void columnNamesRunPastZ()
+    {
+        QCOMPARE(CellRange::columnName(1), u"A"_s);
+        QCOMPARE(CellRange::columnName(26), u"Z"_s);
+        QCOMPARE(CellRange::columnName(27), u"AA"_s);
+        QCOMPARE(CellRange::columnName(703), u"AAA"_s);
+        for (int c : {1, 20, 21, 52, 700, 16384})
+            QCOMPARE(CellRange::columnNumber(CellRange::columnName(c)), c);
+        QVERIFY_THROWS_EXCEPTION(DocumentError, CellRange::parse(u"A0"_s));
+        QVERIFY_THROWS_EXCEPTION(DocumentError, CellRange::parse(u"1A"_s));
+    }
+
+    void damagedFilesAreRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("text file") << u"text"_s;
+        QTest::newRow("truncated") << u"truncated"_s;
+        QTest::newRow("zip without workbook") << u"plain zip"_s;
+        QTest::newRow("text document") << u"docx"_s;
+        QTest::newRow("broken sheet xml") << u"bad xml"_s;
+        QTest::newRow("missing sheet") << u"no sheet"_s;
+        QTest::newRow("missing file") << u"missing"_s;
+    }
+    void damagedFilesAreRefused()
+    {
+        QFETCH(QString, kind);
+        const QString file = path(kind + u".xlsx"_s);
+        QMap<QString, QByteArray> parts = WorkbookFixture::writeTemplate(path(u"good.xltx"_s));
+        if (kind == u"text") {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("Квитанция\n");
+        } else if (kind == u"truncated") {
+            QFile good(path(u"good.xltx"_s));
+            QVERIFY(good.open(QIODevice::ReadOnly));
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(good.readAll().left(900));
+        } else if (kind == u"plain zip") {
+            WorkbookFixture::writeParts(file, {{u"readme.txt"_s, "hello"}});
+        } else if (kind == u"docx") {
+            parts[u"[Content_Types].xml"_s].replace("spreadsheetml.template.main+xml",
+                                                    "wordprocessingml.document.main+xml");
+            WorkbookFixture::writeParts(file, parts);
+        } else if (kind == u"bad xml") {
+            parts[u"xl/worksheets/sheet1.xml"_s].chop(20);
+            WorkbookFixture::writeParts(file, parts);
+        } else if (kind == u"no sheet") {
+            parts.remove(u"xl/worksheets/sheet1.xml"_s);
+            WorkbookFixture::writeParts(file, parts);
+        }
+        OoxmlSpreadsheet sheet(path(u"out"_s));
+        try {
+            sheet.openTemplate(file);
+            QFAIL("the file was accepted");
+        } catch (const DocumentError& e) {
+            QVERIFY2(e.message().contains(file), qPrintable(e.message()));
+            QVERIFY(e.classChain().contains(u"DocumentError"_s));
+        }
+        QVERIFY(!sheet.hasWorkbook());
+    }
+
+    void showSavesIntoTheOutputFolderAndOpensTheFile()
+    {
+        korvel::test::scripted().clear();
+        const QString output = path(u"program/Output"_s);
+        OoxmlSpreadsheet sheet(output);
+        WorkbookFixture::writeTemplate(path(u"Getting.xltx"_s));
+        sheet.openTemplate(path(u"Getting.xltx"_s));
+        const QString first = sheet.show();
+        const QString second = sheet.show();
+        QCOMPARE(QFileInfo(first).absolutePath(), QDir(output).absolutePath());
+        QVERIFY(QFileInfo(first).fileName().startsWith(u"Getting "_s));
+        QVERIFY(first.endsWith(u".xlsx"_s));
+        QVERIFY(first != second);
+        QCOMPARE(korvel::test::scripted().openedUrls,
+                 (QList<QUrl>{QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)}));
+        XlsxWorkbook back;
+        back.open(first);
+        QCOMPARE(back.cellText(1, 1), u"Квитанция №"_s);
+        QCOMPARE(OoxmlSpreadsheet::defaultOutputFolder(u"/opt/korvel2"_s), u"/opt/korvel2/Output"_s);
+    }
+
+    void anEmptySheetHasNoUsedRange()
+    {
+        OoxmlSpreadsheet sheet(path(u"out"_s));
+        QVERIFY_THROWS_EXCEPTION(DocumentError, sheet.cellText(1, 1));
+        sheet.addWorkbook();
+        QVERIFY(!sheet.usedRange());
+        sheet.setCellText(4, 3, u"x"_s);
+        QCOMPARE(sheet.usedRange()->address(), u"C4"_s);
+    }
+};
+
+KORVEL_TEST_MAIN(WorkbookTest)
+#include "WorkbookTest.moc"
