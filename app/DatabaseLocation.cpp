@@ -1,0 +1,53 @@
+#include "app/DatabaseLocation.h"
+
+#include "settings/Settings.h"
+
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace korvel {
+
+QString DatabaseLocation::locate(Settings& settings, const QString& defaultPath)
+{
+    const QString configured = settings.readString(QString::fromUtf16(keys::BasePath.section),
+                                                   QString::fromUtf16(keys::BasePath.key), defaultPath);
+    if (QFileInfo(configured).isFile())
+        return configured;
+    if (!QFileInfo(defaultPath).isFile())
+        return {};
+    settings.set(keys::BasePath, defaultPath);
+    return defaultPath;
+}
+
+bool DatabaseLocation::usesServer(const Settings& settings)
+{
+    const QString engine = settings.get(keys::Engine).trimmed().toLower();
+    return engine == u"postgresql" || engine == u"postgres";
+}
+
+QString DatabaseLocation::serverPassword(const Settings& settings)
+{
+    if (qEnvironmentVariableIsSet("KORVEL_DB_PASSWORD"))
+        return qEnvironmentVariable("KORVEL_DB_PASSWORD");
+    return settings.get(keys::DatabasePassword);
+}
+
+ConnectionParams DatabaseLocation::connectionParams(const Settings& settings, const QString& path)
+{
+    ConnectionParams p;
+    if (!usesServer(settings)) {
+        p.engine = u"sqlite"_s;
+        p.path = path;
+        return p;
+    }
+    p.engine = u"postgresql"_s;
+    p.host = settings.get(keys::ServerHost);
+    p.port = settings.get(keys::ServerPort);
+    p.database = settings.get(keys::ServerDatabase);
+    p.user = settings.get(keys::ServerUser);
+    p.password = serverPassword(settings);
+    return p;
+}
+
+} // namespace korvel

@@ -1,0 +1,23 @@
+#pragma once
+
+// The pictures of the menus and the toolbar, one list for both. A toolbar row names its
+// picture by index (ToolBar.Image), so the order of the list is part of the data.
+
+#include <QIcon>
+#include <QList>
+
+namespace korvel {
+
+class ImageList
+{
+public:
+    static constexpr int Count = 31;
+
+    // The picture at index, or an empty icon outside 0..Count-1.
+    static QIcon icon(int index);
+
+private:
+    static const QList<QIcon>& icons();
+};
+
+} // namespace korvel

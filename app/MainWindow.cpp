@@ -1,0 +1,683 @@
+#include "app/MainWindow.h"
+
+#include "app/AboutDialog.h"
+#include "app/Application.h"
+#include "app/DatabaseLocation.h"
+#include "app/ImageList.h"
+#include "app/InstanceGuard.h"
+#include "app/Maintenance.h"
+#include "app/Splash.h"
+#include "app/StatusPanel.h"
+#include "app/TrayIcon.h"
+#include "data/Addition.h"
+#include "data/Database.h"
+#include "data/Interaction.h"
+#include "data/Schema.h"
+#include "data/WindowRoutines.h"
+#include "settings/Settings.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QScreen>
+#include <QStatusTipEvent>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace korvel {
+
+namespace {
+
+struct CommandDef
+{
+    const char16_t* name;
+    const char16_t* caption;
+    const char16_t* shortcut;
+    const char16_t* hint;
+    int tag;
+};
+
+// Every command of the main menu. The object names are referred to by the database's
+// toolbar rows, so they must not change.
+const CommandDef Commands[] = {
+    {u"actionStaff", u"Работники организации...", u"", u"Работа с данными о мастерах организации", 0},
+    {u"actionAccounts", u"Учетные записи пользователей...", u"", u"", 0},
+    {u"actionFirms", u"Категории фирм-производителей...", u"",
+     u"Категории и входящие в них фирмы-производители", 0},
+    {u"actionTypes", u"Типы устройств...", u"", u"Тип ремонтируемых устройств", 0},
+    {u"actionClients", u"Справочник клиентов...", u"", u"Список клиентов", 0},
+    {u"actionLock", u"Заблокировать систему...", u"Ctrl+Alt+B", u"", 0},
+    {u"actionRefresh", u"Обновить главную таблицу...", u"Ctrl+Alt+R", u"", 0},
+    {u"actionSettings", u"Настройки...", u"Ctrl+Alt+C", u"Тонкая настройка программы", 0},
+    {u"actionPrinterSetup", u"Настройки принтера...", u"", u"Настройки принтера", 0},
+    {u"actionExit", u"Выход из программы", u"Ctrl+Alt+X", u"Выход из программы", 0},
+    {u"actionAddDevice", u"Добавление аппарата...", u"Ctrl+Alt+A", u"Добавление устройства в ремонт", 0},
+    {u"actionProperties", u"Свойства аппарата...", u"Ctrl+Alt+P",
+     u"Свойства и параметры ремонтируемого объекта", 0},
+    {u"actionDetails", u"Детали на ремонт аппарата...", u"Ctrl+Alt+D",
+     u"Детали, использованные в ремонте устройства", 0},
+    {u"actionDelete", u"Удаление аппарата", u"Ctrl+Alt+E", u"Удаление объекта из базы данных", 0},
+    {u"actionRestore", u"Восстановить аппарат из корзины", u"Ctrl+Alt+U",
+     u"Восстановление удаленного ранее устройства", 0},
+    {u"actionMarkRepaired", u"Пометить аппарат как отремонтированный...", u"",
+     u"Пометка устройства как отремонтированного", 0},
+    {u"actionIssue", u"Выдать аппарат клиенту...", u"", u"Выдача устройства клиенту после ремонта", 0},
+    {u"actionReturnToRework", u"Возврат аппарата в доработку", u"", u"Возвращение аппарата в доработку", 0},
+    {u"actionWarrantyReturn", u"Возврат аппарата по гарантии", u"",
+     u"Возвращение устройства в ремонт по гарантии", 0},
+    {u"actionClientProperties", u"Свойства клиента...", u"", u"Свойства клиента", 0},
+    {u"actionDialHome", u"Позвонить на домашний телефон...", u"",
+     u"Автоматический дозвон на домашний телефон", 1},
+    {u"actionDialWork", u"Позвонить на рабочий телефон...", u"", u"Автоматический дозвон на рабочий телефон",
+     2},
+    {u"actionWhiteList", u"Добавить клиента в \"белый список\"", u"", u"Пометка клиента как \"хорошего\"", 2},
+    {u"actionBlackList", u"Добавить клиента в \"черный список\"", u"", u"Пометка клиента как \"плохого\"", 1},
+    {u"actionClearMarks", u"Снять все метки с клиента", u"", u"Отменить приоритетность клиента", 0},
+    {u"actionFind", u"Поиск аппарата...", u"Ctrl+Alt+F", u"Поиск нужного устройства в базе по параметрам", 0},
+    {u"actionDocGetting", u"Квитанция о получении в ремонт", u"",
+     u"Квитанция о получении в ремонт нового устройства", 1},
+    {u"actionDocSending", u"Квитанция о выдаче аппарата", u"", u"Квитанция о выдаче устройства клиенту", 2},
+    {u"actionDocSuccess", u"Уведомление о выполнении заказа", u"", u"Уведомление о выполнении заказа", 4},
+    {u"actionDocAttention", u"Предупреждение клиенту о задержке", u"",
+     u"Предупреждение незадачливому клиенту", 3},
+    {u"actionExport", u"Экспорт списка устройств главной таблицы", u"", u"", 0},
+    {u"actionYearReport", u"Отчет работы организации за год...", u"", u"График работы организации за год", 0},
+    {u"actionSalary", u"Расчет зарплаты...", u"", u"Расчет зарплаты мастеров организации", 0},
+    {u"actionModeInRepair", u"в ремонте", u"", u"Только аппарат, находящийся в ремонте", 1},
+    {u"actionModeRepaired", u"отремонтированные", u"", u"Только отремонтированный аппарат", 2},
+    {u"actionModeWarranty", u"находящиеся на гарантии", u"", u"Аппарат с гарантией", 3},
+    {u"actionModeArchive", u"архив", u"", u"Архивный раздел базы", 4},
+    {u"actionModeBin", u"корзина", u"", u"Удаленные ранее устройства", 5},
+    {u"actionToggleFilterPanel", u"Показать/скрыть панель фильтрации", u"",
+     u"Показать или скрыть панель фильтрации", 0},
+    {u"actionVisibleColumns", u"Видимые колонки таблицы...", u"", u"Колонки, видимые в главной таблице", 0},
+    {u"actionToolBarConfig", u"Кнопки панели быстрого запуска...", u"", u"Кнопки панели быстрого запуска", 0},
+    {u"actionPhoneBook", u"Записная телефонная книжка...", u"", u"Записная телефонная книжка", 0},
+    {u"actionDialer", u"Дозвон до абонента...", u"", u"Дозвон до любого абонента", 0},
+    {u"actionCalculator", u"Калькулятор...", u"", u"Маленький калькулятор", 0},
+    {u"actionStatistics", u"Статистика работы с базой данных...", u"",
+     u"Статистические данные по работе с программой", 0},
+    {u"actionBackup", u"Создать копию...", u"", u"Создать резервную копию базы", 0},
+    {u"actionRestoreBackup", u"Восстановить из копии...", u"", u"Восстановить базу из резервной копии", 0},
+    {u"actionCompact", u"Сжать/восстановить базу данных", u"", u"Сжатие и восстановление индексов базы", 0},
+    {u"actionHelp", u"Справка...", u"F1", u"Справка по работе с программой", 0},
+    {u"actionFeedback", u"Высказаться о программе...", u"", u"", 0},
+    {u"actionAbout", u"О программе...", u"", u"Все о программе и ее создателях", 0},
+};
+
+struct ModeDef
+{
+    const char16_t* caption;
+    const char16_t* hint;
+};
+
+const ModeDef Modes[] = {
+    {u"в ремонте", u"Устройства, находящиеся в ремонте"},
+    {u"сделанные", u"Отремонтированные, но еще не выданные устройства"},
+    {u"по гарантии", u"Устройства, находящиеся на гарантии"},
+    {u"архив", u"Устройства, находящиеся в архиве"},
+    {u"корзина", u"Удаленный аппарат"},
+};
+
+QString str(const char16_t* text)
+{
+    return QString::fromUtf16(text);
+}
+
+QMenu* submenu(QMenu* parent, const QString& name, const QString& title, const QString& hint)
+{
+    QMenu* m = parent->addMenu(title);
+    m->setObjectName(name);
+    m->menuAction()->setObjectName(name + u"Action"_s);
+    m->menuAction()->setStatusTip(hint);
+    m->setToolTipsVisible(false);
+    return m;
+}
+
+} // namespace
+
+MainWindow::MainWindow(ProgramFolder folder, Splash* splash, QWidget* parent)
+    : QMainWindow(parent), m_folder(std::move(folder)), m_splash(splash)
+{
+    setObjectName(u"mainWindow"_s);
+    setWindowTitle(str(Caption));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowIcon(QIcon(TrayIcon::picture()));
+
+    m_guard = std::make_unique<InstanceGuard>(m_folder.lockFilePath());
+    connect(m_guard.get(), &InstanceGuard::raiseRequested, this, &MainWindow::restoreFromTray);
+
+    buildCommands();
+    buildMenus();
+    buildGridPopup();
+    buildCentre();
+    connectCommands();
+
+    m_tray = new TrayIcon(this);
+    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+            restoreFromTray();
+    });
+    connect(m_tray, &QSystemTrayIcon::messageClicked, this, &MainWindow::restoreFromTray);
+
+    // The client area is fixed at 756 x 461 below the menu bar.
+    setFixedSize(756, 461 + menuBar()->sizeHint().height());
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+MainWindow::~MainWindow()
+{
+    m_maintenance.reset();
+    m_db.reset();
+}
+
+void MainWindow::buildCommands()
+{
+    QHash<QString, int> images;
+    for (const ToolButtonDef& b : Schema::toolButtons())
+        images.insert(b.buttonName, b.image);
+    for (const CommandDef& c : Commands) {
+        auto* a = new QAction(str(c.caption), this);
+        a->setObjectName(str(c.name));
+        if (c.shortcut[0] != 0)
+            a->setShortcut(QKeySequence(str(c.shortcut)));
+        a->setStatusTip(str(c.hint));
+        a->setToolTip(c.hint[0] != 0 ? str(c.hint) : str(c.caption));
+        if (c.tag != 0)
+            a->setData(c.tag);
+        if (images.contains(a->objectName()))
+            a->setIcon(ImageList::icon(images.value(a->objectName())));
+    }
+}
+
+QAction* MainWindow::action(const QString& objectName) const
+{
+    return findChild<QAction*>(objectName, Qt::FindDirectChildrenOnly);
+}
+
+void MainWindow::buildMenus()
+{
+    auto add = [this](QMenu* m, const char16_t* name) { m->addAction(action(str(name))); };
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(u"mainMenu"_s);
+
+    QMenu* database = bar->addMenu(u"База данных"_s);
+    database->setObjectName(u"menuDatabase"_s);
+    add(database, u"actionStaff");
+    QMenu* books = submenu(database, u"menuReferenceBooks"_s, u"Дополнительные справочники"_s,
+                           u"Работа с дополнительными справочниками программы"_s);
+    add(books, u"actionAccounts");
+    add(books, u"actionFirms");
+    add(books, u"actionTypes");
+    add(books, u"actionClients");
+    database->addSeparator();
+    add(database, u"actionLock");
+    add(database, u"actionRefresh");
+    database->addSeparator();
+    add(database, u"actionSettings");
+    add(database, u"actionPrinterSetup");
+    database->addSeparator();
+    add(database, u"actionExit");
+
+    QMenu* work = bar->addMenu(u"Работа с данными"_s);
+    work->setObjectName(u"menuData"_s);
+    add(work, u"actionAddDevice");
+    add(work, u"actionProperties");
+    add(work, u"actionDetails");
+    add(work, u"actionDelete");
+    add(work, u"actionRestore");
+    work->addSeparator();
+    QMenu* order = submenu(work, u"menuOrderOperations"_s, u"Операции над аппаратом"_s,
+                           u"Позволенные операции над устройством"_s);
+    add(order, u"actionMarkRepaired");
+    add(order, u"actionIssue");
+    add(order, u"actionReturnToRework");
+    add(order, u"actionWarrantyReturn");
+    QMenu* client = submenu(work, u"menuClientOperations"_s, u"Операции над клиентом"_s,
+                            u"Позволенные операции над клиентами"_s);
+    add(client, u"actionClientProperties");
+    QMenu* dial = submenu(client, u"menuDialClient"_s, u"Дозвон до клиента"_s,
+                          u"Дозвон до абонента с помощью модема"_s);
+    add(dial, u"actionDialHome");
+    add(dial, u"actionDialWork");
+    QMenu* priority = submenu(client, u"menuClientPriority"_s, u"Приоритетность клиента"_s,
+                              u"Принадлежность клиента к спискам приоритетности"_s);
+    add(priority, u"actionWhiteList");
+    add(priority, u"actionBlackList");
+    add(priority, u"actionClearMarks");
+    work->addSeparator();
+    add(work, u"actionFind");
+
+    QMenu* documents = bar->addMenu(u"Документы"_s);
+    documents->setObjectName(u"menuDocuments"_s);
+    add(documents, u"actionDocGetting");
+    add(documents, u"actionDocSending");
+    add(documents, u"actionDocSuccess");
+    add(documents, u"actionDocAttention");
+    documents->addSeparator();
+    add(documents, u"actionExport");
+
+    QMenu* reports = bar->addMenu(u"Отчеты"_s);
+    reports->setObjectName(u"menuReports"_s);
+    add(reports, u"actionYearReport");
+    add(reports, u"actionSalary");
+
+    QMenu* view = bar->addMenu(u"Вид"_s);
+    view->setObjectName(u"menuView"_s);
+    QMenu* modes =
+        submenu(view, u"menuSelectionMode"_s, u"Режим отбора аппарата"_s, u"Режим отбора аппарата"_s);
+    add(modes, u"actionModeInRepair");
+    add(modes, u"actionModeRepaired");
+    add(modes, u"actionModeWarranty");
+    add(modes, u"actionModeArchive");
+    add(modes, u"actionModeBin");
+    add(view, u"actionToggleFilterPanel");
+    view->addSeparator();
+    add(view, u"actionVisibleColumns");
+    add(view, u"actionToolBarConfig");
+
+    QMenu* service = bar->addMenu(u"Сервис"_s);
+    service->setObjectName(u"menuService"_s);
+    add(service, u"actionPhoneBook");
+    add(service, u"actionDialer");
+    add(service, u"actionCalculator");
+    add(service, u"actionStatistics");
+    service->addSeparator();
+    QMenu* backup =
+        submenu(service, u"menuBackup"_s, u"Резервирование базы данных"_s, u"Создание резервных копий"_s);
+    add(backup, u"actionBackup");
+    add(backup, u"actionRestoreBackup");
+    add(service, u"actionCompact");
+
+    // "Помощь" sits at the right edge of the menu bar: a bar of its own in the corner.
+    auto* helpBar = new QMenuBar(bar);
+    helpBar->setObjectName(u"helpMenuBar"_s);
+    QMenu* help = helpBar->addMenu(u"Помощь"_s);
+    help->setObjectName(u"menuHelp"_s);
+    add(help, u"actionHelp");
+    add(help, u"actionFeedback");
+    help->addSeparator();
+    add(help, u"actionAbout");
+    bar->setCornerWidget(helpBar, Qt::TopRightCorner);
+
+    for (QMenu* m : findChildren<QMenu*>())
+        m->installEventFilter(this);
+}
+
+void MainWindow::buildGridPopup()
+{
+    m_gridPopup = new QMenu(this);
+    m_gridPopup->setObjectName(u"gridPopup"_s);
+    // Each popup item runs the main menu's command of the same meaning.
+    auto add = [this](QMenu* m, const QString& name, const char16_t* command, const QString& caption = {}) {
+        QAction* main = action(str(command));
+        auto* a = new QAction(caption.isEmpty() ? main->text() : caption, m);
+        a->setObjectName(name);
+        a->setStatusTip(main->statusTip());
+        a->setToolTip(main->toolTip());
+        a->setIcon(main->icon());
+        a->setData(main->data());
+        connect(a, &QAction::triggered, main, &QAction::trigger);
+        m->addAction(a);
+    };
+    add(m_gridPopup, u"popupProperties"_s, u"actionProperties");
+    add(m_gridPopup, u"popupDetails"_s, u"actionDetails");
+    add(m_gridPopup, u"popupDelete"_s, u"actionDelete");
+    add(m_gridPopup, u"popupRestore"_s, u"actionRestore", u"Восстановление аппарата из корзины"_s);
+    m_gridPopup->addSeparator();
+    QMenu* order = submenu(m_gridPopup, u"popupMenuOrderOperations"_s, u"Операции над аппаратом"_s,
+                           u"Позволенные операции над устройством"_s);
+    add(order, u"popupMarkRepaired"_s, u"actionMarkRepaired");
+    add(order, u"popupIssue"_s, u"actionIssue");
+    add(order, u"popupReturnToRework"_s, u"actionReturnToRework");
+    add(order, u"popupWarrantyReturn"_s, u"actionWarrantyReturn");
+    QMenu* client = submenu(m_gridPopup, u"popupMenuClientOperations"_s, u"Операции над клиентом"_s,
+                            u"Позволенные операции над клиентами"_s);
+    add(client, u"popupClientProperties"_s, u"actionClientProperties");
+    QMenu* dial = submenu(client, u"popupMenuDialClient"_s, u"Дозвон до клиента"_s,
+                          u"Дозвон до абонента с помощью модема"_s);
+    add(dial, u"popupDialHome"_s, u"actionDialHome");
+    add(dial, u"popupDialWork"_s, u"actionDialWork");
+    QMenu* priority = submenu(client, u"popupMenuClientPriority"_s, u"Приоритетность клиента"_s,
+                              u"Принадлежность клиента к спискам приоритетности"_s);
+    add(priority, u"popupWhiteList"_s, u"actionWhiteList");
+    add(priority, u"popupBlackList"_s, u"actionBlackList");
+    add(priority, u"popupClearMarks"_s, u"actionClearMarks", u"Снять с клиента все пометки"_s);
+}
+
+void MainWindow::buildCentre()
+{
+    m_toolBar = new QToolBar(u"Панель быстрого запуска"_s, this);
+    m_toolBar->setObjectName(u"toolBar"_s);
+    m_toolBar->setMovable(false);
+    m_toolBar->setFloatable(false);
+    m_toolBar->setIconSize(QSize(16, 16));
+    addToolBar(Qt::TopToolBarArea, m_toolBar);
+
+    auto* centre = new QWidget(this);
+    centre->setObjectName(u"centre"_s);
+    m_tableArea = new QWidget(centre);
+    m_tableArea->setObjectName(u"tableArea"_s);
+    auto* tableLayout = new QVBoxLayout(m_tableArea);
+    tableLayout->setContentsMargins(0, 0, 0, 0);
+
+    auto* modePanel = new QWidget(centre);
+    modePanel->setObjectName(u"modePanel"_s);
+    auto* modeLayout = new QVBoxLayout(modePanel);
+    modeLayout->setContentsMargins(2, 2, 2, 2);
+    modeLayout->setSpacing(2);
+    m_modeButtons = new QButtonGroup(this);
+    m_modeButtons->setExclusive(true);
+    for (int mode = 1; mode <= 5; ++mode) {
+        const ModeDef& def = Modes[mode - 1];
+        auto* b = new QToolButton(modePanel);
+        b->setObjectName(u"modeButton%1"_s.arg(mode));
+        b->setText(str(def.caption));
+        b->setToolTip(str(def.hint));
+        b->setStatusTip(str(def.hint));
+        b->setToolTipDuration(15000);
+        b->setCheckable(true);
+        b->setAutoRaise(true);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setFixedSize(86, 26);
+        m_modeButtons->addButton(b, mode);
+        modeLayout->addWidget(b);
+    }
+    modeLayout->addStretch(1);
+    modeButton(ModeInRepair)->setChecked(true);
+    connect(m_modeButtons, &QButtonGroup::idClicked, this, &MainWindow::setSelectionMode);
+
+    m_status = new StatusPanel(centre);
+
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(m_tableArea, 1);
+    row->addWidget(modePanel);
+    auto* layout = new QVBoxLayout(centre);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(row, 1);
+    layout->addWidget(m_status);
+    setCentralWidget(centre);
+}
+
+QToolButton* MainWindow::modeButton(int mode) const
+{
+    return qobject_cast<QToolButton*>(m_modeButtons->button(mode));
+}
+
+void MainWindow::connectCommands()
+{
+    auto on = [this](const char16_t* name, auto slot) {
+        connect(action(str(name)), &QAction::triggered, this, slot);
+    };
+    on(u"actionRefresh", &MainWindow::refreshMainTable);
+    on(u"actionPrinterSetup", &MainWindow::printerSetup);
+    on(u"actionExit", &MainWindow::close);
+    on(u"actionBackup", &MainWindow::backupNow);
+    on(u"actionRestoreBackup", &MainWindow::restoreBackup);
+    on(u"actionCompact", &MainWindow::compactDatabase);
+    on(u"actionHelp", &MainWindow::showHelp);
+    on(u"actionAbout", &MainWindow::showAbout);
+    const char16_t* modes[] = {u"actionModeInRepair", u"actionModeRepaired", u"actionModeWarranty",
+                               u"actionModeArchive", u"actionModeBin"};
+    for (int mode = 1; mode <= 5; ++mode)
+        connect(action(str(modes[mode - 1])), &QAction::triggered, this,
+                [this, mode] { modeButton(mode)->click(); });
+}
+
+void MainWindow::splashStatus(const QString& text)
+{
+    if (m_splash)
+        m_splash->setStatus(text);
+    QCoreApplication::processEvents();
+}
+
+bool MainWindow::start()
+{
+    if (!m_guard->acquire()) {
+        ShowInfo(u"Извините, но второй раз программу запускать совсем незачем!\n"
+                 u"Возможно, Вы свернули программу в system tray?"_s,
+                 u"Второй запуск программы"_s, false);
+        return false;
+    }
+    splashStatus(u"..::  инициализация глобальных переменных  ::.."_s);
+    m_settings = std::make_unique<Settings>(m_folder.settingsPath());
+    m_state = MainState{};
+    m_state.longWaitHighlight = m_settings->get(keys::LongColor);
+    ApplyColors(this, *m_settings);
+    QCoreApplication::processEvents();
+
+    if (!openDatabase())
+        return false;
+
+    splashStatus(u"..::  заполнение данных для фильтрации и сортировка  ::.."_s);
+    prepareMainTable();
+    applyAutoFilter();
+    m_maintenance->scheduledBackupAtStart();
+    buildToolBar();
+    refreshMainTable();
+    logIn();
+    m_started = true;
+    return true;
+}
+
+bool MainWindow::openDatabase()
+{
+    ConnectionParams params;
+    if (DatabaseLocation::usesServer(*m_settings)) {
+        params = DatabaseLocation::connectionParams(*m_settings, QString());
+        if (Application* app = Application::instance())
+            app->errorLog().addSecret(params.password);
+    } else {
+        const QString path = DatabaseLocation::locate(*m_settings, m_folder.defaultDatabasePath());
+        if (path.isEmpty()) {
+            ShowInfo(u"Файл базы данных не обнаружен. Проверьте наличие такового.\n"
+                     u"При возникновении проблем обращайтесь к разработчику программы..."_s,
+                     u"Внимание"_s, true);
+            return false;
+        }
+        params = DatabaseLocation::connectionParams(*m_settings, path);
+    }
+    m_db = std::make_unique<Database>(params);
+    m_db->open();
+    Schema::upgrade(*m_db);
+    m_maintenance = std::make_unique<Maintenance>(*m_db, *m_settings);
+    return true;
+}
+
+void MainWindow::applyAutoFilter()
+{
+    if (!m_settings->get(keys::AutoFilterApply))
+        return;
+    const QDate today = QDate::currentDate();
+    m_state.monthFilter = today.month();
+    m_status->monthLabel()->setText(MonthName(today.month()));
+    m_state.yearFilter = today.year();
+    m_status->yearLabel()->setText(QString::number(today.year()) + u" год"_s);
+}
+
+void MainWindow::logIn()
+{
+    // Accounts and the login dialog come with the access subsystem; until then whoever
+    // starts the program has every right.
+    m_state.accountType = 1;
+}
+
+void MainWindow::buildToolBar()
+{
+    // Built from the database's VisibleToolBar rows by the toolbar configuration, which
+    // finds the commands through action() and their pictures in ImageList.
+}
+
+void MainWindow::setSelectionMode(int mode)
+{
+    if (mode < ModeInRepair || mode > ModeBin)
+        return;
+    m_state.selectionMode = mode;
+    if (!modeButton(mode)->isChecked())
+        modeButton(mode)->setChecked(true);
+    refreshMainTable();
+}
+
+void MainWindow::setProgress(int percent, const QString& caption)
+{
+    m_status->setProgress(percent, caption);
+}
+
+bool MainWindow::event(QEvent* event)
+{
+    if (event->type() == QEvent::StatusTip) {
+        m_status->showHint(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // Popup menus are windows of their own; their hints would stop there.
+    if (event->type() == QEvent::StatusTip && qobject_cast<QMenu*>(watched)) {
+        m_status->showHint(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !isMinimized() || !m_settings)
+        return;
+    if (!m_settings->get(keys::MinimizeToTray))
+        return;
+    // Hiding while the window manager is still minimising confuses some of them.
+    QTimer::singleShot(0, this, &QWidget::hide);
+    m_tray->show();
+    m_tray->showBalloon();
+}
+
+void MainWindow::restoreFromTray()
+{
+    m_tray->hide();
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+void MainWindow::showHelp()
+{
+    const QString help = m_folder.helpFile();
+    if (QFileInfo(help).isFile())
+        interaction().openUrl(QUrl::fromLocalFile(help));
+    else
+        ShowInfo(u"Файл справки к программе не найден!"_s, u"Справка"_s, true);
+}
+
+void MainWindow::printerSetup()
+{
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+        ShowInfo(u"У Вас нет ни одного принтера в системе!"_s, u"Настройки принтера"_s, true);
+        return;
+    }
+    QPrinter printer;
+    QPageSetupDialog dialog(&printer, this);
+    dialog.exec();
+}
+
+void MainWindow::showAbout()
+{
+    AboutDialog dialog(this);
+    dialog.exec();
+}
+
+void MainWindow::withDatabaseClosed(const std::function<void()>& work)
+{
+    setEnabled(false);
+    closeMainTable();
+    m_db->close();
+    // The window comes back and reconnects whatever the work did, errors included.
+    struct Reconnect
+    {
+        MainWindow* w;
+        ~Reconnect()
+        {
+            if (!w->m_db->isOpen()) {
+                try {
+                    w->m_db->open();
+                } catch (...) {
+                }
+            }
+            w->setEnabled(true);
+        }
+    } reconnect{this};
+    work();
+}
+
+void MainWindow::backupNow()
+{
+    m_maintenance->makeBackup(true);
+}
+
+void MainWindow::restoreBackup()
+{
+    struct Enable
+    {
+        MainWindow* w;
+        ~Enable() { w->setEnabled(true); }
+    } enable{this};
+    const auto result = m_maintenance->restoreBackup([this] {
+        setEnabled(false);
+        closeMainTable();
+    });
+    if (result == Maintenance::RestoreResult::Restored || result == Maintenance::RestoreResult::Failed)
+        refreshMainTable();
+}
+
+void MainWindow::compactDatabase()
+{
+    withDatabaseClosed([this] { m_maintenance->compactDatabaseFile(true); });
+    refreshMainTable();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (!m_started || m_closed) {
+        event->accept();
+        return;
+    }
+    if (!AskYesNo(u"Вы действительно хотите выйти из программы?"_s, u"Выход из программы"_s)) {
+        event->ignore();
+        return;
+    }
+    if (m_settings->get(keys::TrashAutoEmpty))
+        m_maintenance->emptyBin();
+    closeMainTable();
+    m_db->close();
+    if (m_settings->get(keys::CompressBaseAtExit))
+        m_maintenance->compactDatabaseFile(false);
+    m_maintenance->backupAtExit();
+    m_closed = true;
+    m_tray->hide();
+    m_guard->release();
+    event->accept();
+}
+
+} // namespace korvel

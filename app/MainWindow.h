@@ -1,0 +1,124 @@
+#pragma once
+
+// The main window owns, for the whole run, the database connection, the settings file, the
+// state of the main table and the maintenance routines. Every command of the program
+// starts from one of its actions: the main menu, the grid's popup menu (whose items run the
+// main menu's actions), the toolbar built from the database, and the mode buttons.
+//
+// Creation happens in two steps: the constructor builds the widgets and the command table;
+// start() runs the start sequence (single-copy guard, settings, database, main table,
+// scheduled backup, login) and says whether the program may go on.
+//
+// The main table's own pieces (grid, filter panel, month and year menus) live in the
+// register library; prepareMainTable() and refreshMainTable() are where they plug in.
+
+#include "app/ProgramFolder.h"
+#include "register/MainState.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+class QButtonGroup;
+class QMenu;
+class QToolBar;
+class QToolButton;
+
+namespace korvel {
+
+class Database;
+class InstanceGuard;
+class Maintenance;
+class Settings;
+class Splash;
+class StatusPanel;
+class TrayIcon;
+
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit MainWindow(ProgramFolder folder, Splash* splash = nullptr, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    static constexpr const char16_t* Caption = u"Корвель v2.06";
+
+    // The start sequence; false when the program is to end (another copy runs, or there is
+    // no database). Errors of the database reach the caller as exceptions.
+    bool start();
+    bool isStarted() const { return m_started; }
+
+    // Routines the other windows call.
+    void refreshMainTable();
+    void setProgress(int percent, const QString& caption);
+
+    Database& database() { return *m_db; }
+    Settings& settings() { return *m_settings; }
+    MainState& state() { return m_state; }
+    Maintenance& maintenance() { return *m_maintenance; }
+    const ProgramFolder& folder() const { return m_folder; }
+
+    StatusPanel* statusPanel() const { return m_status; }
+    // Where the grid, the filter panel and the empty-table panel go.
+    QWidget* tableArea() const { return m_tableArea; }
+    QMenu* gridPopup() const { return m_gridPopup; }
+    QToolBar* commandBar() const { return m_toolBar; }
+    TrayIcon* trayIcon() const { return m_tray; }
+    QToolButton* modeButton(int mode) const;
+    // A menu action by its object name ("actionRefresh"), or null.
+    QAction* action(const QString& objectName) const;
+
+    // Commands of this window.
+    void setSelectionMode(int mode);
+    void showHelp();
+    void printerSetup();
+    void showAbout();
+    void backupNow();
+    void restoreBackup();
+    void compactDatabase();
+    void restoreFromTray();
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildCommands();
+    void buildMenus();
+    void buildGridPopup();
+    void buildCentre();
+    void connectCommands();
+    void splashStatus(const QString& text);
+    bool openDatabase();
+    void applyAutoFilter();
+    // Runs work with the window disabled and the connection closed, reconnecting after it.
+    void withDatabaseClosed(const std::function<void()>& work);
+
+    // Seams filled by the parts that come later.
+    void prepareMainTable(); // warranty pass, filter tree, year menu, grid columns
+    void closeMainTable();   // before the connection closes
+    void buildToolBar();
+    void logIn();
+
+    ProgramFolder m_folder;
+    QPointer<Splash> m_splash;
+    std::unique_ptr<InstanceGuard> m_guard;
+    std::unique_ptr<Settings> m_settings;
+    std::unique_ptr<Database> m_db;
+    std::unique_ptr<Maintenance> m_maintenance;
+    MainState m_state;
+    bool m_started = false;
+    bool m_closed = false;
+
+    StatusPanel* m_status = nullptr;
+    QWidget* m_tableArea = nullptr;
+    QMenu* m_gridPopup = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    QButtonGroup* m_modeButtons = nullptr;
+    TrayIcon* m_tray = nullptr;
+};
+
+} // namespace korvel

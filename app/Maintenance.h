@@ -1,0 +1,76 @@
+#pragma once
+
+// Upkeep of the register database: backup copies named by the day, restore from a copy,
+// compaction into the spare file, and the purge of the recycle bin.
+//
+// Copies of an open SQLite database are made by SQLite itself (VACUUM INTO), so a copy
+// taken while another desk writes is still consistent; a byte copy of an open file is not.
+// On a PostgreSQL server the file steps do not apply: backup and restore are refused with a
+// message, compaction runs VACUUM on the server.
+
+#include <QDate>
+#include <QString>
+#include <functional>
+
+namespace korvel {
+
+class Database;
+class Settings;
+
+class Maintenance
+{
+public:
+    Maintenance(Database& db, Settings& settings);
+
+    // "<BackupDir>/2007_3_5.kvb" for the 5th of March 2007.
+    static QString backupFilePath(const QString& backupDir, const QDate& day);
+    // The database path with its extension replaced by ".bak".
+    static QString spareFilePath(const QString& databasePath);
+    // Whether the file is a register database this program can open.
+    static bool isRegisterDatabase(const QString& path);
+
+    // Copies the database into today's backup file. Returns false when refused or failed;
+    // both are reported, a success only when confirm is set.
+    bool makeBackup(bool confirm, const QDate& today = QDate::currentDate());
+    // At start: a backup when automatic backups are on and today is BackUp/NextDate, which
+    // then moves on by BackUp/AutomateDate. Returns whether a backup was attempted.
+    bool scheduledBackupAtStart(const QDate& today = QDate::currentDate());
+    // At exit: a backup when automatic backups run "на выходе из программы".
+    bool backupAtExit(const QDate& today = QDate::currentDate());
+
+    enum class RestoreResult
+    {
+        Cancelled,
+        Refused,
+        Failed,
+        Restored,
+    };
+    // "Восстановить из копии...": asks for a copy and puts it in place of the database. The
+    // connection is closed for the swap and open again afterwards, whatever the outcome; a
+    // failed swap puts the previous database back. beforeSwap runs just before the
+    // connection closes, once the copy has been chosen and checked.
+    RestoreResult restoreBackup(const std::function<void()>& beforeSwap = {});
+    RestoreResult restoreFrom(const QString& copy, const std::function<void()>& beforeSwap = {});
+
+    // Writes a compact copy of the database into the spare file and puts it in place. The
+    // caller closes the connection first; it stays closed. Reports the sizes when asked.
+    void compactDatabaseFile(bool report);
+    // The text of the compaction report for two sizes in bytes.
+    static QString compactionReport(qint64 before, qint64 after);
+
+    // Removes the oldest order of the recycle bin with its repairs, issues and parts, in one
+    // transaction. Returns false when the bin is empty.
+    bool purgeOldestBinEntry();
+    // Empties the whole bin, oldest entry first.
+    void emptyBin();
+
+private:
+    bool fileBased() const;
+    QString databasePath() const;
+    void showRestoreFailure(const QString& detail);
+
+    Database& m_db;
+    Settings& m_settings;
+};
+
+} // namespace korvel

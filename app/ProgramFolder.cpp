@@ -1,0 +1,126 @@
+#include "app/ProgramFolder.h"
+
+#include "core/Exception.h"
+#include "data/Database.h"
+#include "data/Schema.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
+using namespace Qt::StringLiterals;
+
+namespace korvel {
+
+namespace {
+
+void copyFolder(const QString& from, const QString& to)
+{
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    const QDir source(from);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString target = QDir(to).filePath(source.relativeFilePath(path));
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        if (!QFileInfo::exists(target) && !QFile::copy(path, target))
+            throw FileError(u"Не удалось скопировать файл %1 в %2"_s.arg(path, target));
+    }
+}
+
+} // namespace
+
+ProgramFolder::ProgramFolder(QString folder, QString executableDir)
+    : m_folder(QDir::cleanPath(QDir(folder).absolutePath())),
+      m_executableDir(QDir::cleanPath(QDir(executableDir).absolutePath()))
+{}
+
+ProgramFolder ProgramFolder::resolve(const QString& homeOverride, const QString& executableDir)
+{
+    if (!homeOverride.isEmpty())
+        return ProgramFolder(homeOverride, executableDir);
+    if (isWritableFolder(executableDir))
+        return ProgramFolder(executableDir, executableDir);
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return ProgramFolder(QDir(data).filePath(QString::fromUtf16(ProgramName)), executableDir);
+}
+
+bool ProgramFolder::isWritableFolder(const QString& path)
+{
+    // Permission bits alone mislead on read-only mounts; try to write.
+    QTemporaryFile probe(QDir(path).filePath(u".korvel2-probe-XXXXXX"_s));
+    return QFileInfo(path).isDir() && probe.open();
+}
+
+QString ProgramFolder::file(const QString& suffix) const
+{
+    return QDir(m_folder).filePath(QString::fromUtf16(ProgramName) + suffix);
+}
+
+QString ProgramFolder::settingsPath() const
+{
+    return file(u".ini"_s);
+}
+
+QString ProgramFolder::defaultDatabasePath() const
+{
+    return file(u".dat"_s);
+}
+
+QString ProgramFolder::errorLogPath() const
+{
+    return QDir(m_folder).filePath(u"errors.log"_s);
+}
+
+QString ProgramFolder::documentsDir() const
+{
+    return QDir(m_folder).filePath(u"Documents"_s);
+}
+
+QString ProgramFolder::lockFilePath() const
+{
+    return file(u".lock"_s);
+}
+
+QString ProgramFolder::helpFile() const
+{
+    return QDir(m_executableDir).filePath(u"help/index.html"_s);
+}
+
+ProgramFolder ProgramFolder::demo() const
+{
+    return ProgramFolder(QDir(m_folder).filePath(u"demo"_s), m_executableDir);
+}
+
+bool ProgramFolder::seed(bool withDatabase) const
+{
+    if (!QDir().mkpath(m_folder))
+        throw FileError(u"Не удалось создать папку программы %1"_s.arg(m_folder));
+    const QString templates = QDir(m_executableDir).filePath(u"Documents"_s);
+    if (QDir(templates).exists() && QDir::cleanPath(templates) != QDir::cleanPath(documentsDir()))
+        copyFolder(templates, documentsDir());
+    if (!withDatabase || QFileInfo::exists(defaultDatabasePath()))
+        return false;
+    createDatabase(defaultDatabasePath());
+    return true;
+}
+
+void ProgramFolder::createDatabase(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.exists() && info.size() > 0)
+        throw FileError(u"Файл %1 уже существует; новая база данных не создана"_s.arg(path));
+    if (!QDir().mkpath(info.absolutePath()))
+        throw FileError(u"Не удалось создать папку %1"_s.arg(info.absolutePath()));
+    try {
+        auto db = Database::openSqlite(path);
+        Schema::create(*db);
+    } catch (...) {
+        QFile::remove(path);
+        throw;
+    }
+}
+
+} // namespace korvel

@@ -1,0 +1,52 @@
+#pragma once
+
+// Where the program keeps its files: korvel2.ini, korvel2.dat, errors.log and Documents/.
+// That is the executable's folder when it may be written to (a build tree, an unpacked
+// copy), otherwise $XDG_DATA_HOME/korvel2; "--home DIR" names another. The manual stays
+// beside the executable whichever folder holds the data.
+
+#include <QString>
+
+namespace korvel {
+
+class ProgramFolder
+{
+public:
+    ProgramFolder(QString folder, QString executableDir);
+
+    // The folder for this run: homeOverride when given, else the executable's folder when
+    // writable, else the per-user data folder.
+    static ProgramFolder resolve(const QString& homeOverride, const QString& executableDir);
+    static bool isWritableFolder(const QString& path);
+
+    const QString& path() const { return m_folder; }
+    const QString& executableDir() const { return m_executableDir; }
+
+    QString settingsPath() const;
+    QString defaultDatabasePath() const;
+    QString errorLogPath() const;
+    QString documentsDir() const;
+    QString lockFilePath() const;
+    QString helpFile() const;
+
+    // A folder for the sample register beside the real one.
+    ProgramFolder demo() const;
+
+    // Makes the folder usable: creates it, copies the templates from beside the executable
+    // when it has none and, when asked, writes an empty register if it holds no database.
+    // Returns true when it created the database.
+    bool seed(bool withDatabase = true) const;
+
+    // Writes a new, empty register database; refuses a file that exists and is not empty.
+    static void createDatabase(const QString& path);
+
+    static constexpr const char16_t* ProgramName = u"korvel2";
+
+private:
+    QString file(const QString& suffix) const;
+
+    QString m_folder;
+    QString m_executableDir;
+};
+
+} // namespace korvel

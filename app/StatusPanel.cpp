@@ -1,0 +1,136 @@
+#include "app/StatusPanel.h"
+
+#include "app/ClockText.h"
+#include "data/Addition.h"
+#include "data/WindowRoutines.h"
+
+#include <QCursor>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QProgressBar>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace korvel {
+
+namespace {
+
+void setHint(QWidget* w, const QString& hint)
+{
+    w->setToolTip(hint);
+    w->setStatusTip(hint);
+    w->setToolTipDuration(15000);
+}
+
+QToolButton* dropButton(const QString& name, QWidget* parent)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setAutoRaise(true);
+    b->setArrowType(Qt::DownArrow);
+    b->setFixedSize(14, 14);
+    return b;
+}
+
+} // namespace
+
+StatusPanel::StatusPanel(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(u"statusPanel"_s);
+    setFixedHeight(22);
+
+    m_yearLabel = new QLabel(u"все года"_s, this);
+    m_yearLabel->setObjectName(u"yearLabel"_s);
+    m_yearButton = dropButton(u"yearButton"_s, this);
+    m_monthLabel = new QLabel(u"все месяца"_s, this);
+    m_monthLabel->setObjectName(u"monthLabel"_s);
+    m_monthButton = dropButton(u"monthButton"_s, this);
+    m_hintLabel = new QLabel(this);
+    m_hintLabel->setObjectName(u"hintLabel"_s);
+    m_hintLabel->setMinimumWidth(60);
+    m_hintLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(u"progressBar"_s);
+    m_progress->setRange(0, 100);
+    m_progress->setValue(0);
+    m_progress->setFixedWidth(150);
+    m_progress->setFormat(QString());
+    m_progress->setTextVisible(true);
+    setHint(m_progress, u"Процесс выполнения операции"_s);
+    m_recordLabel = new QLabel(u"< записи >"_s, this);
+    m_recordLabel->setObjectName(u"recordLabel"_s);
+    m_recordLabel->setAlignment(Qt::AlignCenter);
+    m_recordLabel->setMinimumWidth(80);
+    setHint(m_recordLabel, u"Текущая запись и их количество"_s);
+    m_clockLabel = new QLabel(this);
+    m_clockLabel->setObjectName(u"clockLabel"_s);
+    m_clockLabel->setAlignment(Qt::AlignCenter);
+    m_clockLabel->setMinimumWidth(110);
+    setHint(m_clockLabel, u"Системные дата и время"_s);
+
+    m_yearMenu = new QMenu(this);
+    m_yearMenu->setObjectName(u"yearPopup"_s);
+    m_monthMenu = new QMenu(this);
+    m_monthMenu->setObjectName(u"monthPopup"_s);
+    // Both menus drop where the mouse is, as the buttons are tiny.
+    connect(m_yearButton, &QToolButton::clicked, this, [this] { m_yearMenu->popup(QCursor::pos()); });
+    connect(m_monthButton, &QToolButton::clicked, this, [this] { m_monthMenu->popup(QCursor::pos()); });
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 1, 4, 1);
+    layout->setSpacing(4);
+    layout->addWidget(m_yearLabel);
+    layout->addWidget(m_yearButton);
+    layout->addSpacing(6);
+    layout->addWidget(m_monthLabel);
+    layout->addWidget(m_monthButton);
+    layout->addSpacing(6);
+    layout->addWidget(m_hintLabel, 1);
+    layout->addWidget(m_progress);
+    layout->addWidget(m_recordLabel);
+    layout->addWidget(m_clockLabel);
+
+    m_clock = new QTimer(this);
+    m_clock->setObjectName(u"clockTimer"_s);
+    m_clock->setInterval(500);
+    connect(m_clock, &QTimer::timeout, this, &StatusPanel::updateClock);
+    m_clock->start();
+    updateClock();
+}
+
+void StatusPanel::setProgress(int percent, const QString& caption)
+{
+    m_progress->setValue(qBound(0, percent, 100));
+    if (!caption.isEmpty())
+        m_progress->setFormat(caption);
+    // Long operations run in this thread; the bar must show each step as it happens.
+    m_progress->repaint();
+}
+
+bool StatusPanel::fitsStatusBar(const QString& hint)
+{
+    return !hint.contains(u'\r') && !hint.contains(u'\n');
+}
+
+void StatusPanel::showHint(const QString& hint)
+{
+    if (fitsStatusBar(hint))
+        m_hintLabel->setText(hint);
+}
+
+void StatusPanel::updateClock()
+{
+    m_clockLabel->setText(ClockText::text(QDateTime::currentDateTime()));
+}
+
+void StatusPanel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    PaintGradient(painter, rect(), Qt::white, ColorFromWindows(15000804));
+}
+
+} // namespace korvel

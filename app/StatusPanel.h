@@ -1,0 +1,59 @@
+#pragma once
+
+// The main window's status bar: year and month filter labels with the buttons that drop
+// their menus, the hint line, the progress bar, the record position and the clock.
+
+#include <QWidget>
+
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QTimer;
+class QToolButton;
+
+namespace korvel {
+
+class StatusPanel : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit StatusPanel(QWidget* parent = nullptr);
+
+    QLabel* yearLabel() const { return m_yearLabel; }
+    QLabel* monthLabel() const { return m_monthLabel; }
+    QLabel* hintLabel() const { return m_hintLabel; }
+    QLabel* recordLabel() const { return m_recordLabel; }
+    QLabel* clockLabel() const { return m_clockLabel; }
+    QProgressBar* progressBar() const { return m_progress; }
+    QToolButton* yearButton() const { return m_yearButton; }
+    QToolButton* monthButton() const { return m_monthButton; }
+    // Filled by the main table once the years of the register are known.
+    QMenu* yearMenu() const { return m_yearMenu; }
+    QMenu* monthMenu() const { return m_monthMenu; }
+
+    // Progress of a long operation, 0..100; a non-empty caption is written on the bar.
+    void setProgress(int percent, const QString& caption);
+    // Shows a hint; hints of several lines (the grid's order hint) stay out of the bar.
+    void showHint(const QString& hint);
+    static bool fitsStatusBar(const QString& hint);
+
+    void updateClock();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QLabel* m_yearLabel;
+    QLabel* m_monthLabel;
+    QLabel* m_hintLabel;
+    QLabel* m_recordLabel;
+    QLabel* m_clockLabel;
+    QProgressBar* m_progress;
+    QToolButton* m_yearButton;
+    QToolButton* m_monthButton;
+    QMenu* m_yearMenu;
+    QMenu* m_monthMenu;
+    QTimer* m_clock;
+};
+
+} // namespace korvel

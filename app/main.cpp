@@ -1,0 +1,100 @@
+#include "app/Application.h"
+#include "app/DatabaseLocation.h"
+#include "app/MainWindow.h"
+#include "app/ProgramFolder.h"
+#include "app/Splash.h"
+#include "app/StartOptions.h"
+#include "core/Exception.h"
+#include "data/Database.h"
+#include "data/DesktopInteraction.h"
+#include "register/SampleRegister.h"
+#include "settings/Settings.h"
+
+#include <QFileInfo>
+#include <cstdio>
+#include <cstring>
+
+using namespace Qt::StringLiterals;
+using namespace korvel;
+
+namespace {
+
+// Orders in the sample register of --demo: a few years of a busy workshop.
+constexpr int DemoOrders = 1200;
+
+int createDatabase(int argc, char** argv)
+{
+    QCoreApplication core(argc, argv); // no display needed for this
+    const StartOptions options = StartOptions::parse(core.arguments());
+    if (!options.error.isEmpty()) {
+        std::fprintf(stderr, "%s\n%s", qPrintable(options.error), qPrintable(StartOptions::usage()));
+        return 2;
+    }
+    try {
+        ProgramFolder::createDatabase(options.createDatabase);
+    } catch (const Exception& e) {
+        std::fprintf(stderr, "%s\n", e.message().toLocal8Bit().constData());
+        return 1;
+    }
+    return 0;
+}
+
+// The register a first start needs: the delivered empty database, unless the settings
+// name a database of their own.
+void prepareFolder(const ProgramFolder& folder, bool demo)
+{
+    const Settings settings(folder.settingsPath());
+    const bool own = DatabaseLocation::usesServer(settings) ||
+                     QFileInfo(settings.readString(QString::fromUtf16(keys::BasePath.section),
+                                                   QString::fromUtf16(keys::BasePath.key), QString()))
+                         .isFile();
+    const bool created = folder.seed(!own);
+    if (demo && created) {
+        auto db = Database::openSqlite(folder.defaultDatabasePath());
+        SampleRegister::fill(*db, DemoOrders);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--create-database", 17) == 0)
+            return createDatabase(argc, argv);
+
+    Application app(argc, argv);
+    setInteraction(std::make_unique<DesktopInteraction>());
+    const StartOptions options = StartOptions::parse(app.arguments());
+    if (!options.error.isEmpty()) {
+        std::fprintf(stderr, "%s\n%s", qPrintable(options.error), qPrintable(StartOptions::usage()));
+        return 2;
+    }
+    ProgramFolder folder = ProgramFolder::resolve(options.home, QCoreApplication::applicationDirPath());
+    if (options.demo)
+        folder = folder.demo();
+    app.errorLog().setPath(folder.errorLogPath());
+
+    Splash splash;
+    splash.show();
+    splash.repaint();
+    QCoreApplication::processEvents();
+
+    MainWindow window(folder, &splash);
+    bool started = false;
+    try {
+        prepareFolder(folder, options.demo);
+        started = window.start();
+    } catch (...) {
+        // Without its database the program cannot go on.
+        splash.hide();
+        app.reportCurrentException();
+        return 1;
+    }
+    splash.hide();
+    if (!started)
+        return 0;
+    window.show();
+    QCoreApplication::processEvents();
+    return app.exec();
+}
