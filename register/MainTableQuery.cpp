@@ -37,10 +37,12 @@ QString MainTableQuery::build(const MainState& state, const QString& sortSql, co
         lines << u" AND (%1 = %2)"_s.arg(dialect.yearOf(u"MainTable.GetDate"_s)).arg(state.yearFilter);
     if (state.monthFilter != 0)
         lines << u" AND (%1 = %2)"_s.arg(dialect.monthOf(u"MainTable.GetDate"_s)).arg(state.monthFilter);
+    // Empty values first when ascending, on both engines alike. The order number breaks
+    // ties so that equal keys keep a stable order between refreshes.
     const QString direction = state.sortDirection == 1 ? u"ASC"_s : u"DESC"_s;
-    // The order number breaks ties so that equal keys keep a stable order between refreshes.
-    lines << u"ORDER BY %1 %2, MainTable.Id %2"_s.arg(sortSql.isEmpty() ? u"MainTable.Id"_s : sortSql,
-                                                      direction);
+    const QString nulls = state.sortDirection == 1 ? u"NULLS FIRST"_s : u"NULLS LAST"_s;
+    lines << u"ORDER BY %1 %2 %3, MainTable.Id %2"_s.arg(sortSql.isEmpty() ? u"MainTable.Id"_s : sortSql,
+                                                         direction, nulls);
     return lines.join(u'\n');
 }
 

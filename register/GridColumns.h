@@ -1,0 +1,35 @@
+#pragma once
+
+// The grid's columns as the Captions table describes them: which columns of the main query
+// are shown, with their titles, widths, alignments and sort expressions. Visible columns
+// come in Position order, so that a reordering made in the column chooser shows.
+
+#include <QList>
+#include <QString>
+
+namespace korvel {
+
+class Database;
+
+struct GridColumn
+{
+    qint64 id = 0;
+    QString fieldName;
+    QString caption;
+    int width = 0;
+    int fieldAlign = 0; // 1 left, 2 centre, 3 right; any other: the default
+    int columnAlign = 0;
+    QString sortSql;
+};
+
+class GridColumns
+{
+public:
+    static QList<GridColumn> visible(const Database& db);
+    // Stores a width the user gave a column, found by its title.
+    static void storeWidth(Database& db, const QString& caption, int width);
+    // The sort expression of the column with this title; empty when none.
+    static QString sortSqlFor(const QList<GridColumn>& columns, int index);
+};
+
+} // namespace korvel

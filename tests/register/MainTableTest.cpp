@@ -1,0 +1,304 @@
+#include "data/Database.h"
+#include "data/Schema.h"
+#include "register/CommandAvailability.h"
+#include "register/FilterSelection.h"
+#include "register/MainTableModel.h"
+#include "register/MainTableQuery.h"
+#include "register/OrderAttribute.h"
+#include "register/OrderHint.h"
+#include "register/WarrantyPass.h"
+#include "settings/Settings.h"
+#include "tests/support/TestDatabase.h"
+#include "tests/support/TestMain.h"
+
+#include <QAbstractItemModelTester>
+#include <QSqlQuery>
+
+using namespace Qt::StringLiterals;
+using namespace korvel;
+using korvel::test::TestDatabase;
+
+namespace {
+
+const QDate today(2026, 12, 15);
+
+// Orders of every kind; names tell what each one is.
+struct Register
+{
+    explicit Register(const QString& engine) : t(engine)
+    {
+        Database& db = t.db();
+        masterA = db.append(u"Users"_s, {u"Белов"_s, u"Андрей"_s, u"Сергеевич"_s, u""_s, u""_s, 2, 40.0});
+        masterB = db.append(u"Users"_s, {u"Орлов"_s, u"Николай"_s, u"Иванович"_s, u""_s, u""_s, 1, 9000.0});
+        const qint64 cat = db.append(u"Categories"_s, {u"Импорт"_s});
+        sony = db.append(u"Firms"_s, {cat, u"Sony"_s});
+        lg = db.append(u"Firms"_s, {cat, u"LG"_s});
+        tv = db.append(u"Types"_s, {u"Телевизор"_s});
+        oven = db.append(u"Types"_s, {u"Микроволновая печь"_s});
+        client = db.append(u"Clients"_s,
+                           {u"Иванов И.И."_s, u"ул.Мира 1"_s, u"21-21-21"_s, u"31-31-31"_s, false, false});
+        inRepair = order(masterA, 1, QDate(2026, 12, 1), tv, sony, u"KV-1"_s);
+        unassigned = order(0, 1, QDate(2026, 11, 20), oven, lg, u"MW-2"_s, true);
+        repairedLong = order(masterB, 2, QDate(2026, 11, 2), tv, lg, u"LG-3"_s);
+        db.append(u"Repaired"_s, {repairedLong, today.addDays(-8), 700.0, u"пайка"_s});
+        repairedShort = order(masterB, 2, QDate(2026, 12, 2), tv, sony, u"KV-4"_s);
+        db.append(u"Repaired"_s, {repairedShort, today.addDays(-7), 500.0, u"пайка"_s});
+        expired = order(masterA, 3, QDate(2025, 10, 1), tv, sony, u"KV-5"_s);
+        db.append(u"Sended"_s, {expired, QDate(2025, 10, 10), today});
+        revived = order(masterA, 4, QDate(2025, 11, 1), oven, sony, u"MW-6"_s);
+        db.append(u"Sended"_s, {revived, QDate(2025, 11, 10), today.addDays(1)});
+        returned = order(masterA, 3, QDate(2026, 6, 1), tv, lg, u"LG-7"_s);
+        db.setField(u"MainTable"_s, returned, u"Attention2"_s, true);
+        db.append(u"Sended"_s, {returned, QDate(2026, 6, 10), QDate(2027, 6, 10)});
+        binned = order(masterA, 2, QDate(2026, 12, 3), tv, sony, u"KV-8"_s);
+        db.setField(u"MainTable"_s, binned, u"Erased"_s, true);
+        orphan = order(777, 1, QDate(2026, 12, 4), 888, 999, u"X-9"_s, false, 999);
+    }
+
+    qint64 order(qint64 master, int status, const QDate& got, qint64 type, qint64 firm, const QString& model,
+                 bool urgent = false, qint64 clientId = -1)
+    {
+        return t->append(u"MainTable"_s,
+                         {master, clientId < 0 ? client : clientId, status, got, type, firm, model, u"SN"_s,
+                          u""_s, u""_s, urgent, false, false, ++docNum, QVariant()});
+    }
+
+    QList<qint64> ids(const MainState& state)
+    {
+        MainTableModel model;
+        model.setColumns(GridColumns::visible(t.db()));
+        model.refresh(t.db(), state, {}, today);
+        QList<qint64> list;
+        for (int r = 0; r < model.rowCount(); ++r)
+            list << model.orderId(r);
+        return list;
+    }
+
+    TestDatabase t;
+    int docNum = 0;
+    qint64 masterA = 0, masterB = 0, sony = 0, lg = 0, tv = 0, oven = 0, client = 0;
+    qint64 inRepair = 0, unassigned = 0, repairedLong = 0, repairedShort = 0, expired = 0, revived = 0,
+           returned = 0, binned = 0, orphan = 0;
+};
+
+MainState stateFor(int mode, int year = 0, int month = 0, const QString& clause = {})
+{
+    MainState s;
+    s.selectionMode = mode;
+    s.yearFilter = year;
+    s.monthFilter = month;
+    s.filterClause = clause;
+    return s;
+}
+
+} // namespace
+
+class MainTableTest : public QObject
+{
+    Q_OBJECT
+
+    static void addEngines()
+    {
+        QTest::addColumn<QString>("engine");
+        for (const QString& e : TestDatabase::engines())
+            QTest::newRow(qPrintable(e)) << e;
+    }
+
+private slots:
+    void modesAndFiltersSelectTheRightOrders_data() { addEngines(); }
+    void modesAndFiltersSelectTheRightOrders()
+    {
+        QFETCH(QString, engine);
+        Register r(engine);
+        using L = QList<qint64>;
+        QCOMPARE(r.ids(stateFor(1)), (L{r.inRepair, r.unassigned, r.orphan}));
+        QCOMPARE(r.ids(stateFor(2)), (L{r.repairedLong, r.repairedShort}));
+        // The order returned under warranty is hidden from the warranty list.
+        QCOMPARE(r.ids(stateFor(3)), (L{r.expired}));
+        QCOMPARE(r.ids(stateFor(4)), (L{r.revived}));
+        QCOMPARE(r.ids(stateFor(5)), (L{r.binned}));
+        QCOMPARE(r.ids(stateFor(1, 2026, 12)), (L{r.inRepair, r.orphan}));
+        QCOMPARE(r.ids(stateFor(1, 2026, 11)), (L{r.unassigned}));
+        QCOMPARE(r.ids(stateFor(1, 2025)), L{});
+        QCOMPARE(r.ids(stateFor(3, 0, 10)), (L{r.expired}));
+        QCOMPARE(r.ids(stateFor(1, 0, 0, u"(MasterId in (%1))"_s.arg(r.masterA))), (L{r.inRepair}));
+    }
+
+    void orphanOrderIsListedWithEmptyNames_data() { addEngines(); }
+    void orphanOrderIsListedWithEmptyNames()
+    {
+        QFETCH(QString, engine);
+        Register r(engine);
+        MainTableModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setColumns(GridColumns::visible(r.t.db()));
+        model.refresh(r.t.db(), stateFor(1), {}, today);
+        const int row = model.rowOfOrder(r.orphan);
+        QVERIFY(row >= 0);
+        QStringList texts;
+        for (int c = 0; c < model.columnCount(); ++c)
+            texts << model.index(row, c).data().toString();
+        QCOMPARE(texts,
+                 (QStringList{QString::number(r.orphan), u"04.12.2026"_s, QString(), QString(), QString()}));
+        QCOMPARE(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), u"№"_s);
+    }
+
+    void sortingFollowsTheColumnAndDirection_data() { addEngines(); }
+    void sortingFollowsTheColumnAndDirection()
+    {
+        QFETCH(QString, engine);
+        Register r(engine);
+        MainState s = stateFor(1);
+        s.sortColumn = 1; // intake date
+        QCOMPARE(r.ids(s), (QList<qint64>{r.unassigned, r.inRepair, r.orphan}));
+        s.sortDirection = 2;
+        QCOMPARE(r.ids(s), (QList<qint64>{r.orphan, r.inRepair, r.unassigned}));
+        s.sortColumn = 4; // master's name; the order without one sorts first ascending
+        s.sortDirection = 1;
+        const QList<qint64> byMaster = r.ids(s);
+        QCOMPARE(byMaster.size(), 3);
+        QCOMPARE(byMaster.last(), r.inRepair);
+    }
+
+    void colourRulesApplyInOrder_data() { addEngines(); }
+    void colourRulesApplyInOrder()
+    {
+        QFETCH(QString, engine);
+        Register r(engine);
+        const RowColors colors{Qt::red, Qt::blue, Qt::magenta, Qt::darkGreen};
+        MainTableModel model;
+        model.setColumns(GridColumns::visible(r.t.db()));
+        auto colorOf = [&](const MainState& s, qint64 id) {
+            model.refresh(r.t.db(), s, colors, today);
+            return model.index(model.rowOfOrder(id), 2).data(Qt::ForegroundRole).value<QColor>();
+        };
+        // Urgent without a master: the missing master wins.
+        QCOMPARE(colorOf(stateFor(1), r.unassigned), QColor(Qt::red));
+        QVERIFY(!colorOf(stateFor(1), r.inRepair).isValid());
+        r.t->setField(u"MainTable"_s, r.inRepair, u"Attention1"_s, true);
+        QCOMPARE(colorOf(stateFor(1), r.inRepair), QColor(Qt::blue));
+        MainState longWait = stateFor(2);
+        longWait.longWaitHighlight = true;
+        QCOMPARE(colorOf(longWait, r.repairedLong), QColor(Qt::magenta)); // 8 days
+        QVERIFY(!colorOf(longWait, r.repairedShort).isValid());           // 7 days
+        QVERIFY(!colorOf(stateFor(2), r.repairedLong).isValid());         // highlight off
+        // Urgency does not colour in the warranty list; the warranty case colours everywhere.
+        r.t->setField(u"MainTable"_s, r.expired, u"Attention1"_s, true);
+        QVERIFY(!colorOf(stateFor(3), r.expired).isValid());
+        r.t->setField(u"MainTable"_s, r.unassigned, u"Attention2"_s, true);
+        QCOMPARE(colorOf(stateFor(1), r.unassigned), QColor(Qt::darkGreen));
+    }
+
+    void warrantyPassMovesBothWays_data() { addEngines(); }
+    void warrantyPassMovesBothWays()
+    {
+        QFETCH(QString, engine);
+        Register r(engine);
+        const qint64 unissued = r.order(r.masterA, 3, QDate(2026, 1, 1), r.tv, r.sony, u"NO-SENDED"_s);
+        WarrantyPass::run(r.t.db(), today);
+        auto status = [&](qint64 id) {
+            return r.t->scalar(u"SELECT Status FROM MainTable WHERE Id = %1"_s.arg(id)).toInt();
+        };
+        QCOMPARE(status(r.expired), 4); // the guarantee ends today
+        QCOMPARE(status(r.revived), 3);
+        QCOMPARE(status(r.returned), 3);
+        QCOMPARE(status(unissued), 3);
+    }
+
+    void filterClauseIsBuiltFromMarks_data() { addEngines(); }
+    void filterClauseIsBuiltFromMarks()
+    {
+        QFETCH(QString, engine);
+        Register r(engine);
+        FilterSelection f = FilterSelection::load(r.t.db());
+        QCOMPARE(f.branch(FilterSelection::Masters).items.size(), 2);
+        QCOMPARE(f.branch(FilterSelection::Masters).items.first().text, u"Белов А.С."_s);
+        QCOMPARE(f.branch(FilterSelection::Firms).items.first().text, u"LG"_s);
+        int empty = 0;
+        QCOMPARE(f.clause(&empty), QString());
+        QCOMPARE(empty, -1);
+        f.branch(FilterSelection::Firms).items[0].marked = false; // LG off
+        QCOMPARE(f.clause(&empty), u"(Firm in (%1))"_s.arg(r.sony));
+        f.branch(FilterSelection::Masters).items[1].marked = false; // Орлов off
+        QCOMPARE(f.clause(&empty), u"(MasterId in (%1)) and (Firm in (%2))"_s.arg(r.masterA).arg(r.sony));
+        QCOMPARE(r.ids(stateFor(1, 0, 0, f.clause(&empty))), QList<qint64>{r.inRepair});
+        for (FilterItem& item : f.branch(FilterSelection::Types).items)
+            item.marked = false;
+        f.clause(&empty);
+        QCOMPARE(empty, int(FilterSelection::Types));
+    }
+
+    void commandsFollowModeAndEmptiness_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("empty");
+        QTest::addColumn<QStringList>("off");
+        QTest::addColumn<QStringList>("on");
+        QTest::newRow("repair") << 1 << false
+                                << QStringList{u"actionRestore"_s, u"actionIssue"_s, u"actionDocSending"_s,
+                                               u"actionDocAttention"_s, u"actionWarrantyReturn"_s}
+                                << QStringList{u"actionMarkRepaired"_s, u"actionDocGetting"_s,
+                                               u"actionDelete"_s};
+        QTest::newRow("repaired") << 2 << false << QStringList{u"actionMarkRepaired"_s, u"actionDocSending"_s}
+                                  << QStringList{u"actionIssue"_s, u"actionDocSuccess"_s,
+                                                 u"actionReturnToRework"_s};
+        QTest::newRow("warranty") << 3 << false << QStringList{u"actionIssue"_s, u"actionReturnToRework"_s}
+                                  << QStringList{u"actionWarrantyReturn"_s, u"actionDocSending"_s};
+        QTest::newRow("archive") << 4 << false
+                                 << QStringList{u"menuOrderOperations"_s, u"actionWarrantyReturn"_s}
+                                 << QStringList{u"actionDelete"_s, u"actionProperties"_s};
+        QTest::newRow("bin") << 5 << false
+                             << QStringList{u"actionProperties"_s, u"actionDetails"_s, u"actionDocGetting"_s}
+                             << QStringList{u"actionDelete"_s, u"actionRestore"_s,
+                                            u"actionClientProperties"_s};
+        QTest::newRow("empty") << 5 << true
+                               << QStringList{u"actionDelete"_s, u"actionRestore"_s,
+                                              u"menuClientOperations"_s, u"actionClearMarks"_s,
+                                              u"actionDialWork"_s}
+                               << QStringList{u"actionFind"_s, u"actionExport"_s, u"actionAddDevice"_s};
+    }
+    void commandsFollowModeAndEmptiness()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, empty);
+        QFETCH(QStringList, off);
+        QFETCH(QStringList, on);
+        const QSet<QString> disabled = CommandAvailability::disabled(mode, empty);
+        for (const QString& name : off)
+            QVERIFY2(disabled.contains(name), qPrintable(name));
+        for (const QString& name : on)
+            QVERIFY2(!disabled.contains(name), qPrintable(name));
+    }
+
+    void hintTellsTheOrdersStory()
+    {
+        Register r(u"sqlite"_s);
+        Settings settings(r.t.dir().filePath(u"k.ini"_s));
+        OrderAttribute attr(r.t.db(), settings);
+        r.t->append(u"Details"_s, {r.expired, u"TDA"_s, 120.0});
+        r.t->append(u"Repaired"_s, {r.expired, QDate(2025, 10, 5), 300.0, u""_s});
+        MainState s = stateFor(3);
+        s.filterClause = u"(MainTable.Id = %1)"_s.arg(r.expired);
+        QSqlQuery q = r.t->query(MainTableQuery::build(s, {}, r.t->dialect()));
+        QVERIFY(q.next());
+        const QString expected = u"Заказ №%1 от 01.10.2025:\r\r"
+                                 u"Иванов И.И. сдал в ремонт устройство\r"
+                                 u"Телевизор Sony KV-5 с заводским номером SN\r"
+                                 u"Ответственный за ремонт устройства Белов А.С.\r"
+                                 u"\rО клиенте известно, что он проживает по адресу\rул.Мира 1"
+                                 u"\rдом.тел.: 21-21-21  раб.тел.: 31-31-31\r\r"
+                                 u"05.10.2025 аппарат был отремонтирован и помещен в ожидание.\r"
+                                 u"В ходе ремонта было использовано 1 деталей на 120 руб.\r\r"
+                                 u"10.10.2025 аппарат был выдан заказчику с гарантией на 14 мес.\r"
+                                 u"Дата окончания гарантии - 15.12.2026"_s.arg(r.expired);
+        QCOMPARE(OrderHint::build(attr, q.record(), 3), expected);
+        // No phones, no list mark, in repair: the text stops after the address.
+        r.t->exec(u"UPDATE Clients SET PhoneH = '', PhoneW = NULL, TooBad = true"_s);
+        const QString inRepair = OrderHint::build(attr, q.record(), 1);
+        QVERIFY(inRepair.endsWith(u"по адресу\rул.Мира 1"_s));
+        QVERIFY(inRepair.contains(u"(клиент находится в \"черном списке\")\r"_s));
+    }
+};
+
+KORVEL_TEST_MAIN(MainTableTest)
+#include "MainTableTest.moc"
