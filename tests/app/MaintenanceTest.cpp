@@ -1,0 +1,510 @@
+#include "app/Maintenance.h"
+#include "core/Exception.h"
+#include "data/Database.h"
+#include "data/Schema.h"
+#include "settings/Settings.h"
+#include "tests/support/TestDatabase.h"
+#include "tests/support/TestMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace korvel;
+using korvel::test::scripted;
+using korvel::test::TestDatabase;
+
+namespace {
+
+qint64 addOrder(Database& db, int docNum, bool erased)
+{
+    return db.append(u"MainTable"_s, {0, 0, 2, QDate(2026, 3, 5), 0, 0, u"модель"_s, u"N-1"_s, u"пульт"_s,
+                                      u"не включается"_s, false, false, erased, docNum, QString()});
+}
+
+// An order with a repair, an issue and two parts, as a real one would have.
+qint64 addFullOrder(Database& db, int docNum, bool inBin)
+{
+    const qint64 id = addOrder(db, docNum, inBin);
+    db.append(u"Repaired"_s, {id, QDate(2026, 3, 6), 500.0, u"замена конденсатора"_s});
+    db.append(u"Sended"_s, {id, QDate(2026, 3, 7), QDate(2026, 9, 7)});
+    db.append(u"Details"_s, {id, u"конденсатор"_s, 20.0});
+    db.append(u"Details"_s, {id, u"предохранитель"_s, 5.0});
+    if (inBin)
+        db.append(u"Deleted"_s, {id});
+    return id;
+}
+
+int count(const Database& db, const QString& sql)
+{
+    return db.scalar(sql).toInt();
+}
+
+int ordersIn(const QString& path)
+{
+    auto db = Database::openSqlite(path);
+    return count(*db, u"SELECT COUNT(*) FROM MainTable"_s);
+}
+
+QStringList kvbFiles(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::Files);
+}
+
+} // namespace
+
+class MaintenanceTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_work;
+    std::unique_ptr<Settings> m_settings;
+    QString m_backups;
+
+private slots:
+    void init()
+    {
+        scripted().clear();
+        QFile::remove(m_work.filePath(u"korvel2.ini"_s));
+        m_settings = std::make_unique<Settings>(m_work.filePath(u"korvel2.ini"_s));
+        m_backups = m_work.filePath(u"copies-%1"_s.arg(QString::fromLatin1(QTest::currentTestFunction())) +
+                                    QString::fromLatin1(QTest::currentDataTag()));
+        QDir(m_backups).removeRecursively();
+    }
+
+    void backupFileName_data()
+    {
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("no leading zeros") << QDate(2007, 3, 5) << u"2007_3_5.kvb"_s;
+        QTest::newRow("two-digit month and day") << QDate(2026, 12, 15) << u"2026_12_15.kvb"_s;
+    }
+    void backupFileName()
+    {
+        QFETCH(QDate, day);
+        QFETCH(QString, name);
+        QCOMPARE(Maintenance::backupFilePath(u"/srv/copies"_s, day), u"/srv/copies/"_s + name);
+        QCOMPARE(Maintenance::backupFilePath(u"/srv/copies/"_s, day), u"/srv/copies/"_s + name);
+    }
+
+    void spareFile()
+    {
+        QCOMPARE(Maintenance::spareFilePath(u"/data/korvel2.dat"_s), u"/data/korvel2.bak"_s);
+        QCOMPARE(Maintenance::spareFilePath(u"/data/my.register.dat"_s), u"/data/my.register.bak"_s);
+    }
+
+    void backupRefusedWithoutFolder()
+    {
+        TestDatabase t;
+        Maintenance m(t.db(), *m_settings);
+        QVERIFY(!m.makeBackup(true));
+        QCOMPARE(scripted().messages.size(), 1);
+        QCOMPARE(scripted().messages[0].text, u"Не задан каталог для резервных копий базы данных программы.\n"
+                                              u"Создание резервной копии не возможно."_s);
+        QCOMPARE(scripted().messages[0].caption, u"Внимание"_s);
+        QVERIFY(scripted().messages[0].warning);
+    }
+
+    void twoBackupsOnOneDayLeaveTheLaterCopy()
+    {
+        TestDatabase t;
+        m_settings->set(keys::BackupDir, m_backups);
+        Maintenance m(t.db(), *m_settings);
+        const QDate day(2026, 12, 15);
+        addOrder(t.db(), 1, false);
+        QVERIFY(m.makeBackup(true, day));
+        const QString copy = Maintenance::backupFilePath(m_backups, day);
+        QCOMPARE(ordersIn(copy), 1);
+        addOrder(t.db(), 2, false);
+        QVERIFY(m.makeBackup(false, day));
+        QCOMPARE(kvbFiles(m_backups), QStringList{u"2026_12_15.kvb"_s});
+        QCOMPARE(ordersIn(copy), 2);
+        // Confirmed the first time only.
+        QCOMPARE(scripted().messages.size(), 1);
+        QCOMPARE(scripted().messages[0].text,
+                 u"Резервная копия базы данных программы успешно создана как\n"_s +
+                     QDir::toNativeSeparators(copy));
+        QVERIFY(!scripted().messages[0].warning);
+        QVERIFY(Maintenance::isRegisterDatabase(copy));
+    }
+
+    void backupWhileAnotherDeskWrites()
+    {
+        TestDatabase t;
+        addOrder(t.db(), 1, false);
+        m_settings->set(keys::BackupDir, m_backups);
+        // Another connection holds a write transaction open: its row must not reach the copy.
+        Database other(t.db().params());
+        other.open();
+        QVERIFY(other.handle().transaction());
+        addOrder(other, 2, false);
+        Maintenance m(t.db(), *m_settings);
+        QVERIFY(m.makeBackup(false, QDate(2026, 1, 2)));
+        other.handle().rollback();
+        QCOMPARE(ordersIn(Maintenance::backupFilePath(m_backups, QDate(2026, 1, 2))), 1);
+    }
+
+    void backupWithClosedConnection()
+    {
+        // At exit the connection is closed already; the copy opens one of its own.
+        TestDatabase t;
+        addOrder(t.db(), 1, false);
+        t.db().close();
+        m_settings->set(keys::BackupDir, m_backups);
+        Maintenance m(t.db(), *m_settings);
+        QVERIFY(m.makeBackup(false, QDate(2026, 1, 2)));
+        QCOMPARE(ordersIn(Maintenance::backupFilePath(m_backups, QDate(2026, 1, 2))), 1);
+        QVERIFY(!t.db().isOpen());
+    }
+
+    void failedBackupIsReportedNotConfirmed()
+    {
+        TestDatabase t;
+        // A folder that cannot exist: its parent is a file.
+        QFile blocker(m_work.filePath(u"blocker"_s));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        m_settings->set(keys::BackupDir, blocker.fileName() + u"/copies"_s);
+        Maintenance m(t.db(), *m_settings);
+        QVERIFY(!m.makeBackup(true));
+        QCOMPARE(scripted().messages.size(), 1);
+        QVERIFY(
+            scripted().messages[0].text.startsWith(u"Резервная копия базы данных программы не создана.\n"_s));
+        QVERIFY(scripted().messages[0].warning);
+    }
+
+    void scheduledBackupAtStart_data()
+    {
+        QTest::addColumn<bool>("automatic");
+        QTest::addColumn<int>("nextDateOffset");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<bool>("backedUp");
+        QTest::addColumn<QDate>("nextDate");
+        const QDate today(2026, 1, 31);
+        QTest::newRow("due, a month on") << true << 0 << 2 << true << QDate(2026, 2, 28);
+        QTest::newRow("due, a day on") << true << 0 << 1 << true << QDate(2026, 2, 1);
+        QTest::newRow("due, a year on") << true << 0 << 3 << true << QDate(2027, 1, 31);
+        QTest::newRow("due, unknown step") << true << 0 << 7 << true << today;
+        QTest::newRow("next date yesterday") << true << -1 << 2 << false << today.addDays(-1);
+        QTest::newRow("next date tomorrow") << true << 1 << 2 << false << today.addDays(1);
+        QTest::newRow("automatic backups off") << false << 0 << 2 << false << today;
+    }
+    void scheduledBackupAtStart()
+    {
+        QFETCH(bool, automatic);
+        QFETCH(int, nextDateOffset);
+        QFETCH(int, step);
+        QFETCH(bool, backedUp);
+        QFETCH(QDate, nextDate);
+        const QDate today(2026, 1, 31);
+        TestDatabase t;
+        m_settings->set(keys::BackupDir, m_backups);
+        m_settings->set(keys::BackupAuto, automatic);
+        m_settings->set(keys::NextDate, today.addDays(nextDateOffset));
+        m_settings->set(keys::AutomateDate, step);
+        m_settings->set(keys::InSilent, false);
+        Maintenance m(t.db(), *m_settings);
+        QCOMPARE(m.scheduledBackupAtStart(today), backedUp);
+        QCOMPARE(QFileInfo::exists(Maintenance::backupFilePath(m_backups, today)), backedUp);
+        QCOMPARE(m_settings->get(keys::NextDate), nextDate);
+        // InSilent off: the start-up backup makes no confirmation.
+        QVERIFY(scripted().messages.isEmpty());
+    }
+
+    void scheduledBackupWithoutNextDateRunsToday()
+    {
+        TestDatabase t;
+        m_settings->set(keys::BackupDir, m_backups);
+        m_settings->set(keys::BackupAuto, true);
+        Maintenance m(t.db(), *m_settings);
+        const QDate today = QDate::currentDate();
+        QVERIFY(m.scheduledBackupAtStart(today));
+        QVERIFY(QFileInfo::exists(Maintenance::backupFilePath(m_backups, today)));
+        QCOMPARE(m_settings->get(keys::NextDate), today.addMonths(1));
+        // InSilent defaults to on, and at start that means a confirmation.
+        QCOMPARE(scripted().messages.size(), 1);
+        QVERIFY(scripted().messages[0].text.startsWith(
+            u"Резервная копия базы данных программы успешно создана как"_s));
+    }
+
+    void backupAtExit_data()
+    {
+        QTest::addColumn<bool>("automatic");
+        QTest::addColumn<int>("schedule");
+        QTest::addColumn<bool>("silent");
+        QTest::addColumn<bool>("backedUp");
+        QTest::addColumn<int>("messages");
+        QTest::newRow("at exit, silent") << true << 4 << true << true << 0;
+        QTest::newRow("at exit, confirmed") << true << 4 << false << true << 1;
+        QTest::newRow("daily schedule") << true << 1 << true << false << 0;
+        QTest::newRow("automatic off") << false << 4 << true << false << 0;
+    }
+    void backupAtExit()
+    {
+        QFETCH(bool, automatic);
+        QFETCH(int, schedule);
+        QFETCH(bool, silent);
+        QFETCH(bool, backedUp);
+        QFETCH(int, messages);
+        TestDatabase t;
+        t.db().close();
+        m_settings->set(keys::BackupDir, m_backups);
+        m_settings->set(keys::BackupAuto, automatic);
+        m_settings->set(keys::AutomateType, schedule);
+        m_settings->set(keys::InSilent, silent);
+        Maintenance m(t.db(), *m_settings);
+        QCOMPARE(m.backupAtExit(QDate(2026, 5, 9)), backedUp);
+        QCOMPARE(QFileInfo::exists(Maintenance::backupFilePath(m_backups, QDate(2026, 5, 9))), backedUp);
+        QCOMPARE(scripted().messages.size(), messages);
+    }
+
+    void restoreRefusesAFileThatIsNoRegister_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("text") << QByteArray("это не база данных\r\n");
+        QTest::newRow("empty") << QByteArray();
+    }
+    void restoreRefusesAFileThatIsNoRegister()
+    {
+        QFETCH(QByteArray, content);
+        TestDatabase t;
+        addOrder(t.db(), 1, false);
+        const QString bogus = m_work.filePath(u"bogus.kvb"_s);
+        QFile f(bogus);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+        Maintenance m(t.db(), *m_settings);
+        bool released = false;
+        QCOMPARE(m.restoreFrom(bogus, [&] { released = true; }), Maintenance::RestoreResult::Refused);
+        QVERIFY(!released);
+        QVERIFY(t.db().isOpen());
+        QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM MainTable"_s), 1);
+        QCOMPARE(scripted().messages.size(), 1);
+        QVERIFY(scripted().messages[0].warning);
+        QVERIFY(scripted().messages[0].text.startsWith(
+            u"Выбранный файл не является резервной копией базы данных программы."_s));
+        QVERIFY(!QFileInfo::exists(Maintenance::spareFilePath(t.path())));
+    }
+
+    void restoreOfAGoodCopy()
+    {
+        TestDatabase t;
+        addOrder(t.db(), 1, false);
+        m_settings->set(keys::BackupDir, m_backups);
+        Maintenance m(t.db(), *m_settings);
+        QVERIFY(m.makeBackup(false, QDate(2026, 2, 1)));
+        addOrder(t.db(), 2, false);
+        addOrder(t.db(), 3, false);
+        QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM MainTable"_s), 3);
+
+        scripted().fileNames.enqueue(Maintenance::backupFilePath(m_backups, QDate(2026, 2, 1)));
+        bool released = false;
+        QCOMPARE(m.restoreBackup([&] {
+            released = true;
+            QVERIFY(t.db().isOpen()); // still open when the caller lets go of its queries
+        }),
+                 Maintenance::RestoreResult::Restored);
+        QVERIFY(released);
+        QCOMPARE(scripted().fileDialogTitles,
+                 QStringList{u"Восстановление базы данных из резервной копии"_s});
+        QVERIFY(t.db().isOpen());
+        QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM MainTable"_s), 1);
+        QVERIFY(!QFileInfo::exists(Maintenance::spareFilePath(t.path())));
+        QCOMPARE(scripted().messages.size(), 1);
+        QCOMPARE(scripted().messages[0].text,
+                 u"Операция восстановления из резервной копии базы данных завершена успешно"_s);
+        QCOMPARE(scripted().messages[0].caption, u"Внимание"_s);
+        QVERIFY(!scripted().messages[0].warning);
+        // The copy is untouched and the restored file is writable.
+        QCOMPARE(ordersIn(Maintenance::backupFilePath(m_backups, QDate(2026, 2, 1))), 1);
+        addOrder(t.db(), 4, false);
+    }
+
+    void restoreCancelled()
+    {
+        TestDatabase t;
+        Maintenance m(t.db(), *m_settings);
+        QCOMPARE(m.restoreBackup(), Maintenance::RestoreResult::Cancelled);
+        QVERIFY(t.db().isOpen());
+        QVERIFY(scripted().messages.isEmpty());
+    }
+
+    void restoreOverALeftoverSpareFile()
+    {
+        TestDatabase t;
+        addOrder(t.db(), 1, false);
+        m_settings->set(keys::BackupDir, m_backups);
+        Maintenance m(t.db(), *m_settings);
+        QVERIFY(m.makeBackup(false, QDate(2026, 2, 1)));
+        addOrder(t.db(), 2, false);
+        QFile spare(Maintenance::spareFilePath(t.path()));
+        QVERIFY(spare.open(QIODevice::WriteOnly));
+        spare.write("left over");
+        spare.close();
+        QCOMPARE(m.restoreFrom(Maintenance::backupFilePath(m_backups, QDate(2026, 2, 1))),
+                 Maintenance::RestoreResult::Restored);
+        QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM MainTable"_s), 1);
+    }
+
+    void compactionReport_data()
+    {
+        QTest::addColumn<qint64>("before");
+        QTest::addColumn<qint64>("after");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("shrunk") << qint64(1024 * 1024) << qint64(800 * 1024)
+                                << u"База данных была успешно сжата с 1024kb до 800kb"_s;
+        QTest::newRow("kilobytes rounded down")
+            << qint64(5000) << qint64(3000) << u"База данных была успешно сжата с 4kb до 2kb"_s;
+        QTest::newRow("same size") << qint64(4096) << qint64(4096)
+                                   << u"Сжатие базы данных не привело к уменьшению размера файла базы"_s;
+    }
+    void compactionReport()
+    {
+        QFETCH(qint64, before);
+        QFETCH(qint64, after);
+        QFETCH(QString, text);
+        QCOMPARE(Maintenance::compactionReport(before, after), text);
+    }
+
+    void compaction()
+    {
+        TestDatabase t;
+        const qint64 keep = addFullOrder(t.db(), 1, false);
+        t.db().transaction([&] {
+            for (int i = 0; i < 3000; ++i)
+                t.db().append(u"Details"_s, {keep + 1, QString(200, u'ж'), 1.0});
+        });
+        t.db().exec(u"DELETE FROM Details WHERE HardwareId="_s + QString::number(keep + 1));
+        t.db().close();
+        const qint64 before = QFileInfo(t.path()).size();
+
+        Maintenance m(t.db(), *m_settings);
+        m.compactDatabaseFile(true);
+        const qint64 after = QFileInfo(t.path()).size();
+        QVERIFY2(after < before, qPrintable(u"%1 -> %2"_s.arg(before).arg(after)));
+        QVERIFY(!t.db().isOpen());
+        QVERIFY(!QFileInfo::exists(Maintenance::spareFilePath(t.path())));
+        QCOMPARE(scripted().messages.size(), 1);
+        QCOMPARE(scripted().messages[0].text, Maintenance::compactionReport(before, after));
+        QVERIFY(scripted().messages[0].text.startsWith(u"База данных была успешно сжата с "_s));
+        QCOMPARE(scripted().messages[0].caption, u"Сжатие базы данных"_s);
+        QVERIFY(!scripted().messages[0].warning);
+
+        // The data survived, and a compact file does not shrink again.
+        t.db().open();
+        QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM Details"_s), 2);
+        QCOMPARE(Schema::storedVersion(t.db()), Schema::Version);
+        t.db().close();
+        scripted().clear();
+        m.compactDatabaseFile(true);
+        QCOMPARE(scripted().messages.size(), 1);
+        QCOMPARE(scripted().messages[0].text,
+                 u"Сжатие базы данных не привело к уменьшению размера файла базы"_s);
+
+        scripted().clear();
+        m.compactDatabaseFile(false);
+        QVERIFY(scripted().messages.isEmpty());
+    }
+
+    void compactionOverALeftoverSpareFails()
+    {
+        TestDatabase t;
+        addOrder(t.db(), 1, false);
+        t.db().close();
+        QFile spare(Maintenance::spareFilePath(t.path()));
+        QVERIFY(spare.open(QIODevice::WriteOnly));
+        spare.write("left over");
+        spare.close();
+        Maintenance m(t.db(), *m_settings);
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, m.compactDatabaseFile(true));
+        QVERIFY(scripted().messages.isEmpty());
+        QCOMPARE(ordersIn(t.path()), 1);
+    }
+
+    void emptyingTheBin_data()
+    {
+        QTest::addColumn<QString>("engine");
+        for (const QString& e : TestDatabase::engines())
+            QTest::newRow(qPrintable(e)) << e;
+    }
+    void emptyingTheBin()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        Database& db = t.db();
+        const qint64 kept = addFullOrder(db, 1, false);
+        for (int i = 0; i < 3; ++i)
+            addFullOrder(db, 10 + i, true);
+        Maintenance m(db, *m_settings);
+        m.emptyBin();
+        QCOMPARE(count(db, u"SELECT COUNT(*) FROM Deleted"_s), 0);
+        QCOMPARE(count(db, u"SELECT COUNT(*) FROM MainTable"_s), 1);
+        QCOMPARE(db.scalar(u"SELECT Id FROM MainTable"_s).toLongLong(), kept);
+        for (const QString& table : {u"Repaired"_s, u"Sended"_s})
+            QCOMPARE(count(db, u"SELECT COUNT(*) FROM %1 WHERE HardwareId<>%2"_s.arg(table).arg(kept)), 0);
+        QCOMPARE(count(db, u"SELECT COUNT(*) FROM Details WHERE HardwareId<>"_s + QString::number(kept)), 0);
+        QCOMPARE(count(db, u"SELECT COUNT(*) FROM Details"_s), 2);
+        QVERIFY(!m.purgeOldestBinEntry());
+    }
+
+    void purgeTakesTheOldestEntryOnly_data() { emptyingTheBin_data(); }
+    void purgeTakesTheOldestEntryOnly()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        Database& db = t.db();
+        // Deleted in the order 3, 1, 2: the queue, not the order number, decides.
+        const qint64 a = addFullOrder(db, 1, false);
+        const qint64 b = addFullOrder(db, 2, false);
+        const qint64 c = addFullOrder(db, 3, false);
+        for (qint64 id : {c, a, b}) {
+            db.setField(u"MainTable"_s, id, u"Erased"_s, true);
+            db.append(u"Deleted"_s, {id});
+        }
+        Maintenance m(db, *m_settings);
+        QVERIFY(m.purgeOldestBinEntry());
+        QCOMPARE(count(db, u"SELECT COUNT(*) FROM MainTable WHERE Id="_s + QString::number(c)), 0);
+        QCOMPARE(count(db, u"SELECT COUNT(*) FROM MainTable"_s), 2);
+        QCOMPARE(count(db, u"SELECT COUNT(*) FROM Deleted"_s), 2);
+        QCOMPARE(count(db, u"SELECT COUNT(*) FROM Details"_s), 4);
+    }
+
+    void purgeIsAllOrNothing()
+    {
+        TestDatabase t;
+        Database& db = t.db();
+        const qint64 id = addFullOrder(db, 1, true);
+        db.exec(u"DROP TABLE Details"_s);
+        Maintenance m(db, *m_settings);
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, m.purgeOldestBinEntry());
+        // Sended and Repaired went before Details failed; they are back.
+        QCOMPARE(count(db, u"SELECT COUNT(*) FROM Sended WHERE HardwareId="_s + QString::number(id)), 1);
+        QCOMPARE(count(db, u"SELECT COUNT(*) FROM Repaired WHERE HardwareId="_s + QString::number(id)), 1);
+        QCOMPARE(count(db, u"SELECT COUNT(*) FROM MainTable"_s), 1);
+    }
+
+    void serverDatabaseHasNoFileBackups()
+    {
+        if (!TestDatabase::engines().contains(u"postgresql"_s))
+            QSKIP("KORVEL_TEST_PG names no server");
+        TestDatabase t(u"postgresql"_s);
+        m_settings->set(keys::BackupDir, m_backups);
+        Maintenance m(t.db(), *m_settings);
+        QVERIFY(!m.makeBackup(true));
+        QCOMPARE(m.restoreBackup(), Maintenance::RestoreResult::Refused);
+        QCOMPARE(scripted().messages.size(), 2);
+        QVERIFY(scripted().fileDialogTitles.isEmpty());
+        QVERIFY(!QDir(m_backups).exists());
+        t.db().close();
+        m.compactDatabaseFile(true);
+        QCOMPARE(scripted().messages.last().caption, u"Сжатие базы данных"_s);
+    }
+};
+
+KORVEL_TEST_MAIN(MaintenanceTest)
+#include "MaintenanceTest.moc"
