@@ -1,5 +1,6 @@
 #include "register/OrderAttribute.h"
 
+#include "data/Addition.h"
 #include "data/Database.h"
 #include "settings/Settings.h"
 
@@ -56,8 +57,7 @@ int OrderAttribute::wholeMonths(const QDate& from, const QDate& to)
 
 QString OrderAttribute::sum(double value) const
 {
-    return QLocale().toString(value, 'f', QLocale::FloatingPointShortest).remove(QLocale().groupSeparator()) +
-           u' ' + m_settings.get(keys::MoneyValue);
+    return DecimalText(value) + CurrencySuffix(m_settings);
 }
 
 QString OrderAttribute::lookup(const QString& sql, const QString& column, const QString& otherwise) const
