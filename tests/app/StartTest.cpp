@@ -1,0 +1,385 @@
+#include "app/DatabaseLocation.h"
+#include "app/MainWindow.h"
+#include "app/Maintenance.h"
+#include "app/ProgramFolder.h"
+#include "app/Splash.h"
+#include "app/StartOptions.h"
+#include "app/StatusPanel.h"
+#include "core/Exception.h"
+#include "data/Addition.h"
+#include "data/Database.h"
+#include "data/Schema.h"
+#include "settings/Settings.h"
+#include "tests/app/TempProgram.h"
+#include "tests/support/TestDatabase.h"
+#include "tests/support/TestMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProcess>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace korvel;
+using korvel::test::scripted;
+using korvel::test::TempProgram;
+
+namespace {
+
+const QString Absent = u"<absent>"_s;
+
+QString storedBasePath(const TempProgram& p)
+{
+    return p.settings().readString(u"Main"_s, u"BasePath"_s, Absent);
+}
+
+const QString SecondCopy = u"Извините, но второй раз программу запускать совсем незачем!\n"
+                           u"Возможно, Вы свернули программу в system tray?"_s;
+
+} // namespace
+
+class StartTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { scripted().clear(); }
+
+    void startOptions_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("createDatabase");
+        QTest::addColumn<QString>("home");
+        QTest::addColumn<bool>("demo");
+        QTest::addColumn<bool>("error");
+        QTest::newRow("nothing") << QStringList{} << QString() << QString() << false << false;
+        QTest::newRow("create") << QStringList{u"--create-database"_s, u"/tmp/a.dat"_s} << u"/tmp/a.dat"_s
+                                << QString() << false << false;
+        QTest::newRow("home and demo") << QStringList{u"--home"_s, u"/srv/k"_s, u"--demo"_s} << QString()
+                                       << u"/srv/k"_s << true << false;
+        QTest::newRow("home=") << QStringList{u"--home=/srv/k"_s} << QString() << u"/srv/k"_s << false
+                               << false;
+        QTest::newRow("home without a folder")
+            << QStringList{u"--home"_s} << QString() << QString() << false << true;
+        QTest::newRow("unknown") << QStringList{u"--frobnicate"_s} << QString() << QString() << false << true;
+    }
+    void startOptions()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, createDatabase);
+        QFETCH(QString, home);
+        QFETCH(bool, demo);
+        QFETCH(bool, error);
+        arguments.prepend(u"korvel2"_s);
+        const StartOptions o = StartOptions::parse(arguments);
+        QCOMPARE(o.createDatabase, createDatabase);
+        QCOMPARE(o.home, home);
+        QCOMPARE(o.demo, demo);
+        QCOMPARE(!o.error.isEmpty(), error);
+    }
+
+    void programFolderPaths()
+    {
+        const ProgramFolder f(u"/srv/korvel"_s, u"/opt/korvel/bin"_s);
+        QCOMPARE(f.settingsPath(), u"/srv/korvel/korvel2.ini"_s);
+        QCOMPARE(f.defaultDatabasePath(), u"/srv/korvel/korvel2.dat"_s);
+        QCOMPARE(f.errorLogPath(), u"/srv/korvel/errors.log"_s);
+        QCOMPARE(f.documentsDir(), u"/srv/korvel/Documents"_s);
+        QCOMPARE(f.helpFile(), u"/opt/korvel/bin/help/index.html"_s);
+        QCOMPARE(f.demo().path(), u"/srv/korvel/demo"_s);
+        QCOMPARE(f.demo().executableDir(), u"/opt/korvel/bin"_s);
+    }
+
+    void programFolderChoice()
+    {
+        QTemporaryDir exe;
+        QCOMPARE(ProgramFolder::resolve(QString(), exe.path()).path(), QDir(exe.path()).absolutePath());
+        QCOMPARE(ProgramFolder::resolve(exe.filePath(u"elsewhere"_s), exe.path()).path(),
+                 exe.filePath(u"elsewhere"_s));
+        // An executable's folder that cannot be written to sends the data to the user's folder.
+        QTemporaryDir xdg;
+        qputenv("XDG_DATA_HOME", xdg.path().toLocal8Bit());
+        const QString missing = exe.filePath(u"no-such-folder"_s);
+        QCOMPARE(ProgramFolder::resolve(QString(), missing).path(), xdg.filePath(u"korvel2"_s));
+        qunsetenv("XDG_DATA_HOME");
+    }
+
+    void seedingAFolder()
+    {
+        QTemporaryDir dir;
+        const ProgramFolder f(dir.filePath(u"data"_s), dir.filePath(u"bin"_s));
+        QDir().mkpath(dir.filePath(u"bin/Documents"_s));
+        QFile t(dir.filePath(u"bin/Documents/Getting.xltx"_s));
+        QVERIFY(t.open(QIODevice::WriteOnly));
+        t.write("template");
+        t.close();
+
+        QVERIFY(f.seed());
+        QVERIFY(QFileInfo::exists(QDir(f.documentsDir()).filePath(u"Getting.xltx"_s)));
+        {
+            auto db = Database::openSqlite(f.defaultDatabasePath());
+            QCOMPARE(Schema::storedVersion(*db), Schema::Version);
+        }
+        // A second start keeps what is there, edited templates included.
+        QFile edited(QDir(f.documentsDir()).filePath(u"Getting.xltx"_s));
+        QVERIFY(edited.open(QIODevice::WriteOnly));
+        edited.write("edited");
+        edited.close();
+        QVERIFY(!f.seed());
+        QVERIFY(edited.open(QIODevice::ReadOnly));
+        QCOMPARE(edited.readAll(), QByteArray("edited"));
+
+        const ProgramFolder bare(dir.filePath(u"bare"_s), dir.filePath(u"bin"_s));
+        QVERIFY(!bare.seed(false));
+        QVERIFY(!QFileInfo::exists(bare.defaultDatabasePath()));
+    }
+
+    void createDatabaseCommand()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"new/korvel2.dat"_s);
+        QCOMPARE(QProcess::execute(QStringLiteral(KORVEL2_PROGRAM), {u"--create-database"_s, path}), 0);
+        {
+            auto db = Database::openSqlite(path);
+            QCOMPARE(Schema::storedVersion(*db), Schema::Version);
+            QVERIFY(db->scalar(u"SELECT COUNT(*) FROM ToolBar"_s).toInt() > 0);
+        }
+        // An existing register is never overwritten.
+        const QByteArray before = [&] {
+            QFile f(path);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
+        QProcess second;
+        second.start(QStringLiteral(KORVEL2_PROGRAM), {u"--create-database"_s, path});
+        QVERIFY(second.waitForFinished());
+        QCOMPARE(second.exitCode(), 1);
+        QVERIFY(!second.readAllStandardError().isEmpty());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+        QCOMPARE(QProcess::execute(QStringLiteral(KORVEL2_PROGRAM), {u"--create-database"_s}), 2);
+    }
+
+    void basePathFallback_data()
+    {
+        QTest::addColumn<QString>("configured"); // "", "missing" or "other"
+        QTest::addColumn<QString>("opened");     // "default" or "other"
+        QTest::addColumn<QString>("stored");     // the key afterwards
+        QTest::newRow("no settings file") << QString() << u"default"_s << Absent;
+        QTest::newRow("configured file missing") << u"missing"_s << u"default"_s << u"default"_s;
+        QTest::newRow("configured file present") << u"other"_s << u"other"_s << u"other"_s;
+    }
+    void basePathFallback()
+    {
+        QFETCH(QString, configured);
+        QFETCH(QString, opened);
+        QFETCH(QString, stored);
+        TempProgram p;
+        const QString other = p.path(u"elsewhere/register.dat"_s);
+        ProgramFolder::createDatabase(other);
+        auto resolve = [&](const QString& which) {
+            if (which == u"default")
+                return p.folder.defaultDatabasePath();
+            if (which == u"other")
+                return other;
+            if (which == u"missing")
+                return p.path(u"gone/korvel2.dat"_s);
+            return which;
+        };
+        if (!configured.isEmpty())
+            p.settings().set(keys::BasePath, resolve(configured));
+
+        MainWindow w(p.folder);
+        QVERIFY(w.start());
+        QVERIFY(w.database().isOpen());
+        QCOMPARE(w.database().params().path, resolve(opened));
+        QCOMPARE(storedBasePath(p), resolve(stored));
+        QVERIFY(scripted().messages.isEmpty());
+    }
+
+    void missingDatabaseEndsTheProgram()
+    {
+        TempProgram p(false);
+        p.settings().set(keys::BasePath, p.path(u"gone.dat"_s));
+        MainWindow w(p.folder);
+        QVERIFY(!w.start());
+        QVERIFY(!w.isStarted());
+        QCOMPARE(scripted().messages.size(), 1);
+        QCOMPARE(scripted().messages[0].text,
+                 u"Файл базы данных не обнаружен. Проверьте наличие такового.\n"
+                 u"При возникновении проблем обращайтесь к разработчику программы..."_s);
+        QCOMPARE(scripted().messages[0].caption, u"Внимание"_s);
+        QVERIFY(scripted().messages[0].warning);
+        // Nothing was made in place of the missing file, and the path stays as configured.
+        QVERIFY(!QFileInfo::exists(p.folder.defaultDatabasePath()));
+        QVERIFY(!QFileInfo::exists(p.path(u"gone.dat"_s)));
+        QCOMPARE(storedBasePath(p), p.path(u"gone.dat"_s));
+        // Closing a window that never started asks nothing.
+        w.close();
+        QVERIFY(scripted().questions.isEmpty());
+    }
+
+    void secondCopyInTheSameFolder()
+    {
+        TempProgram p;
+        auto first = std::make_unique<MainWindow>(p.folder);
+        QVERIFY(first->start());
+        first->show();
+        first->hide(); // as when minimised to the tray
+
+        MainWindow second(p.folder);
+        QVERIFY(!second.start());
+        QCOMPARE(scripted().messages.size(), 1);
+        QCOMPARE(scripted().messages[0].text, SecondCopy);
+        QCOMPARE(scripted().messages[0].caption, u"Второй запуск программы"_s);
+        QVERIFY(!scripted().messages[0].warning);
+        // The first copy is untouched and comes forward.
+        QVERIFY(first->database().isOpen());
+        QTRY_VERIFY(first->isVisible());
+
+        // Once the first copy has ended, a new one starts.
+        scripted().answers.enqueue(true);
+        QVERIFY(first->close());
+        first.reset();
+        scripted().clear();
+        MainWindow third(p.folder);
+        QVERIFY(third.start());
+        QVERIFY(scripted().messages.isEmpty());
+    }
+
+    void secondCopyBesideARunningProgram()
+    {
+        TempProgram p;
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(KORVEL2_PROGRAM), {u"--home"_s, p.folder.path()});
+        QVERIFY(program.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(p.folder.lockFilePath()), 20000);
+
+        MainWindow w(p.folder);
+        QVERIFY(!w.start());
+        QCOMPARE(scripted().messages.size(), 1);
+        QCOMPARE(scripted().messages[0].text, SecondCopy);
+        QCOMPARE(program.state(), QProcess::Running);
+        program.kill();
+        QVERIFY(program.waitForFinished());
+
+        // A lock left by a copy that died does not keep the program out.
+        scripted().clear();
+        MainWindow after(p.folder);
+        QVERIFY(after.start());
+    }
+
+    void startStateAndSplash_data()
+    {
+        QTest::addColumn<bool>("autoFilter");
+        QTest::addColumn<bool>("longColor");
+        QTest::newRow("defaults") << true << false;
+        QTest::newRow("no automatic filter, long waits coloured") << false << true;
+    }
+    void startStateAndSplash()
+    {
+        QFETCH(bool, autoFilter);
+        QFETCH(bool, longColor);
+        TempProgram p;
+        if (!autoFilter)
+            p.settings().set(keys::AutoFilterApply, false);
+        if (longColor)
+            p.settings().set(keys::LongColor, true);
+        Splash splash;
+        QCOMPARE(splash.status(), u"..::  настройка подключения к базе данных  ::.."_s);
+        MainWindow w(p.folder, &splash);
+        QVERIFY(w.start());
+        QCOMPARE(splash.status(), u"..::  заполнение данных для фильтрации и сортировка  ::.."_s);
+        QCOMPARE(w.windowTitle(), u"Корвель v2.06"_s);
+
+        const QDate today = QDate::currentDate();
+        const MainState& s = w.state();
+        QCOMPARE(s.selectionMode, 1);
+        QCOMPARE(s.sortColumn, 0);
+        QCOMPARE(s.sortDirection, 1);
+        QVERIFY(s.filterClause.isEmpty());
+        QCOMPARE(s.accountType, 1);
+        QCOMPARE(s.longWaitHighlight, longColor);
+        QCOMPARE(s.monthFilter, autoFilter ? today.month() : 0);
+        QCOMPARE(s.yearFilter, autoFilter ? today.year() : 0);
+        QCOMPARE(w.statusPanel()->monthLabel()->text(),
+                 autoFilter ? MonthName(today.month()) : u"все месяца"_s);
+        QCOMPARE(w.statusPanel()->yearLabel()->text(),
+                 autoFilter ? QString::number(today.year()) + u" год"_s : u"все года"_s);
+    }
+
+    void scheduledBackupAtStart()
+    {
+        TempProgram p;
+        const QString copies = p.path(u"copies"_s);
+        Settings s = p.settings();
+        s.set(keys::BackupDir, copies);
+        s.set(keys::BackupAuto, true);
+        s.set(keys::NextDate, QDate::currentDate());
+        s.set(keys::AutomateDate, 1);
+        s.set(keys::InSilent, false);
+        MainWindow w(p.folder);
+        QVERIFY(w.start());
+        QVERIFY(Maintenance::isRegisterDatabase(Maintenance::backupFilePath(copies, QDate::currentDate())));
+        QCOMPARE(p.settings().get(keys::NextDate), QDate::currentDate().addDays(1));
+        QVERIFY(scripted().messages.isEmpty());
+    }
+
+    void serverConnectionParameters()
+    {
+        TempProgram p;
+        Settings s = p.settings();
+        QVERIFY(!DatabaseLocation::usesServer(s));
+        QCOMPARE(DatabaseLocation::connectionParams(s, u"/x/k.dat"_s).path, u"/x/k.dat"_s);
+        s.set(keys::Engine, u"PostgreSQL"_s);
+        s.set(keys::ServerHost, u"db.workshop"_s);
+        s.set(keys::ServerPort, 6543);
+        s.set(keys::ServerDatabase, u"register"_s);
+        s.set(keys::ServerUser, u"desk"_s);
+        s.set(keys::DatabasePassword, u"from-settings"_s);
+        QVERIFY(DatabaseLocation::usesServer(s));
+        qunsetenv("KORVEL_DB_PASSWORD");
+        ConnectionParams c = DatabaseLocation::connectionParams(s, u"/x/k.dat"_s);
+        QCOMPARE(c.engine, u"postgresql"_s);
+        QCOMPARE(c.host, u"db.workshop"_s);
+        QCOMPARE(c.port, 6543);
+        QCOMPARE(c.database, u"register"_s);
+        QCOMPARE(c.user, u"desk"_s);
+        QCOMPARE(c.password, u"from-settings"_s);
+        qputenv("KORVEL_DB_PASSWORD", "from-environment");
+        QCOMPARE(DatabaseLocation::connectionParams(s, QString()).password, u"from-environment"_s);
+        qunsetenv("KORVEL_DB_PASSWORD");
+    }
+
+    void startOnAServer()
+    {
+        if (!korvel::test::TestDatabase::engines().contains(u"postgresql"_s))
+            QSKIP("KORVEL_TEST_PG names no server");
+        korvel::test::TestDatabase server(u"postgresql"_s);
+        TempProgram p(false);
+        Settings s = p.settings();
+        const ConnectionParams& c = server->params();
+        s.set(keys::Engine, u"postgresql"_s);
+        s.set(keys::ServerHost, c.host);
+        s.set(keys::ServerPort, c.port);
+        s.set(keys::ServerDatabase, c.database);
+        s.set(keys::ServerUser, c.user);
+        s.set(keys::DatabasePassword, c.password);
+        MainWindow w(p.folder);
+        QVERIFY(w.start());
+        QCOMPARE(w.database().params().engine, u"postgresql"_s);
+        QVERIFY(w.database().isOpen());
+        // No file is looked for or written when the register is on a server.
+        QCOMPARE(storedBasePath(p), Absent);
+        QVERIFY(scripted().messages.isEmpty());
+    }
+};
+
+KORVEL_TEST_MAIN(StartTest)
+#include "StartTest.moc"
