@@ -1,12 +1,12 @@
 #include "documents/XlsxWorkbook.h"
 
 #include "core/Exception.h"
+#include "data/Addition.h"
 #include "documents/XmlPart.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QSet>
 #include <cmath>
 
@@ -79,17 +79,6 @@ QString resolveTarget(const QString& sourcePart, const QString& target)
         return QDir::cleanPath(target).mid(1);
     const qsizetype slash = sourcePart.lastIndexOf(u'/');
     return QDir::cleanPath(sourcePart.left(slash + 1) + target);
-}
-
-// The cell text of a number: shortest decimal form, the locale's separator, no grouping.
-QString numberText(double value)
-{
-    if (std::fabs(value) < 1e15 && value == std::trunc(value))
-        return QString::number(qint64(value));
-    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
-    if (text.contains(u'e'))
-        text = QString::number(value, 'f', 6).remove(QRegularExpression(u"\\.?0+$"_s));
-    return text.replace(u'.', QLocale().decimalPoint());
 }
 
 } // namespace
@@ -350,7 +339,7 @@ QString XlsxWorkbook::cellText(int row, int column) const
     const QVariant value = cellValue(row, column);
     switch (value.typeId()) {
     case QMetaType::Double:
-        return numberText(value.toDouble());
+        return DecimalText(value.toDouble());
     case QMetaType::Bool:
         return value.toBool() ? u"ИСТИНА"_s : u"ЛОЖЬ"_s;
     case QMetaType::QDate:

@@ -1,0 +1,192 @@
+#include "documents/MacroExpander.h"
+
+#include "data/Addition.h"
+#include "data/Database.h"
+
+#include <QLocale>
+#include <QSqlQuery>
+
+using namespace Qt::StringLiterals;
+
+namespace korvel {
+
+namespace {
+
+// What a token stands for: an order summary code 0..39, or one of these.
+enum Special
+{
+    Today = 100,
+    TodayDay,
+    TodayMonth,
+    TodayYear,
+    IntakeDay,
+    IntakeMonth,
+    IntakeYear,
+    PartsTotalInWords,
+    RepairPriceInWords,
+    PartNames,
+    PartPrices,
+};
+
+struct Macro
+{
+    const char16_t* token;
+    int meaning;
+};
+
+// In the order they are tested.
+constexpr Macro Macros[] = {
+    {u"[Date]", Today},
+    {u"[DateDay]", TodayDay},
+    {u"[DateMonth]", TodayMonth},
+    {u"[DateYear]", TodayYear},
+    {u"[GetDate]", 1},
+    {u"[GetDateDay]", IntakeDay},
+    {u"[GetDateMonth]", IntakeMonth},
+    {u"[GetDateYear]", IntakeYear},
+    {u"[MasterName]", 2},
+    {u"[MasterFullName]", 3},
+    {u"[MasterPhone]", 4},
+    {u"[DocNum]", 21},
+    {u"[HardwareId]", 0},
+    {u"[HardwareFullName]", 11},
+    {u"[HardwareType]", 6},
+    {u"[HardwareFirm]", 8},
+    {u"[HardwareModel]", 9},
+    {u"[HardwareNumber]", 10},
+    {u"[HardwareComplection]", 13},
+    {u"[HardwarePreDiagnose]", 12},
+    {u"[Memo]", 5},
+    {u"[RepairPreDiagnose]", 12},
+    {u"[GuarantyOn]", 27},
+    {u"[GuarantyUntil]", 28},
+    {u"[DetailsSumPrice]", 29},
+    {u"[CapitalDetailsSumPrice]", PartsTotalInWords},
+    {u"[RepairPrice]", 22},
+    {u"[FullPrice]", 25},
+    {u"[CapitalRepairPrice]", RepairPriceInWords},
+    {u"[HardwareDiagnose]", 23},
+    {u"[DropDownDetailList]", PartNames},
+    {u"[DropDownDetailPrice]", PartPrices},
+    {u"[ClientName]", 16},
+    {u"[ClientAddress]", 17},
+    {u"[ClientHomePhone]", 18},
+    {u"[ClientWorkPhone]", 19},
+    {u"[OrgName]", 31},
+    {u"[OrgAddress]", 32},
+    {u"[OrgPhone]", 33},
+    {u"[OrgFax]", 34},
+    {u"[OrgMail]", 35},
+    {u"[OrgDirector]", 36},
+    {u"[OrgBuh]", 37},
+};
+
+constexpr int IntakeDateCode = 1;
+constexpr int RepairPriceCode = 22;
+constexpr int PartsTotalCode = 29;
+
+} // namespace
+
+MacroExpander::MacroExpander(SpreadsheetApplication& sheet, Attributes attributes, Parts parts,
+                             QString currencySuffix)
+    : m_sheet(sheet), m_attributes(std::move(attributes)), m_parts(std::move(parts)),
+      m_currencySuffix(std::move(currencySuffix)), m_today([] { return QDate::currentDate(); })
+{}
+
+QStringList MacroExpander::tokens()
+{
+    QStringList list;
+    for (const Macro& m : Macros)
+        list << QString::fromUtf16(m.token);
+    return list;
+}
+
+MacroExpander::Parts MacroExpander::partsFromDatabase(const Database& db, qint64 orderId)
+{
+    return [&db, orderId] {
+        QSqlQuery q =
+            db.query(u"SELECT Name, Price FROM Details WHERE HardwareId = %1 ORDER BY Name"_s.arg(orderId));
+        QList<Part> list;
+        while (q.next())
+            list.append({q.value(0), q.value(1)});
+        return list;
+    };
+}
+
+bool MacroExpander::expand(int row, int column, const QString& upperText)
+{
+    for (const Macro& m : Macros) {
+        if (QString::fromUtf16(m.token).toUpper() != upperText)
+            continue;
+        if (m.meaning == PartNames || m.meaning == PartPrices)
+            return writeList(row, column, m.meaning == PartPrices);
+        m_sheet.setCellText(row, column, value(m.meaning));
+        return true;
+    }
+    return false;
+}
+
+QString MacroExpander::withoutSuffix(const QString& amount) const
+{
+    if (!m_currencySuffix.isEmpty() && amount.endsWith(m_currencySuffix))
+        return amount.chopped(m_currencySuffix.size());
+    return amount;
+}
+
+QString MacroExpander::value(int meaning) const
+{
+    const auto intakeDate = [this] {
+        return QLocale().toDate(m_attributes(IntakeDateCode), QLocale::ShortFormat);
+    };
+    const auto amountInWords = [this](int code) {
+        QString amount = withoutSuffix(m_attributes(code));
+        if (amount.isEmpty())
+            amount = u"0"_s;
+        return AmountInWords(amount, m_currencySuffix);
+    };
+    switch (meaning) {
+    case Today:
+        return QLocale().toString(m_today(), QLocale::ShortFormat);
+    case TodayDay:
+        return QString::number(m_today().day());
+    case TodayMonth:
+        return MonthName(m_today().month());
+    case TodayYear:
+        return QString::number(m_today().year());
+    case IntakeDay: {
+        const QDate d = intakeDate();
+        return d.isValid() ? QString::number(d.day()) : QString();
+    }
+    case IntakeMonth: {
+        const QDate d = intakeDate();
+        return d.isValid() ? MonthName(d.month()) : QString();
+    }
+    case IntakeYear: {
+        const QDate d = intakeDate();
+        return d.isValid() ? QString::number(d.year()) : QString();
+    }
+    case PartsTotalInWords:
+        return amountInWords(PartsTotalCode);
+    case RepairPriceInWords:
+        return amountInWords(RepairPriceCode);
+    default:
+        return m_attributes(meaning);
+    }
+}
+
+bool MacroExpander::writeList(int row, int column, bool prices)
+{
+    const QList<Part> parts = m_parts();
+    // Without parts the token stays, so the empty list shows in the document.
+    for (int k = 0; k < parts.size(); ++k) {
+        const Part& part = parts[k];
+        if (!prices)
+            m_sheet.setCellValue(row + k, column, part.name);
+        else
+            m_sheet.setCellText(row + k, column,
+                                part.price.isNull() ? QString() : DecimalText(part.price.toDouble()));
+    }
+    return true;
+}
+
+} // namespace korvel

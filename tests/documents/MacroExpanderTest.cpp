@@ -1,0 +1,191 @@
+#include "documents/MacroExpander.h"
+#include "documents/OoxmlSpreadsheet.h"
+#include "tests/documents/OrderFixture.h"
+#include "tests/support/TestMain.h"
+
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+using namespace korvel;
+using korvel::test::OrderFixture;
+using korvel::test::TestDatabase;
+
+class MacroExpanderTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    struct Run
+    {
+        Run(OrderFixture& f, qint64 order, const QString& output)
+            : sheet(output), macros(sheet, f.attributes(order), f.parts(order), f.currencySuffix())
+        {
+            sheet.addWorkbook();
+            macros.setToday([] { return QDate(2026, 3, 8); });
+        }
+        OoxmlSpreadsheet sheet;
+        MacroExpander macros;
+    };
+
+private slots:
+    void everyToken_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("bareOrder");
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("expected");
+        const QList<std::tuple<const char*, bool, QString, QString>> cases = {
+            {"today", false, u"[Date]"_s, u"08.03.2026"_s},
+            {"today's day", false, u"[DateDay]"_s, u"8"_s},
+            {"today's month", false, u"[DateMonth]"_s, u"март"_s},
+            {"today's year", false, u"[DateYear]"_s, u"2026"_s},
+            {"intake", false, u"[GetDate]"_s, u"03.02.2026"_s},
+            {"intake day", false, u"[GetDateDay]"_s, u"3"_s},
+            {"intake month", false, u"[GetDateMonth]"_s, u"февраль"_s},
+            {"intake year", false, u"[GetDateYear]"_s, u"2026"_s},
+            {"intake month in december", true, u"[GetDateMonth]"_s, u"декабрь"_s},
+            {"master", false, u"[MasterName]"_s, u"Петров С.Н."_s},
+            {"master in full", false, u"[MasterFullName]"_s, u"Петров Сергей Николаевич"_s},
+            {"master's phone", false, u"[MasterPhone]"_s, u"22-50-33"_s},
+            {"no master", true, u"[MasterName]"_s, QString()},
+            {"receipt", false, u"[DocNum]"_s, u"154"_s},
+            {"device", false, u"[HardwareFullName]"_s, u"Телевизор Рубин 714"_s},
+            {"type", false, u"[HardwareType]"_s, u"Телевизор"_s},
+            {"firm", false, u"[HardwareFirm]"_s, u"Рубин"_s},
+            {"model", false, u"[HardwareModel]"_s, u"714"_s},
+            {"serial", false, u"[HardwareNumber]"_s, u"SN123"_s},
+            {"completeness", false, u"[HardwareComplection]"_s, u"пульт, кабель"_s},
+            {"fault", false, u"[HardwarePreDiagnose]"_s, u"нет изображения"_s},
+            {"fault again", false, u"[RepairPreDiagnose]"_s, u"нет изображения"_s},
+            {"notes", false, u"[Memo]"_s, u"срочно"_s},
+            {"guarantee", false, u"[GuarantyOn]"_s, u"5 мес."_s},
+            {"guarantee end", false, u"[GuarantyUntil]"_s, u"12.08.2026"_s},
+            {"parts total", false, u"[DetailsSumPrice]"_s, u"415,5 руб."_s},
+            {"parts in words", false, u"[CapitalDetailsSumPrice]"_s,
+             u"Четыреста пятьнадцать  руб.50 коп. "_s},
+            {"no parts in words", true, u"[CapitalDetailsSumPrice]"_s, u"Ноль  руб.00 коп. "_s},
+            {"work", false, u"[RepairPrice]"_s, u"1200 руб."_s},
+            {"no work", true, u"[RepairPrice]"_s, u"0 руб."_s},
+            {"everything", false, u"[FullPrice]"_s, u"1615,5 руб."_s},
+            {"work in words", false, u"[CapitalRepairPrice]"_s, u"Тысяча двести  руб.00 коп. "_s},
+            {"no work in words", true, u"[CapitalRepairPrice]"_s, u"Ноль  руб.00 коп. "_s},
+            {"work done", false, u"[HardwareDiagnose]"_s, u"замена строчного трансформатора"_s},
+            {"no work done", true, u"[HardwareDiagnose]"_s, QString()},
+            {"client", false, u"[ClientName]"_s, u"Сидорова Анна Павловна"_s},
+            {"unknown client", true, u"[ClientName]"_s, u"не определен"_s},
+            {"address", false, u"[ClientAddress]"_s, u"ул. Садовая 5-12"_s},
+            {"home phone", false, u"[ClientHomePhone]"_s, u"44-10-20"_s},
+            {"work phone", false, u"[ClientWorkPhone]"_s, u"55-30-40"_s},
+            {"workshop", false, u"[OrgName]"_s, u"Мастерская \"Корвель\""_s},
+            {"workshop address", false, u"[OrgAddress]"_s, u"г. Самара, ул. Ленина 10"_s},
+            {"workshop phone", false, u"[OrgPhone]"_s, u"33-44-55"_s},
+            {"workshop fax", false, u"[OrgFax]"_s, u"33-44-56"_s},
+            {"workshop mail", false, u"[OrgMail]"_s, u"korvel@example.ru"_s},
+            {"director", false, u"[OrgDirector]"_s, u"Кузнецов В.А."_s},
+            {"accountant", false, u"[OrgBuh]"_s, u"Орлова Е.Б."_s},
+            {"typed in lower case", false, u"[docnum]"_s, u"154"_s},
+            {"typed in mixed case", false, u"[clientNAME]"_s, u"Сидорова Анна Павловна"_s},
+            {"with a word before", false, u"Квитанция [DocNum]"_s, u"Квитанция [DocNum]"_s},
+            {"after a blank", false, u" [DocNum]"_s, u" [DocNum]"_s},
+            {"before a blank", false, u"[DocNum] "_s, u"[DocNum] "_s},
+            {"no such token", false, u"[Price]"_s, u"[Price]"_s},
+            {"plain text", false, u"Подпись мастера"_s, u"Подпись мастера"_s},
+        };
+        for (const QString& engine : TestDatabase::engines())
+            for (const auto& [name, bare, cell, expected] : cases)
+                QTest::addRow("%s: %s", qPrintable(engine), name) << engine << bare << cell << expected;
+    }
+    void everyToken()
+    {
+        QFETCH(QString, engine);
+        QFETCH(bool, bareOrder);
+        QFETCH(QString, cell);
+        QFETCH(QString, expected);
+        OrderFixture f(engine);
+        Run run(f, bareOrder ? f.bare : f.full, m_dir.filePath(u"out"_s));
+        run.sheet.setCellText(4, 3, cell);
+        const bool matched = run.macros.expand(4, 3, cell.toUpper());
+        QCOMPARE(run.sheet.cellText(4, 3), expected);
+        QCOMPARE(matched, expected != cell);
+    }
+
+    void theOrderNumberIsTheOrdersKey()
+    {
+        OrderFixture f(u"sqlite"_s);
+        Run run(f, f.bare, m_dir.filePath(u"out"_s));
+        run.sheet.setCellText(1, 1, u"[HardwareId]"_s);
+        QVERIFY(run.macros.expand(1, 1, u"[HARDWAREID]"_s));
+        QCOMPARE(run.sheet.cellText(1, 1), QString::number(f.bare));
+    }
+
+    void listTokensWriteOnePartPerRowInNameOrder_data()
+    {
+        QTest::addColumn<QString>("engine");
+        for (const QString& e : TestDatabase::engines())
+            QTest::newRow(qPrintable(e)) << e;
+    }
+    void listTokensWriteOnePartPerRowInNameOrder()
+    {
+        QFETCH(QString, engine);
+        OrderFixture f(engine);
+        Run run(f, f.full, m_dir.filePath(u"out"_s));
+        run.sheet.setCellText(10, 2, u"[DropDownDetailList]"_s);
+        run.sheet.setCellText(10, 3, u"[dropdowndetailprice]"_s);
+        run.sheet.setCellText(12, 2, u"будет перезаписано"_s);
+        run.sheet.setCellText(13, 2, u"останется"_s);
+        QVERIFY(run.macros.expand(10, 2, u"[DROPDOWNDETAILLIST]"_s));
+        QVERIFY(run.macros.expand(10, 3, u"[DROPDOWNDETAILPRICE]"_s));
+        const QStringList names{u"Блок питания"_s, u"Кабель"_s, u"Транзистор"_s};
+        const QStringList prices{u"350"_s, u"20,5"_s, u"45"_s};
+        for (int k = 0; k < 3; ++k) {
+            QCOMPARE(run.sheet.cellText(10 + k, 2), names[k]);
+            QCOMPARE(run.sheet.cellText(10 + k, 3), prices[k]);
+        }
+        QCOMPARE(run.sheet.cellText(13, 2), u"останется"_s);
+        QCOMPARE(run.sheet.cellText(13, 3), QString());
+    }
+
+    void listTokensStayWhenThereAreNoParts()
+    {
+        OrderFixture f(u"sqlite"_s);
+        Run run(f, f.bare, m_dir.filePath(u"out"_s));
+        run.sheet.setCellText(10, 2, u"[DropDownDetailList]"_s);
+        run.sheet.setCellText(10, 3, u"[DropDownDetailPrice]"_s);
+        run.macros.expand(10, 2, u"[DROPDOWNDETAILLIST]"_s);
+        run.macros.expand(10, 3, u"[DROPDOWNDETAILPRICE]"_s);
+        QCOMPARE(run.sheet.cellText(10, 2), u"[DropDownDetailList]"_s);
+        QCOMPARE(run.sheet.cellText(10, 3), u"[DropDownDetailPrice]"_s);
+        QCOMPARE(run.sheet.cellText(11, 2), QString());
+    }
+
+    void onlyTheMatchedTokenIsComputed()
+    {
+        OoxmlSpreadsheet sheet(m_dir.filePath(u"out"_s));
+        sheet.addWorkbook();
+        QList<int> asked;
+        int partReads = 0;
+        MacroExpander macros(
+            sheet,
+            [&asked](int code) {
+                asked << code;
+                return code == 22 ? u"350 руб."_s : u"x"_s;
+            },
+            [&partReads] {
+                ++partReads;
+                return QList<MacroExpander::Part>();
+            },
+            u" руб."_s);
+        macros.expand(1, 1, u"[CAPITALREPAIRPRICE]"_s);
+        QCOMPARE(asked, QList<int>{22});
+        QCOMPARE(sheet.cellText(1, 1), u"Триста пятьдесят  руб.00 коп. "_s);
+        macros.expand(1, 2, u"НИЧЕГО"_s);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(partReads, 0);
+        QCOMPARE(MacroExpander::tokens().size(), 43);
+        QCOMPARE(MacroExpander::tokens().first(), u"[Date]"_s);
+    }
+};
+
+KORVEL_TEST_MAIN(MacroExpanderTest)
+#include "MacroExpanderTest.moc"

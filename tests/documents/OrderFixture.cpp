@@ -1,0 +1,63 @@
+#include "tests/documents/OrderFixture.h"
+
+#include "data/Addition.h"
+#include "register/MainTableQuery.h"
+
+#include <QSqlQuery>
+
+using namespace Qt::StringLiterals;
+
+namespace korvel::test {
+
+OrderFixture::OrderFixture(const QString& engine)
+    : t(engine), settings(t.dir().filePath(u"korvel2.ini"_s)), summary(t.db(), settings)
+{
+    settings.set(keys::OrgName, u"Мастерская \"Корвель\""_s);
+    settings.set(keys::OrgAddress, u"г. Самара, ул. Ленина 10"_s);
+    settings.set(keys::OrgPhone, u"33-44-55"_s);
+    settings.set(keys::OrgFax, u"33-44-56"_s);
+    settings.set(keys::OrgEMail, u"korvel@example.ru"_s);
+    settings.set(keys::OrgDirector, u"Кузнецов В.А."_s);
+    settings.set(keys::OrgAccounter, u"Орлова Е.Б."_s);
+
+    Database& db = t.db();
+    const qint64 master = db.append(
+        u"Users"_s, {u"Петров"_s, u"Сергей"_s, u"Николаевич"_s, u"ул. Песочная 1"_s, u"22-50-33"_s, 1, 30.0});
+    const qint64 client = db.append(u"Clients"_s, {u"Сидорова Анна Павловна"_s, u"ул. Садовая 5-12"_s,
+                                                   u"44-10-20"_s, u"55-30-40"_s, false, false});
+    const qint64 category = db.append(u"Categories"_s, {u"Отечественные"_s});
+    const qint64 firm = db.append(u"Firms"_s, {category, u"Рубин"_s});
+    const qint64 type = db.append(u"Types"_s, {u"Телевизор"_s});
+    full = db.append(u"MainTable"_s,
+                     {master, client, 3, QDate(2026, 2, 3), type, firm, u"714"_s, u"SN123"_s,
+                      u"пульт, кабель"_s, u"нет изображения"_s, false, false, false, 154, u"срочно"_s});
+    db.append(u"Repaired"_s, {full, QDate(2026, 2, 10), 1200.0, u"замена строчного трансформатора"_s});
+    db.append(u"Sended"_s, {full, QDate(2026, 2, 12), QDate(2026, 8, 12)});
+    db.append(u"Details"_s, {full, u"Транзистор"_s, 45.0});
+    db.append(u"Details"_s, {full, u"Блок питания"_s, 350.0});
+    db.append(u"Details"_s, {full, u"Кабель"_s, 20.5});
+    bare = db.append(u"MainTable"_s, {0, 999, 1, QDate(2025, 12, 30), type, firm, QVariant(), QVariant(),
+                                      QVariant(), QVariant(), false, false, false, QVariant(), QVariant()});
+}
+
+QSqlRecord OrderFixture::row(qint64 id)
+{
+    MainState state;
+    state.selectionMode = t->scalar(u"SELECT Status FROM MainTable WHERE Id = %1"_s.arg(id)).toInt();
+    state.filterClause = u"(MainTable.Id = %1)"_s.arg(id);
+    QSqlQuery q = t->query(MainTableQuery::build(state, {}, t->dialect()));
+    q.next();
+    return q.record();
+}
+
+MacroExpander::Attributes OrderFixture::attributes(qint64 id)
+{
+    return [this, record = row(id)](int code) { return summary.value(record, code); };
+}
+
+QString OrderFixture::currencySuffix() const
+{
+    return CurrencySuffix(settings);
+}
+
+} // namespace korvel::test

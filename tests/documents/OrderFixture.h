@@ -1,0 +1,35 @@
+#pragma once
+
+// A register with one fully described order (a repaired and issued television with three
+// parts) and one bare order (no master, no client row, no repair, no parts), and the
+// workshop's details in the settings. The macros and the documents read their values
+// through the program's own order summary.
+
+#include "documents/MacroExpander.h"
+#include "register/OrderAttribute.h"
+#include "settings/Settings.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QSqlRecord>
+
+namespace korvel::test {
+
+struct OrderFixture
+{
+    explicit OrderFixture(const QString& engine);
+
+    // The order's row of the main query, as the grid holds it.
+    QSqlRecord row(qint64 id);
+    // Attribute and parts sources for an order, as the main window gives them.
+    MacroExpander::Attributes attributes(qint64 id);
+    MacroExpander::Parts parts(qint64 id) { return MacroExpander::partsFromDatabase(t.db(), id); }
+    QString currencySuffix() const;
+
+    TestDatabase t;
+    Settings settings;
+    OrderAttribute summary;
+    qint64 full = 0;
+    qint64 bare = 0;
+};
+
+} // namespace korvel::test
