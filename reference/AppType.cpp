@@ -1,0 +1,280 @@
+#include "reference/AppType.h"
+
+#include "data/Addition.h"
+#include "data/Interaction.h"
+#include "data/WindowRoutines.h"
+#include "reference/AddEdit.h"
+#include "reference/NameEditDelegate.h"
+#include "reference/TextExport.h"
+#include "settings/Settings.h"
+
+#include <QCursor>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace korvel {
+
+namespace {
+
+constexpr int IdRole = Qt::UserRole;
+
+QPushButton* button(QWidget* parent, const QString& name, const QString& text)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+AppType::AppType(Database& db, const Settings& settings, QWidget* parent)
+    : QDialog(parent), m_book(db), m_settings(settings), m_grid(new QTreeWidget(this)),
+      m_priceMenu(new QMenu(this)), m_exportMenu(new QMenu(this))
+{
+    setObjectName(u"appType"_s);
+    setWindowTitle(u"Типы устройств"_s);
+
+    m_grid->setObjectName(u"pricesGrid"_s);
+    m_grid->setRootIsDecorated(false);
+    m_grid->setItemsExpandable(false);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setStyleSheet(u"QTreeView::item { border-right: 1px solid palette(mid); }"_s);
+    m_grid->header()->setSectionsClickable(true);
+    m_grid->header()->setSectionsMovable(false);
+    m_grid->header()->setStretchLastSection(false);
+    m_grid->setItemDelegateForColumn(
+        0, new NameEditDelegate(
+               u"такой тип уже существует"_s, u"нужно ввести что-нибудь"_s,
+               [this](const QModelIndex&, const QString& name) { return m_book.typeExists(name); },
+               [this](const QModelIndex& index, const QString& name) {
+                   m_book.renameType(index.data().toString(), name);
+               },
+               m_grid));
+
+    QPushButton* addButton = button(this, u"addTypeButton"_s, u"добавить тип..."_s);
+    QPushButton* renameButton = button(this, u"renameButton"_s, u"изменить название"_s);
+    QPushButton* priceButton = button(this, u"setPriceButton"_s, u"установить цену"_s);
+    QPushButton* deleteButton = button(this, u"deleteButton"_s, u"удалить"_s);
+    QPushButton* exportButton = button(this, u"exportButton"_s, u"экспорт данных"_s);
+    QPushButton* closeButton = button(this, u"closeButton"_s, u"выход"_s);
+
+    m_priceMenu->setObjectName(u"priceMenu"_s);
+    m_exportMenu->setObjectName(u"exportMenu"_s);
+    QAction* exportText = m_exportMenu->addAction(u"в текстовый файл..."_s);
+    exportText->setObjectName(u"actionExportText"_s);
+    QAction* exportSheet = m_exportMenu->addAction(u"в Microsoft Excel"_s);
+    exportSheet->setObjectName(u"actionExportSpreadsheet"_s);
+
+    connect(addButton, &QPushButton::clicked, this, &AppType::addType);
+    connect(renameButton, &QPushButton::clicked, this, &AppType::renameType);
+    connect(m_grid, &QTreeWidget::itemDoubleClicked, this, &AppType::renameType);
+    connect(priceButton, &QPushButton::clicked, this, [this] {
+        if (m_grid->currentItem())
+            m_priceMenu->exec(QCursor::pos());
+    });
+    connect(m_grid->header(), &QHeaderView::sectionClicked, this, [this](int column) {
+        if (column > 0 && column <= m_categoryIds.size() && m_grid->currentItem())
+            setPrice(m_categoryIds.at(column - 1));
+    });
+    connect(deleteButton, &QPushButton::clicked, this, &AppType::deleteType);
+    connect(exportButton, &QPushButton::clicked, this, [this] { m_exportMenu->exec(QCursor::pos()); });
+    connect(exportText, &QAction::triggered, this, &AppType::exportText);
+    connect(exportSheet, &QAction::triggered, this, &AppType::exportSpreadsheet);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* right = new QVBoxLayout;
+    for (QPushButton* b : {addButton, renameButton, priceButton, deleteButton, exportButton})
+        right->addWidget(b);
+    right->addStretch();
+    right->addWidget(closeButton);
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(m_grid, 1);
+    layout->addLayout(right);
+    resize(640, 400);
+
+    ApplyColors(this, m_settings);
+    buildHeader();
+    loadLines();
+    sizeColumns();
+    fillPrices();
+}
+
+void AppType::report(int percent) const
+{
+    if (m_progress)
+        m_progress(percent);
+}
+
+void AppType::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    sizeColumns();
+}
+
+void AppType::buildHeader()
+{
+    m_grid->clear();
+    m_priceMenu->clear();
+    m_categoryIds.clear();
+    const QList<NamedRow> categories = m_book.categories();
+    QStringList labels{u"Название типа устройства"_s};
+    for (const NamedRow& c : categories) {
+        labels << c.name;
+        m_categoryIds << c.id;
+        QAction* a = m_priceMenu->addAction(c.name);
+        a->setObjectName(u"priceFor%1"_s.arg(c.id));
+        a->setData(c.id);
+        const qint64 id = c.id;
+        connect(a, &QAction::triggered, this, [this, id] { setPrice(id); });
+    }
+    m_grid->setColumnCount(int(labels.size()));
+    m_grid->setHeaderLabels(labels);
+    for (int i = 0; i < m_categoryIds.size(); ++i)
+        m_grid->headerItem()->setData(i + 1, IdRole, m_categoryIds.at(i));
+    m_grid->setColumnWidth(0, 150);
+}
+
+void AppType::loadLines()
+{
+    m_grid->clear();
+    const QList<NamedRow> types = m_book.types();
+    const QFontMetrics metrics(m_grid->font());
+    for (const NamedRow& t : types) {
+        auto* item = new QTreeWidgetItem(m_grid, {t.name});
+        item->setData(0, IdRole, t.id);
+        item->setFlags(item->flags() | Qt::ItemIsEditable);
+        const int width = metrics.horizontalAdvance(t.name);
+        if (width < 250 && m_grid->columnWidth(0) < width + 40)
+            m_grid->setColumnWidth(0, width + 40);
+    }
+    m_grid->sortItems(0, Qt::AscendingOrder);
+}
+
+void AppType::sizeColumns()
+{
+    if (m_categoryIds.isEmpty())
+        return;
+    const int width = int(
+        std::lround(double(m_grid->width() - m_grid->columnWidth(0) - 22) / double(m_categoryIds.size())));
+    for (int i = 1; i <= m_categoryIds.size(); ++i)
+        m_grid->setColumnWidth(i, width);
+}
+
+void AppType::fillPrices()
+{
+    const auto prices = m_book.prices();
+    const QString suffix = CurrencySuffix(m_settings);
+    for (int row = 0; row < m_grid->topLevelItemCount(); ++row) {
+        QTreeWidgetItem* item = m_grid->topLevelItem(row);
+        const qint64 type = item->data(0, IdRole).toLongLong();
+        for (int i = 0; i < m_categoryIds.size(); ++i) {
+            const auto it = prices.constFind({type, m_categoryIds.at(i)});
+            item->setText(i + 1, it == prices.cend() ? u" "_s : DecimalText(*it) + suffix);
+        }
+    }
+}
+
+void AppType::reload()
+{
+    loadLines();
+    sizeColumns();
+    fillPrices();
+}
+
+void AppType::setPrice(qint64 category)
+{
+    QTreeWidgetItem* line = m_grid->currentItem();
+    if (!line)
+        return;
+    const std::optional<QString> categoryName = m_book.categoryName(category);
+    if (!categoryName)
+        return;
+    const qint64 type = line->data(0, IdRole).toLongLong();
+    const std::optional<double> existing = m_book.price(type, category);
+    const std::optional<QString> text = AddEdit::ask(
+        this, m_settings, u"Ремонт ["_s + line->text(0) + u"] категории ["_s + *categoryName + u"]"_s,
+        u"Цена ремонта"_s, u"ОК"_s, existing ? DecimalText(*existing) : u"0"_s);
+    if (!text)
+        return;
+    m_book.setPrice(type, category, *text);
+    fillPrices();
+}
+
+void AppType::addType()
+{
+    const std::optional<QString> name =
+        AddEdit::ask(this, m_settings, u"Добавление нового типа устройств"_s, u"Название"_s, u"Добавить"_s);
+    if (name && m_book.addType(*name))
+        reload();
+}
+
+void AppType::renameType()
+{
+    if (QTreeWidgetItem* line = m_grid->currentItem())
+        m_grid->editItem(line, 0);
+}
+
+void AppType::deleteType()
+{
+    QTreeWidgetItem* line = m_grid->currentItem();
+    if (!line)
+        return;
+    const qint64 type = line->data(0, IdRole).toLongLong();
+    if (m_book.typeInUse(type)) {
+        ShowInfo(
+            u"Выбранный тип устройств уже используется в базе данных!\nМожет, стоит просто переименовать тип?"_s,
+            u"Внимание"_s, true);
+        return;
+    }
+    if (!AskYesNo(u"Вы действительно хотите удалить данный тип устройств?"_s, u"Удаление"_s))
+        return;
+    m_book.deleteType(type);
+    reload();
+}
+
+void AppType::exportText()
+{
+    const QString path = interaction().saveFileName(
+        this, u"Экспорт списка типов устройств в текстовый файл"_s, u"Текстовые файлы|*.txt"_s, u"txt"_s);
+    if (path.isEmpty())
+        return;
+    setEnabled(false);
+    repaint();
+    const auto enable = qScopeGuard([this] {
+        report(0);
+        setEnabled(true);
+    });
+    const int n = m_grid->topLevelItemCount();
+    QStringList text{u"Список типов устройств"_s, QString()};
+    for (int k = 0; k < n; ++k) {
+        text << QString() << m_grid->topLevelItem(k)->text(0);
+        report(int(std::lround((k + 1) * 100.0 / n)));
+    }
+    text << QString() << ExportFooter();
+    WriteTextLines(path, text);
+}
+
+void AppType::exportSpreadsheet()
+{
+    setEnabled(false);
+    repaint();
+    const auto enable = qScopeGuard([this] { setEnabled(true); });
+    QStringList names;
+    for (int k = 0; k < m_grid->topLevelItemCount(); ++k)
+        names << m_grid->topLevelItem(k)->text(0);
+    if (m_spreadsheetExport)
+        m_spreadsheetExport(names);
+}
+
+} // namespace korvel

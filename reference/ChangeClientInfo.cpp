@@ -1,0 +1,125 @@
+#include "reference/ChangeClientInfo.h"
+
+#include "data/Interaction.h"
+#include "data/WindowRoutines.h"
+
+#include <QButtonGroup>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace korvel {
+
+namespace {
+
+QLineEdit* edit(QWidget* parent, const QString& name)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    return e;
+}
+
+QRadioButton* radio(QWidget* parent, const QString& name, const QString& text)
+{
+    auto* r = new QRadioButton(text, parent);
+    r->setObjectName(name);
+    return r;
+}
+
+} // namespace
+
+ChangeClientInfo::ChangeClientInfo(Database& db, const Settings& settings, std::optional<qint64> clientId,
+                                   QWidget* parent)
+    : QDialog(parent), m_book(db), m_clientId(clientId), m_name(edit(this, u"nameEdit"_s)),
+      m_address(edit(this, u"addressEdit"_s)), m_phoneH(edit(this, u"phoneHEdit"_s)),
+      m_phoneW(edit(this, u"phoneWEdit"_s))
+{
+    setObjectName(u"changeClientInfo"_s);
+    const bool adding = !clientId;
+    setWindowTitle(adding ? u"Добавление клиента в базу данных"_s : u"Изменение данных клиента"_s);
+
+    auto* kind = new QGroupBox(u"Тип клиента"_s, this);
+    m_ordinary = radio(kind, u"ordinaryRadio"_s, u"простой клиент"_s);
+    m_white = radio(kind, u"whiteRadio"_s, u"в белом списке"_s);
+    m_black = radio(kind, u"blackRadio"_s, u"в черном списке"_s);
+    auto* group = new QButtonGroup(this);
+    for (QRadioButton* r : {m_ordinary, m_white, m_black})
+        group->addButton(r);
+    auto* kindLayout = new QVBoxLayout(kind);
+    kindLayout->addWidget(m_ordinary);
+    kindLayout->addWidget(m_white);
+    kindLayout->addWidget(m_black);
+
+    auto* saveButton = new QPushButton(adding ? u"добавить"_s : u"сохранить"_s, this);
+    saveButton->setObjectName(u"saveButton"_s);
+    saveButton->setAutoDefault(false);
+    auto* cancelButton = new QPushButton(u"отмена"_s, this);
+    cancelButton->setObjectName(u"cancelButton"_s);
+    cancelButton->setAutoDefault(false);
+    connect(saveButton, &QPushButton::clicked, this, &ChangeClientInfo::save);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* form = new QFormLayout;
+    form->addRow(u"Ф.И.О. клиента"_s, m_name);
+    form->addRow(u"Адрес"_s, m_address);
+    form->addRow(u"Дом.телефон"_s, m_phoneH);
+    form->addRow(u"Раб.телефон"_s, m_phoneW);
+    m_name->setMinimumWidth(280);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(saveButton);
+    buttons->addWidget(cancelButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(kind);
+    layout->addLayout(buttons);
+
+    ApplyColors(this, settings);
+
+    if (m_clientId) {
+        if (const std::optional<ClientData> client = m_book.client(*m_clientId)) {
+            m_name->setText(client->name);
+            m_address->setText(client->address);
+            m_phoneH->setText(client->phoneH);
+            m_phoneW->setText(client->phoneW);
+            m_ordinary->setChecked(client->mark == ClientMark::None);
+            m_white->setChecked(client->mark == ClientMark::White);
+            m_black->setChecked(client->mark == ClientMark::Black);
+        } else {
+            m_ordinary->setChecked(true);
+        }
+    }
+}
+
+void ChangeClientInfo::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    m_name->setFocus();
+}
+
+void ChangeClientInfo::save()
+{
+    if (m_name->text().isEmpty()) {
+        ShowInfo(u"А кто же будет заполнять Ф.И.О. клиента?"_s, u"Данные клиента"_s, true);
+        return;
+    }
+    ClientData entered{m_name->text(), m_address->text(), m_phoneH->text(), m_phoneW->text(),
+                       ClientMark::None};
+    if (m_white->isChecked())
+        entered.mark = ClientMark::White;
+    else if (m_black->isChecked())
+        entered.mark = ClientMark::Black;
+    if (m_clientId)
+        m_book.updateClient(*m_clientId, entered);
+    else
+        m_book.addClient(entered);
+    accept();
+}
+
+} // namespace korvel

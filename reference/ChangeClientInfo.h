@@ -1,0 +1,44 @@
+#pragma once
+
+// The client data dialog: adds a client, or edits the texts and the mark of one.
+
+#include "reference/ClientsBook.h"
+
+#include <QDialog>
+#include <optional>
+
+class QLineEdit;
+class QRadioButton;
+
+namespace korvel {
+
+class Database;
+class Settings;
+
+class ChangeClientInfo : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // With a client id the dialog edits that client; without one it adds a client.
+    ChangeClientInfo(Database& db, const Settings& settings, std::optional<qint64> clientId,
+                     QWidget* parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void save();
+
+    ClientsBook m_book;
+    std::optional<qint64> m_clientId;
+    QLineEdit* m_name;
+    QLineEdit* m_address;
+    QLineEdit* m_phoneH;
+    QLineEdit* m_phoneW;
+    QRadioButton* m_ordinary;
+    QRadioButton* m_white;
+    QRadioButton* m_black;
+};
+
+} // namespace korvel

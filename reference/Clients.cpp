@@ -1,0 +1,307 @@
+#include "reference/Clients.h"
+
+#include "data/Interaction.h"
+#include "data/WindowRoutines.h"
+#include "reference/ChangeClientInfo.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStandardItemModel>
+#include <QStyle>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace korvel {
+
+namespace {
+
+const QStringList letters{u"А"_s, u"Б"_s, u"В"_s, u"Г"_s, u"Д"_s, u"Е"_s, u"Ж"_s, u"З"_s, u"И"_s, u"К"_s,
+                          u"Л"_s, u"М"_s, u"Н"_s, u"О"_s, u"П"_s, u"Р"_s, u"С"_s, u"Т"_s, u"У"_s, u"Ф"_s,
+                          u"Х"_s, u"Ц"_s, u"Ч"_s, u"Ш"_s, u"Щ"_s, u"Э"_s, u"Ю"_s, u"Я"_s};
+
+QToolButton* toolButton(QWidget* parent, const QString& name, const QString& text)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(text);
+    return b;
+}
+
+} // namespace
+
+Clients::Clients(Database& db, const Settings& settings, QWidget* parent)
+    : QDialog(parent), m_db(db), m_settings(settings), m_book(db), m_grid(new QTableView(this)),
+      m_model(new QStandardItemModel(0, 2, this)), m_scrollBar(new QScrollBar(Qt::Vertical, this)),
+      m_search(new QLineEdit(this)), m_menu(new QMenu(this))
+{
+    setObjectName(u"clients"_s);
+    setWindowTitle(u"Клиенты"_s);
+
+    m_model->setHorizontalHeaderLabels({u"Ф.И.О. клиента"_s, u"Адрес"_s});
+    m_grid->setObjectName(u"clientsGrid"_s);
+    m_grid->setModel(m_model);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_grid->verticalHeader()->hide();
+    m_grid->horizontalHeader()->setSectionsClickable(true);
+    m_grid->horizontalHeader()->setSortIndicatorShown(true);
+    m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    m_grid->setColumnWidth(0, 157);
+    m_grid->setColumnWidth(1, 226);
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_scrollBar->setObjectName(u"rowScrollBar"_s);
+    m_scrollBar->setPageStep(1);
+    m_search->setObjectName(u"searchEdit"_s);
+
+    // Filter buttons: white list, all, black list; exactly one pressed.
+    auto* filters = new QButtonGroup(this);
+    QToolButton* white = toolButton(this, u"whiteListButton"_s, u"белый список"_s);
+    QToolButton* all = toolButton(this, u"allClientsButton"_s, u"все клиенты"_s);
+    QToolButton* black = toolButton(this, u"blackListButton"_s, u"черный список"_s);
+    white->setIcon(style()->standardIcon(QStyle::SP_DialogYesButton));
+    all->setIcon(style()->standardIcon(QStyle::SP_FileDialogListView));
+    black->setIcon(style()->standardIcon(QStyle::SP_DialogNoButton));
+    for (QToolButton* b : {white, all, black}) {
+        b->setCheckable(true);
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        b->setToolTip(b->text());
+        filters->addButton(b);
+    }
+    all->setChecked(true);
+    connect(white, &QToolButton::clicked, this, [this] { setFilter(ClientFilter::WhiteList); });
+    connect(all, &QToolButton::clicked, this, [this] { setFilter(ClientFilter::All); });
+    connect(black, &QToolButton::clicked, this, [this] { setFilter(ClientFilter::BlackList); });
+
+    auto* letterGrid = new QGridLayout;
+    letterGrid->setSpacing(1);
+    for (int i = 0; i < letters.size(); ++i) {
+        QToolButton* b = toolButton(this, u"letterButton%1"_s.arg(i + 1), letters.at(i));
+        const QString letter = letters.at(i);
+        connect(b, &QToolButton::clicked, this, [this, letter] { addLetter(letter); });
+        letterGrid->addWidget(b, i / 14, i % 14);
+    }
+    QToolButton* back = toolButton(this, u"backButton"_s, u"<"_s);
+    QToolButton* complete = toolButton(this, u"completeButton"_s, u">"_s);
+    connect(back, &QToolButton::clicked, this, &Clients::removeLetter);
+    connect(complete, &QToolButton::clicked, this, &Clients::completeLetter);
+    auto* closeButton = new QPushButton(u"выход"_s, this);
+    closeButton->setObjectName(u"closeButton"_s);
+    closeButton->setAutoDefault(false);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
+
+    m_menu->setObjectName(u"clientsMenu"_s);
+    QAction* add = m_menu->addAction(u"Добавить клиента..."_s);
+    add->setObjectName(u"actionAddClient"_s);
+    QAction* remove = m_menu->addAction(u"Удалить клиента"_s);
+    remove->setObjectName(u"actionDeleteClient"_s);
+    QAction* properties = m_menu->addAction(u"Свойства клиента..."_s);
+    properties->setObjectName(u"actionClientProperties"_s);
+    QMenu* marks = m_menu->addMenu(u"Работа с метками клиента"_s);
+    marks->setObjectName(u"marksMenu"_s);
+    QAction* clear = marks->addAction(u"Снять все пометки"_s);
+    clear->setObjectName(u"actionClearMarks"_s);
+    QAction* toBlack = marks->addAction(u"Занести в \"черный список\""_s);
+    toBlack->setObjectName(u"actionBlackList"_s);
+    QAction* toWhite = marks->addAction(u"Занести в \"белый список\""_s);
+    toWhite->setObjectName(u"actionWhiteList"_s);
+    connect(add, &QAction::triggered, this, &Clients::addClient);
+    connect(remove, &QAction::triggered, this, &Clients::deleteClient);
+    connect(properties, &QAction::triggered, this, &Clients::editClient);
+    connect(clear, &QAction::triggered, this, [this] { markClient(ClientMark::None); });
+    connect(toBlack, &QAction::triggered, this, [this] { markClient(ClientMark::Black); });
+    connect(toWhite, &QAction::triggered, this, [this] { markClient(ClientMark::White); });
+    connect(m_grid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { m_menu->exec(m_grid->viewport()->mapToGlobal(pos)); });
+    connect(m_grid, &QTableView::doubleClicked, this, &Clients::editClient);
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &Clients::sortBy);
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                const QSignalBlocker block(m_scrollBar);
+                m_scrollBar->setValue(current.isValid() ? current.row() + 1 : 1);
+            });
+    connect(m_scrollBar, &QScrollBar::valueChanged, this, [this](int value) { setCurrentRow(value - 1); });
+    connect(m_search, &QLineEdit::textChanged, this, &Clients::search);
+
+    auto* gridRow = new QHBoxLayout;
+    gridRow->setSpacing(0);
+    gridRow->addWidget(m_grid, 1);
+    gridRow->addWidget(m_scrollBar);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(white);
+    bottom->addWidget(all);
+    bottom->addWidget(black);
+    bottom->addSpacing(8);
+    bottom->addWidget(back);
+    bottom->addLayout(letterGrid);
+    bottom->addWidget(complete);
+    bottom->addStretch();
+    bottom->addWidget(closeButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(gridRow, 1);
+    layout->addWidget(m_search);
+    layout->addLayout(bottom);
+    resize(640, 460);
+
+    ApplyColors(this, m_settings);
+    refresh();
+}
+
+int Clients::currentRow() const
+{
+    const QModelIndex index = m_grid->currentIndex();
+    return index.isValid() ? index.row() : -1;
+}
+
+void Clients::setCurrentRow(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    m_grid->setCurrentIndex(m_model->index(row, 0));
+    m_grid->scrollTo(m_model->index(row, 0));
+}
+
+std::optional<qint64> Clients::currentId() const
+{
+    const int row = currentRow();
+    if (row < 0 || row >= m_rows.size())
+        return std::nullopt;
+    return m_rows.at(row).id;
+}
+
+void Clients::refresh()
+{
+    m_grid->horizontalHeader()->setSortIndicator(m_sortColumn, m_sortDirection == 1 ? Qt::AscendingOrder
+                                                                                    : Qt::DescendingOrder);
+    {
+        const QSignalBlocker block(m_search);
+        m_search->setText(m_prefix);
+    }
+    m_rows = m_book.list(m_prefix, m_filter, m_sortColumn, m_sortDirection);
+    m_model->removeRows(0, m_model->rowCount());
+    for (const ClientRow& row : std::as_const(m_rows)) {
+        auto* name = new QStandardItem(row.data.name);
+        auto* address = new QStandardItem(row.data.address);
+        m_model->appendRow({name, address});
+    }
+    {
+        const QSignalBlocker block(m_scrollBar);
+        m_scrollBar->setRange(1, qMax(1, int(m_rows.size())));
+        m_scrollBar->setValue(1);
+    }
+    setCurrentRow(0);
+}
+
+void Clients::search(const QString& text)
+{
+    if (text.size() < m_prefix.size()) {
+        const QSignalBlocker block(m_search);
+        m_search->setText(m_prefix);
+    }
+    const QString typed = m_search->text();
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (m_rows.at(i).data.name.startsWith(typed, Qt::CaseInsensitive)) {
+            setCurrentRow(i);
+            break;
+        }
+    }
+    m_search->setCursorPosition(int(typed.size()));
+}
+
+void Clients::setFilter(ClientFilter filter)
+{
+    m_filter = filter;
+    m_prefix.clear();
+    refresh();
+}
+
+void Clients::sortBy(int column)
+{
+    if (column == m_sortColumn) {
+        m_sortDirection = m_sortDirection == 1 ? 2 : 1;
+    } else {
+        m_sortColumn = column;
+        m_sortDirection = 1;
+    }
+    refresh();
+}
+
+void Clients::addLetter(const QString& letter)
+{
+    m_prefix += m_prefix.isEmpty() ? letter.toUpper() : letter.toLower();
+    refresh();
+}
+
+void Clients::removeLetter()
+{
+    m_prefix.chop(1);
+    refresh();
+}
+
+void Clients::completeLetter()
+{
+    const int row = currentRow();
+    if (row < 0 || row >= m_rows.size())
+        return;
+    const QString& name = m_rows.at(row).data.name;
+    const qsizetype typed = m_search->text().size();
+    if (name.size() <= typed)
+        return;
+    m_prefix += name.at(typed);
+    refresh();
+}
+
+void Clients::addClient()
+{
+    ChangeClientInfo dialog(m_db, m_settings, std::nullopt, this);
+    dialog.exec();
+    refresh();
+}
+
+void Clients::editClient()
+{
+    const std::optional<qint64> id = currentId();
+    if (!id)
+        return;
+    ChangeClientInfo dialog(m_db, m_settings, *id, this);
+    dialog.exec();
+    refresh();
+}
+
+void Clients::deleteClient()
+{
+    const std::optional<qint64> id = currentId();
+    if (!id)
+        return;
+    if (m_book.inUse(*id)) {
+        ShowInfo(u"Клиент уже используется в базе данных и удалить его нет возможности"_s,
+                 u"Удаление клиента"_s, true);
+        return;
+    }
+    if (!AskYesNo(u"Вы действительно хотите удалить клиента из справочника?"_s, u"Удаление клиента"_s))
+        return;
+    m_book.deleteClient(*id);
+    refresh();
+}
+
+void Clients::markClient(ClientMark mark)
+{
+    const std::optional<qint64> id = currentId();
+    if (!id)
+        return;
+    m_book.setMark(*id, mark);
+    refresh();
+}
+
+} // namespace korvel

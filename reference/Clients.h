@@ -1,0 +1,65 @@
+#pragma once
+
+// The clients register: a sortable list filtered by a name prefix (built with the letter
+// buttons) and by the black or white list, with an incremental search that moves the
+// current row, and the client commands of its popup menu.
+
+#include "reference/ClientsBook.h"
+
+#include <QDialog>
+
+class QLineEdit;
+class QMenu;
+class QScrollBar;
+class QStandardItemModel;
+class QTableView;
+
+namespace korvel {
+
+class Database;
+class Settings;
+
+class Clients : public QDialog
+{
+    Q_OBJECT
+
+public:
+    Clients(Database& db, const Settings& settings, QWidget* parent = nullptr);
+
+    QString prefix() const { return m_prefix; }
+
+private:
+    void refresh();
+    void search(const QString& text);
+    void setFilter(ClientFilter filter);
+    void sortBy(int column);
+    void addLetter(const QString& letter);
+    void removeLetter();
+    void completeLetter();
+
+    void addClient();
+    void editClient();
+    void deleteClient();
+    void markClient(ClientMark mark);
+    // The current row's client, nothing when the list is empty.
+    std::optional<qint64> currentId() const;
+    int currentRow() const;
+    void setCurrentRow(int row);
+
+    Database& m_db;
+    const Settings& m_settings;
+    ClientsBook m_book;
+    QList<ClientRow> m_rows;
+    QString m_prefix;
+    ClientFilter m_filter = ClientFilter::All;
+    int m_sortColumn = 0;
+    int m_sortDirection = 1;
+
+    QTableView* m_grid;
+    QStandardItemModel* m_model;
+    QScrollBar* m_scrollBar;
+    QLineEdit* m_search;
+    QMenu* m_menu;
+};
+
+} // namespace korvel

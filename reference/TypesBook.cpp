@@ -1,0 +1,111 @@
+#include "reference/TypesBook.h"
+
+#include "core/Exception.h"
+#include "data/Addition.h"
+#include "data/Database.h"
+
+#include <QSqlQuery>
+
+using namespace Qt::StringLiterals;
+
+namespace korvel {
+
+namespace {
+
+QList<NamedRow> namedRows(const Database& db, const QString& table)
+{
+    QSqlQuery q = db.query(u"SELECT Id, Name FROM %1 ORDER BY Id"_s.arg(table));
+    QList<NamedRow> rows;
+    while (q.next())
+        rows.append({q.value(0).toLongLong(), q.value(1).toString()});
+    return rows;
+}
+
+} // namespace
+
+QList<NamedRow> TypesBook::types() const
+{
+    return namedRows(m_db, u"Types"_s);
+}
+
+QList<NamedRow> TypesBook::categories() const
+{
+    return namedRows(m_db, u"Categories"_s);
+}
+
+std::optional<QString> TypesBook::categoryName(qint64 id) const
+{
+    const QVariant v = m_db.scalar(u"SELECT Name FROM Categories WHERE Id = %1"_s.arg(id));
+    if (!v.isValid())
+        return std::nullopt;
+    return v.toString();
+}
+
+QHash<QPair<qint64, qint64>, double> TypesBook::prices() const
+{
+    QSqlQuery q = m_db.query(u"SELECT TypeId, CategoryId, Price FROM Prices ORDER BY Id"_s);
+    QHash<QPair<qint64, qint64>, double> result;
+    while (q.next())
+        result.insert({q.value(0).toLongLong(), q.value(1).toLongLong()}, q.value(2).toDouble());
+    return result;
+}
+
+std::optional<double> TypesBook::price(qint64 type, qint64 category) const
+{
+    const QVariant v = m_db.scalar(
+        u"SELECT Price FROM Prices WHERE CategoryId = %1 AND TypeId = %2"_s.arg(category).arg(type));
+    if (!v.isValid())
+        return std::nullopt;
+    return v.toDouble();
+}
+
+void TypesBook::setPrice(qint64 type, qint64 category, const QString& text)
+{
+    if (text == u"0") {
+        m_db.exec(u"DELETE FROM Prices WHERE CategoryId = %1 AND TypeId = %2"_s.arg(category).arg(type));
+        return;
+    }
+    const std::optional<double> value = DecimalFromText(text);
+    if (!value)
+        throw Exception(u"\"%1\" не является правильным числом"_s.arg(text));
+    const QVariant id =
+        m_db.scalar(u"SELECT Id FROM Prices WHERE CategoryId = %1 AND TypeId = %2"_s.arg(category).arg(type));
+    if (id.isValid())
+        m_db.setField(u"Prices"_s, id.toLongLong(), u"Price"_s, *value);
+    else
+        m_db.append(u"Prices"_s, {type, category, *value});
+}
+
+bool TypesBook::typeExists(const QString& name) const
+{
+    return m_db.scalar(u"SELECT Id FROM Types WHERE Name = ?"_s, {name}).isValid();
+}
+
+std::optional<qint64> TypesBook::addType(const QString& name)
+{
+    if (typeExists(name))
+        return std::nullopt;
+    return m_db.append(u"Types"_s, {name});
+}
+
+void TypesBook::renameType(const QString& oldName, const QString& newName)
+{
+    const QVariant id = m_db.scalar(u"SELECT Id FROM Types WHERE Name = ? ORDER BY Id"_s, {oldName});
+    if (id.isValid())
+        m_db.setField(u"Types"_s, id.toLongLong(), u"Name"_s, newName);
+}
+
+bool TypesBook::typeInUse(qint64 type) const
+{
+    return m_db.scalar(u"SELECT COUNT(Type) FROM MainTable WHERE Type = %1"_s.arg(type)).toInt() > 0;
+}
+
+void TypesBook::deleteType(qint64 type)
+{
+    m_db.transaction([&] {
+        m_db.exec(u"DELETE FROM Prices WHERE TypeId = %1"_s.arg(type));
+        m_db.exec(u"DELETE FROM Types WHERE Id = %1"_s.arg(type));
+    });
+}
+
+} // namespace korvel

@@ -1,0 +1,155 @@
+#pragma once
+
+// Helpers of the reference-book tests: orders that use a firm, type, client or master, and
+// a driver for the modal dialogs (the name-entry dialog, the client and staff editors) that
+// a command opens while the test waits in it.
+
+#include "data/Database.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+namespace korvel::test {
+
+// An order naming the given rows: Order().firm(id).status(4).inBin()
+struct Order
+{
+    qint64 masterId = 0;
+    qint64 clientId = 0;
+    qint64 typeId = 0;
+    qint64 firmId = 0;
+    int statusCode = 1;
+    bool erased = false;
+
+    Order& master(qint64 id)
+    {
+        masterId = id;
+        return *this;
+    }
+    Order& client(qint64 id)
+    {
+        clientId = id;
+        return *this;
+    }
+    Order& type(qint64 id)
+    {
+        typeId = id;
+        return *this;
+    }
+    Order& firm(qint64 id)
+    {
+        firmId = id;
+        return *this;
+    }
+    Order& status(int code)
+    {
+        statusCode = code;
+        return *this;
+    }
+    Order& inBin()
+    {
+        erased = true;
+        return *this;
+    }
+};
+
+inline qint64 addOrder(Database& db, const Order& o)
+{
+    static int docNum = 100;
+    return db.append(QStringLiteral("MainTable"),
+                     {o.masterId, o.clientId, o.statusCode, QDate(2024, 3, 1), o.typeId, o.firmId,
+                      QStringLiteral("Model"), QString(), QString(), QString(), false, false, o.erased,
+                      ++docNum, QString()});
+}
+
+// What a modal dialog showed before the test acted on it.
+struct ModalSeen
+{
+    bool appeared = false;
+    bool stop = false; // set to call off the wait
+    QString title;
+    QString label;   // the name-entry dialog's label
+    QString initial; // the name-entry dialog's field
+};
+
+// Runs action on the next modal dialog, once it is up. Gives up after two seconds so a
+// dialog that never comes cannot leak into the next test.
+inline std::shared_ptr<ModalSeen> onNextModal(std::function<void(QWidget*)> action)
+{
+    auto seen = std::make_shared<ModalSeen>();
+    auto tries = std::make_shared<int>(0);
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [seen, tries, poll, action] {
+        QWidget* dialog = seen->stop ? nullptr : QApplication::activeModalWidget();
+        if (!dialog) {
+            if (!seen->stop && ++*tries < 200)
+                QTimer::singleShot(10, *poll);
+            else
+                *poll = nullptr;
+            return;
+        }
+        seen->appeared = true;
+        seen->title = dialog->windowTitle();
+        if (auto* label = dialog->findChild<QWidget*>(QStringLiteral("nameLabel")))
+            seen->label = label->property("text").toString();
+        if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("nameEdit")))
+            seen->initial = edit->text();
+        action(dialog);
+        *poll = nullptr; // breaks the cycle
+    };
+    QTimer::singleShot(0, *poll);
+    return seen;
+}
+
+// Guards a command that must open no dialog: a dialog that comes anyway is cancelled and
+// recorded, so the test fails instead of hanging.
+class NoModalGuard
+{
+public:
+    NoModalGuard() : m_seen(onNextModal([](QWidget* dialog) { dialog->close(); })) {}
+    ~NoModalGuard() { m_seen->stop = true; }
+    bool sawDialog() const { return m_seen->appeared; }
+
+private:
+    std::shared_ptr<ModalSeen> m_seen;
+};
+
+// Types text character by character, as a keyboard would (QTest's key clicks know Latin-1 only).
+inline void typeText(QLineEdit* edit, const QString& text)
+{
+    for (QChar c : text)
+        edit->insert(QString(c));
+}
+
+inline void clickButton(QWidget* dialog, const QString& name)
+{
+    if (auto* button = dialog->findChild<QPushButton*>(name))
+        QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// Types text into the name-entry dialog and confirms it.
+inline std::shared_ptr<ModalSeen> answerName(const QString& text)
+{
+    return onNextModal([text](QWidget* dialog) {
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("nameEdit"));
+        edit->clear();
+        typeText(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+        // A refused empty field keeps the dialog open: cancel it so the test goes on.
+        if (dialog->isVisible())
+            clickButton(dialog, QStringLiteral("cancelButton"));
+    });
+}
+
+inline std::shared_ptr<ModalSeen> cancelModal()
+{
+    return onNextModal([](QWidget* dialog) { clickButton(dialog, QStringLiteral("cancelButton")); });
+}
+
+} // namespace korvel::test
