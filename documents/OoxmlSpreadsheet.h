@@ -50,7 +50,7 @@ public:
 
     // The name show() gives the file, before the time stamp: the template's base name, or
     // "Книга" for an added workbook, unless set here.
-    void setDocumentName(const QString& name) { m_documentName = name; }
+    void setDocumentName(const QString& name) override { m_documentName = name; }
     QString outputFolder() const { return m_outputFolder; }
     // Writes the workbook to a file of the caller's choice without showing it.
     void saveAs(const QString& path);

@@ -83,6 +83,8 @@ public:
     // Width in characters of whole columns, given as "A:A" or "B:D".
     virtual void setColumnWidth(const QString& columns, double characters) = 0;
 
+    // The name the shown document goes by (its file name before the time stamp).
+    virtual void setDocumentName(const QString& name) = 0;
     // Shows the workbook to the user; returns the file it was saved to.
     virtual QString show() = 0;
 };
