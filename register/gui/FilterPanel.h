@@ -1,0 +1,62 @@
+#pragma once
+
+// The sliding side panel that narrows the main table to chosen masters, device types and
+// firms. Its marks become the main window's filter clause only on "применить".
+
+#include "register/FilterSelection.h"
+
+#include <QFrame>
+
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace korvel {
+
+class Database;
+
+class FilterPanel : public QFrame
+{
+    Q_OBJECT
+
+public:
+    static constexpr int PanelWidth = 244;
+    static constexpr int StartLeft = -238;
+    static constexpr int HiddenLeft = -239;
+    static constexpr int ShownLeft = -1;
+
+    explicit FilterPanel(QWidget* parent = nullptr);
+
+    // Rebuilds the tree from the database, every item marked; the clause in force stays.
+    void fill(const Database& db);
+    // The marks as they stand in the tree.
+    FilterSelection selection() const;
+    QTreeWidget* tree() const { return m_tree; }
+    bool isShown() const { return x() >= ShownLeft; }
+
+    void slideIn();
+    void slideOut();
+    void toggle();
+
+    // "применить": emits applied() with the clause, or warns about an empty branch.
+    void apply();
+    // "стандарт": refills, keeping the expanded branches expanded.
+    void reset(const Database& db);
+
+signals:
+    void applied(const QString& clause);
+    void resetRequested();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void onDoubleClick(QTreeWidgetItem* item);
+    void slideTo(int from, int to, int step);
+
+    QTreeWidget* m_tree;
+    QPushButton* m_handle;
+    FilterSelection m_selection;
+};
+
+} // namespace korvel

@@ -1,0 +1,237 @@
+#include "register/gui/MainGrid.h"
+
+#include "data/Addition.h"
+#include "data/WindowRoutines.h"
+#include "register/MainTableModel.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QToolTip>
+
+using namespace Qt::StringLiterals;
+
+namespace korvel {
+
+namespace {
+
+// A row coloured by its order keeps that colour when it is the selected row too.
+class RowColorDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QVariant fg = index.data(Qt::ForegroundRole);
+        if (fg.isValid())
+            option->palette.setColor(QPalette::HighlightedText, fg.value<QColor>());
+    }
+};
+
+class NoRecordsPanel : public QFrame
+{
+public:
+    explicit NoRecordsPanel(QWidget* parent) : QFrame(parent)
+    {
+        setObjectName(u"noRecordsPanel"_s);
+        setFixedSize(418, 65);
+        auto* label = new QLabel(u"    Записей  по данному  фильтру  в  базе  данных не\n"
+                                 u"обнаружено. Попробуйте сменить дату фильтрации \n"
+                                 u"или режим отбора аппарата..."_s,
+                                 this);
+        label->setObjectName(u"noRecordsText"_s);
+        QFont f = label->font();
+        f.setItalic(true);
+        label->setFont(f);
+        auto* icon = new QLabel(this);
+        icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(8, 4, 8, 4);
+        layout->addWidget(icon);
+        layout->addWidget(label, 1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        PaintGradient(p, rect(), Qt::white, ColorFromWindows(15000804));
+        p.setPen(ColorFromWindows(8750469));
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+};
+
+} // namespace
+
+MainGrid::MainGrid(QWidget* parent)
+    : QWidget(parent), m_model(new MainTableModel(this)), m_view(new QTableView(this)),
+      m_scroll(new QScrollBar(Qt::Vertical, this)), m_noRecords(new NoRecordsPanel(this))
+{
+    m_view->setObjectName(u"mainGrid"_s);
+    m_scroll->setObjectName(u"gridScrollBar"_s);
+    m_view->setModel(m_model);
+    m_view->setItemDelegate(new RowColorDelegate(m_view));
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_view->verticalHeader()->hide();
+    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_view->verticalHeader()->setDefaultSectionSize(RowHeight);
+    m_view->horizontalHeader()->setSectionsClickable(true);
+    m_view->horizontalHeader()->setHighlightSections(false);
+    m_view->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_view->setShowGrid(true);
+    m_view->setWordWrap(false);
+    m_view->viewport()->installEventFilter(this);
+    m_view->setMouseTracking(true);
+    m_scroll->setRange(1, 1);
+    m_scroll->setPageStep(1);
+    m_noRecords->hide();
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_view, 1);
+    layout->addWidget(m_scroll);
+
+    connect(m_view->horizontalHeader(), &QHeaderView::sectionClicked, this, &MainGrid::sortRequested);
+    connect(m_view->horizontalHeader(), &QHeaderView::customContextMenuRequested, this,
+            &MainGrid::columnChooserRequested);
+    connect(m_view, &QTableView::customContextMenuRequested, this, [this](const QPoint& pos) {
+        const QModelIndex index = m_view->indexAt(pos);
+        if (!index.isValid())
+            return;
+        setCurrentRow(index.row());
+        emit popupRequested(m_view->viewport()->mapToGlobal(pos));
+    });
+    connect(m_view, &QTableView::doubleClicked, this, [this] {
+        if (m_model->rowCount() > 0)
+            emit orderActivated();
+    });
+    connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int index, int, int width) {
+                if (!m_applyingColumns && index < m_model->columns().size())
+                    emit columnResized(m_model->columns().at(index).caption, width);
+            });
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { syncPosition(); });
+    connect(m_scroll, &QScrollBar::valueChanged, this, [this](int value) {
+        if (m_model->rowCount() > 0 && value - 1 != currentRow())
+            setCurrentRow(value - 1);
+    });
+}
+
+void MainGrid::applyColumns()
+{
+    m_applyingColumns = true;
+    const QList<GridColumn>& cols = m_model->columns();
+    for (int i = 0; i < cols.size(); ++i)
+        m_view->setColumnWidth(i, cols.at(i).width);
+    m_applyingColumns = false;
+}
+
+void MainGrid::afterRefresh(int sortColumn, int sortDirection, qint64 keepOrder)
+{
+    m_hints.clear();
+    QToolTip::hideText();
+    m_view->horizontalHeader()->setSortIndicatorShown(true);
+    m_view->horizontalHeader()->setSortIndicator(sortColumn, sortDirection == 1 ? Qt::AscendingOrder
+                                                                                : Qt::DescendingOrder);
+    const int rows = m_model->rowCount();
+    m_scroll->setRange(1, qMax(1, rows));
+    int row = keepOrder ? m_model->rowOfOrder(keepOrder) : -1;
+    if (row < 0 && rows > 0)
+        row = 0;
+    if (row >= 0)
+        setCurrentRow(row);
+    m_noRecords->setVisible(rows == 0);
+    placeNoRecordsPanel();
+    syncPosition();
+}
+
+int MainGrid::currentRow() const
+{
+    const QModelIndex i = m_view->currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+qint64 MainGrid::currentOrder() const
+{
+    return m_model->orderId(currentRow());
+}
+
+void MainGrid::setCurrentRow(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    const QModelIndex index = m_model->index(row, qMax(0, m_view->currentIndex().column()));
+    m_view->setCurrentIndex(index);
+    m_view->scrollTo(index);
+}
+
+void MainGrid::syncPosition()
+{
+    const int rows = m_model->rowCount();
+    const int current = rows > 0 ? currentRow() + 1 : 0;
+    if (rows > 0 && current > 0 && m_scroll->value() != current) {
+        const QSignalBlocker block(m_scroll);
+        m_scroll->setValue(current);
+    }
+    emit positionChanged(current, rows);
+}
+
+QString MainGrid::hintForRow(int row)
+{
+    if (row < 0 || row >= m_model->rowCount() || !m_hintProvider)
+        return {};
+    auto it = m_hints.find(row);
+    if (it == m_hints.end())
+        it = m_hints.insert(row, m_hintProvider(row));
+    return it.value();
+}
+
+bool MainGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view->viewport() && event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = m_view->indexAt(help->pos());
+        if (!index.isValid() || m_model->rowCount() == 0) {
+            QToolTip::hideText();
+            return true;
+        }
+        // Plain text keeps the line breaks of the order's story.
+        QString text = hintForRow(index.row());
+        text.replace(u'\r', u'\n');
+        QToolTip::showText(help->globalPos(), text, m_view->viewport(), m_view->visualRect(index), 15000);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainGrid::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeNoRecordsPanel();
+}
+
+void MainGrid::placeNoRecordsPanel()
+{
+    m_noRecords->move((m_view->width() - m_noRecords->width()) / 2,
+                      qMax(30, (m_view->height() - m_noRecords->height()) / 3));
+    m_noRecords->raise();
+}
+
+} // namespace korvel

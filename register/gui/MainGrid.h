@@ -1,0 +1,75 @@
+#pragma once
+
+// The main grid: the orders of the main table with a side scroll bar kept on the current
+// row, the empty-table panel, sort marks, the order's story as a hint, and the mouse
+// commands (title click sorts, right click opens the column chooser or the popup menu,
+// double click opens the order). It shows what MainTableModel holds and asks nothing of
+// the database itself except through the hint provider.
+
+#include <QWidget>
+#include <functional>
+
+class QFrame;
+class QLabel;
+class QScrollBar;
+class QTableView;
+
+namespace korvel {
+
+class MainTableModel;
+
+class MainGrid : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int RowHeight = 17;
+
+    explicit MainGrid(QWidget* parent = nullptr);
+
+    MainTableModel* model() const { return m_model; }
+    QTableView* view() const { return m_view; }
+    QScrollBar* scrollBar() const { return m_scroll; }
+    QFrame* noRecordsPanel() const { return m_noRecords; }
+
+    // Builds the multi-line hint of a row; called once per row until the next refresh.
+    void setHintProvider(std::function<QString(int row)> provider) { m_hintProvider = std::move(provider); }
+
+    // After the model changed: sort mark, scroll bar, empty-table panel, forgotten hints;
+    // keeps the order that was current when it is still listed.
+    void afterRefresh(int sortColumn, int sortDirection, qint64 keepOrder);
+    // Re-creates the columns (titles, widths, alignments) from the model's column list.
+    void applyColumns();
+
+    int currentRow() const;
+    qint64 currentOrder() const;
+    void setCurrentRow(int row);
+    QString hintForRow(int row);
+
+signals:
+    void sortRequested(int column);
+    void columnChooserRequested();
+    void popupRequested(const QPoint& globalPos);
+    void orderActivated();
+    void columnResized(const QString& caption, int width);
+    // Record position for the status bar: current (1-based, 0 when empty) and count.
+    void positionChanged(int current, int count);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void syncPosition();
+    void placeNoRecordsPanel();
+
+    MainTableModel* m_model;
+    QTableView* m_view;
+    QScrollBar* m_scroll;
+    QFrame* m_noRecords;
+    std::function<QString(int)> m_hintProvider;
+    QHash<int, QString> m_hints;
+    bool m_applyingColumns = false;
+};
+
+} // namespace korvel
