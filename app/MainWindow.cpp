@@ -165,6 +165,8 @@ MainWindow::MainWindow(ProgramFolder folder, Splash* splash, QWidget* parent)
     buildCommands();
     buildMenus();
     buildGridPopup();
+    for (QMenu* m : findChildren<QMenu*>())
+        m->installEventFilter(this);
     buildCentre();
     connectCommands();
 
@@ -315,9 +317,6 @@ void MainWindow::buildMenus()
     help->addSeparator();
     add(help, u"actionAbout");
     bar->setCornerWidget(helpBar, Qt::TopRightCorner);
-
-    for (QMenu* m : findChildren<QMenu*>())
-        m->installEventFilter(this);
 }
 
 void MainWindow::buildGridPopup()

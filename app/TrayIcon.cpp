@@ -27,6 +27,7 @@ QPixmap TrayIcon::picture()
     painter.drawRect(0, 0, 15, 15);
     QFont font = painter.font();
     font.setPointSize(8);
+    font.setStyleStrategy(QFont::NoAntialias); // crisp letters on 16 pixels
     painter.setFont(font);
     painter.setPen(Qt::white);
     painter.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, u"kv"_s);

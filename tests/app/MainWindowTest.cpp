@@ -1,0 +1,760 @@
+#include "app/MainWindow.h"
+#include "app/ClockText.h"
+#include "app/ImageList.h"
+#include "app/Maintenance.h"
+#include "app/StatusPanel.h"
+#include "app/TrayIcon.h"
+#include "data/Database.h"
+#include "data/Schema.h"
+#include "settings/Settings.h"
+#include "tests/app/TempProgram.h"
+#include "tests/support/TestMain.h"
+
+#include <QDir>
+#include <QEnterEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPrinterInfo>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QStatusTipEvent>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+using namespace korvel;
+using korvel::test::scripted;
+using korvel::test::TempProgram;
+
+namespace {
+
+struct CommandRow
+{
+    const char16_t* path;
+    const char16_t* name;
+    const char16_t* caption;
+    const char16_t* shortcut;
+    const char16_t* hint;
+    int tag;
+};
+
+// The command table of the main menu, as the program's users know it.
+const CommandRow MainMenuTable[] = {
+    {u"База данных", u"actionStaff", u"Работники организации...", u"",
+     u"Работа с данными о мастерах организации", 0},
+    {u"База данных/Дополнительные справочники", u"actionAccounts", u"Учетные записи пользователей...", u"",
+     u"", 0},
+    {u"База данных/Дополнительные справочники", u"actionFirms", u"Категории фирм-производителей...", u"",
+     u"Категории и входящие в них фирмы-производители", 0},
+    {u"База данных/Дополнительные справочники", u"actionTypes", u"Типы устройств...", u"",
+     u"Тип ремонтируемых устройств", 0},
+    {u"База данных/Дополнительные справочники", u"actionClients", u"Справочник клиентов...", u"",
+     u"Список клиентов", 0},
+    {u"База данных", u"actionLock", u"Заблокировать систему...", u"Ctrl+Alt+B", u"", 0},
+    {u"База данных", u"actionRefresh", u"Обновить главную таблицу...", u"Ctrl+Alt+R", u"", 0},
+    {u"База данных", u"actionSettings", u"Настройки...", u"Ctrl+Alt+C", u"Тонкая настройка программы", 0},
+    {u"База данных", u"actionPrinterSetup", u"Настройки принтера...", u"", u"Настройки принтера", 0},
+    {u"База данных", u"actionExit", u"Выход из программы", u"Ctrl+Alt+X", u"Выход из программы", 0},
+    {u"Работа с данными", u"actionAddDevice", u"Добавление аппарата...", u"Ctrl+Alt+A",
+     u"Добавление устройства в ремонт", 0},
+    {u"Работа с данными", u"actionProperties", u"Свойства аппарата...", u"Ctrl+Alt+P",
+     u"Свойства и параметры ремонтируемого объекта", 0},
+    {u"Работа с данными", u"actionDetails", u"Детали на ремонт аппарата...", u"Ctrl+Alt+D",
+     u"Детали, использованные в ремонте устройства", 0},
+    {u"Работа с данными", u"actionDelete", u"Удаление аппарата", u"Ctrl+Alt+E",
+     u"Удаление объекта из базы данных", 0},
+    {u"Работа с данными", u"actionRestore", u"Восстановить аппарат из корзины", u"Ctrl+Alt+U",
+     u"Восстановление удаленного ранее устройства", 0},
+    {u"Работа с данными/Операции над аппаратом", u"actionMarkRepaired",
+     u"Пометить аппарат как отремонтированный...", u"", u"Пометка устройства как отремонтированного", 0},
+    {u"Работа с данными/Операции над аппаратом", u"actionIssue", u"Выдать аппарат клиенту...", u"",
+     u"Выдача устройства клиенту после ремонта", 0},
+    {u"Работа с данными/Операции над аппаратом", u"actionReturnToRework", u"Возврат аппарата в доработку",
+     u"", u"Возвращение аппарата в доработку", 0},
+    {u"Работа с данными/Операции над аппаратом", u"actionWarrantyReturn", u"Возврат аппарата по гарантии",
+     u"", u"Возвращение устройства в ремонт по гарантии", 0},
+    {u"Работа с данными/Операции над клиентом", u"actionClientProperties", u"Свойства клиента...", u"",
+     u"Свойства клиента", 0},
+    {u"Работа с данными/Операции над клиентом/Дозвон до клиента", u"actionDialHome",
+     u"Позвонить на домашний телефон...", u"", u"Автоматический дозвон на домашний телефон", 1},
+    {u"Работа с данными/Операции над клиентом/Дозвон до клиента", u"actionDialWork",
+     u"Позвонить на рабочий телефон...", u"", u"Автоматический дозвон на рабочий телефон", 2},
+    {u"Работа с данными/Операции над клиентом/Приоритетность клиента", u"actionWhiteList",
+     u"Добавить клиента в \"белый список\"", u"", u"Пометка клиента как \"хорошего\"", 2},
+    {u"Работа с данными/Операции над клиентом/Приоритетность клиента", u"actionBlackList",
+     u"Добавить клиента в \"черный список\"", u"", u"Пометка клиента как \"плохого\"", 1},
+    {u"Работа с данными/Операции над клиентом/Приоритетность клиента", u"actionClearMarks",
+     u"Снять все метки с клиента", u"", u"Отменить приоритетность клиента", 0},
+    {u"Работа с данными", u"actionFind", u"Поиск аппарата...", u"Ctrl+Alt+F",
+     u"Поиск нужного устройства в базе по параметрам", 0},
+    {u"Документы", u"actionDocGetting", u"Квитанция о получении в ремонт", u"",
+     u"Квитанция о получении в ремонт нового устройства", 1},
+    {u"Документы", u"actionDocSending", u"Квитанция о выдаче аппарата", u"",
+     u"Квитанция о выдаче устройства клиенту", 2},
+    {u"Документы", u"actionDocSuccess", u"Уведомление о выполнении заказа", u"",
+     u"Уведомление о выполнении заказа", 4},
+    {u"Документы", u"actionDocAttention", u"Предупреждение клиенту о задержке", u"",
+     u"Предупреждение незадачливому клиенту", 3},
+    {u"Документы", u"actionExport", u"Экспорт списка устройств главной таблицы", u"", u"", 0},
+    {u"Отчеты", u"actionYearReport", u"Отчет работы организации за год...", u"",
+     u"График работы организации за год", 0},
+    {u"Отчеты", u"actionSalary", u"Расчет зарплаты...", u"", u"Расчет зарплаты мастеров организации", 0},
+    {u"Вид/Режим отбора аппарата", u"actionModeInRepair", u"в ремонте", u"",
+     u"Только аппарат, находящийся в ремонте", 1},
+    {u"Вид/Режим отбора аппарата", u"actionModeRepaired", u"отремонтированные", u"",
+     u"Только отремонтированный аппарат", 2},
+    {u"Вид/Режим отбора аппарата", u"actionModeWarranty", u"находящиеся на гарантии", u"",
+     u"Аппарат с гарантией", 3},
+    {u"Вид/Режим отбора аппарата", u"actionModeArchive", u"архив", u"", u"Архивный раздел базы", 4},
+    {u"Вид/Режим отбора аппарата", u"actionModeBin", u"корзина", u"", u"Удаленные ранее устройства", 5},
+    {u"Вид", u"actionToggleFilterPanel", u"Показать/скрыть панель фильтрации", u"",
+     u"Показать или скрыть панель фильтрации", 0},
+    {u"Вид", u"actionVisibleColumns", u"Видимые колонки таблицы...", u"",
+     u"Колонки, видимые в главной таблице", 0},
+    {u"Вид", u"actionToolBarConfig", u"Кнопки панели быстрого запуска...", u"",
+     u"Кнопки панели быстрого запуска", 0},
+    {u"Сервис", u"actionPhoneBook", u"Записная телефонная книжка...", u"", u"Записная телефонная книжка", 0},
+    {u"Сервис", u"actionDialer", u"Дозвон до абонента...", u"", u"Дозвон до любого абонента", 0},
+    {u"Сервис", u"actionCalculator", u"Калькулятор...", u"", u"Маленький калькулятор", 0},
+    {u"Сервис", u"actionStatistics", u"Статистика работы с базой данных...", u"",
+     u"Статистические данные по работе с программой", 0},
+    {u"Сервис/Резервирование базы данных", u"actionBackup", u"Создать копию...", u"",
+     u"Создать резервную копию базы", 0},
+    {u"Сервис/Резервирование базы данных", u"actionRestoreBackup", u"Восстановить из копии...", u"",
+     u"Восстановить базу из резервной копии", 0},
+    {u"Сервис", u"actionCompact", u"Сжать/восстановить базу данных", u"",
+     u"Сжатие и восстановление индексов базы", 0},
+    {u"Помощь", u"actionHelp", u"Справка...", u"F1", u"Справка по работе с программой", 0},
+    {u"Помощь", u"actionFeedback", u"Высказаться о программе...", u"", u"", 0},
+    {u"Помощь", u"actionAbout", u"О программе...", u"", u"Все о программе и ее создателях", 0},
+};
+
+struct PopupRow
+{
+    const char16_t* path; // inside the popup
+    const char16_t* name;
+    const char16_t* caption;
+    const char16_t* command;
+};
+
+const PopupRow PopupTable[] = {
+    {u"", u"popupProperties", u"Свойства аппарата...", u"actionProperties"},
+    {u"", u"popupDetails", u"Детали на ремонт аппарата...", u"actionDetails"},
+    {u"", u"popupDelete", u"Удаление аппарата", u"actionDelete"},
+    {u"", u"popupRestore", u"Восстановление аппарата из корзины", u"actionRestore"},
+    {u"Операции над аппаратом", u"popupMarkRepaired", u"Пометить аппарат как отремонтированный...",
+     u"actionMarkRepaired"},
+    {u"Операции над аппаратом", u"popupIssue", u"Выдать аппарат клиенту...", u"actionIssue"},
+    {u"Операции над аппаратом", u"popupReturnToRework", u"Возврат аппарата в доработку",
+     u"actionReturnToRework"},
+    {u"Операции над аппаратом", u"popupWarrantyReturn", u"Возврат аппарата по гарантии",
+     u"actionWarrantyReturn"},
+    {u"Операции над клиентом", u"popupClientProperties", u"Свойства клиента...", u"actionClientProperties"},
+    {u"Операции над клиентом/Дозвон до клиента", u"popupDialHome", u"Позвонить на домашний телефон...",
+     u"actionDialHome"},
+    {u"Операции над клиентом/Дозвон до клиента", u"popupDialWork", u"Позвонить на рабочий телефон...",
+     u"actionDialWork"},
+    {u"Операции над клиентом/Приоритетность клиента", u"popupWhiteList",
+     u"Добавить клиента в \"белый список\"", u"actionWhiteList"},
+    {u"Операции над клиентом/Приоритетность клиента", u"popupBlackList",
+     u"Добавить клиента в \"черный список\"", u"actionBlackList"},
+    {u"Операции над клиентом/Приоритетность клиента", u"popupClearMarks", u"Снять с клиента все пометки",
+     u"actionClearMarks"},
+};
+
+QString s(const char16_t* text)
+{
+    return QString::fromUtf16(text);
+}
+
+QList<QAction*> topLevel(MainWindow& w)
+{
+    QList<QAction*> list = w.menuBar()->actions();
+    if (auto* corner = qobject_cast<QMenuBar*>(w.menuBar()->cornerWidget(Qt::TopRightCorner)))
+        list += corner->actions();
+    return list;
+}
+
+QMenu* child(const QList<QAction*>& actions, const QString& title)
+{
+    for (QAction* a : actions)
+        if (a->menu() && a->text() == title)
+            return a->menu();
+    return nullptr;
+}
+
+// The menu reached by titles: "Работа с данными/Операции над клиентом".
+QMenu* menuAt(MainWindow& w, const QString& path)
+{
+    const QStringList titles = path.split(u'/');
+    QMenu* m = child(topLevel(w), titles.first());
+    for (qsizetype i = 1; m && i < titles.size(); ++i)
+        m = child(m->actions(), titles.at(i));
+    return m;
+}
+
+QMenu* popupAt(MainWindow& w, const QString& path)
+{
+    QMenu* m = w.gridPopup();
+    for (const QString& title : path.split(u'/', Qt::SkipEmptyParts))
+        m = m ? child(m->actions(), title) : nullptr;
+    return m;
+}
+
+QAction* itemIn(QMenu* menu, const QString& caption)
+{
+    for (QAction* a : menu->actions())
+        if (!a->menu() && !a->isSeparator() && a->text() == caption)
+            return a;
+    return nullptr;
+}
+
+void collectCommands(QMenu* menu, QStringList& names)
+{
+    for (QAction* a : menu->actions()) {
+        if (a->menu())
+            collectCommands(a->menu(), names);
+        else if (!a->isSeparator())
+            names << a->objectName();
+    }
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+qint64 addBinOrder(Database& db, int docNum)
+{
+    const qint64 id = db.append(u"MainTable"_s, {0, 0, 1, QDate(2026, 3, 5), 0, 0, u"m"_s, u"n"_s, u""_s,
+                                                 u""_s, false, false, true, docNum, QString()});
+    db.append(u"Details"_s, {id, u"резистор"_s, 1.5});
+    db.append(u"Deleted"_s, {id});
+    return id;
+}
+
+} // namespace
+
+class MainWindowTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TempProgram> m_program;
+    std::unique_ptr<MainWindow> m_window;
+
+    MainWindow& startWindow()
+    {
+        m_window = std::make_unique<MainWindow>(m_program->folder);
+        if (!m_window->start())
+            qFatal("the main window did not start");
+        return *m_window;
+    }
+
+private slots:
+    void init()
+    {
+        scripted().clear();
+        m_program = std::make_unique<TempProgram>();
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        m_program.reset();
+    }
+
+    void topLevelMenus()
+    {
+        MainWindow& w = startWindow();
+        QStringList titles;
+        for (QAction* a : w.menuBar()->actions())
+            titles << a->text();
+        QCOMPARE(titles, QStringList({u"База данных"_s, u"Работа с данными"_s, u"Документы"_s, u"Отчеты"_s,
+                                      u"Вид"_s, u"Сервис"_s}));
+        // "Помощь" stands apart at the right edge.
+        auto* corner = qobject_cast<QMenuBar*>(w.menuBar()->cornerWidget(Qt::TopRightCorner));
+        QVERIFY(corner);
+        QCOMPARE(corner->actions().size(), 1);
+        QCOMPARE(corner->actions().first()->text(), u"Помощь"_s);
+        QCOMPARE(corner->actions().first()->menu()->objectName(), u"menuHelp"_s);
+    }
+
+    void commandTable_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("shortcut");
+        QTest::addColumn<QString>("hint");
+        QTest::addColumn<int>("tag");
+        for (const CommandRow& r : MainMenuTable)
+            QTest::newRow(qPrintable(s(r.name)))
+                << s(r.path) << s(r.name) << s(r.caption) << s(r.shortcut) << s(r.hint) << r.tag;
+    }
+    void commandTable()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(QString, shortcut);
+        QFETCH(QString, hint);
+        QFETCH(int, tag);
+        MainWindow& w = startWindow();
+        QMenu* menu = menuAt(w, path);
+        QVERIFY2(menu, qPrintable(path));
+        QAction* a = itemIn(menu, caption);
+        QVERIFY2(a, qPrintable(caption));
+        QCOMPARE(a->objectName(), name);
+        QCOMPARE(a->shortcut().toString(), shortcut);
+        QCOMPARE(a->statusTip(), hint);
+        QCOMPARE(a->data().toInt(), tag);
+        QCOMPARE(w.action(name), a);
+    }
+
+    void everyMenuCommandIsInTheTable()
+    {
+        MainWindow& w = startWindow();
+        QStringList built;
+        for (QAction* top : topLevel(w))
+            collectCommands(top->menu(), built);
+        QStringList expected;
+        for (const CommandRow& r : MainMenuTable)
+            expected << s(r.name);
+        built.sort();
+        expected.sort();
+        QCOMPARE(built, expected);
+    }
+
+    void submenus_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("reference books")
+            << u"База данных/Дополнительные справочники"_s << u"menuReferenceBooks"_s
+            << u"Работа с дополнительными справочниками программы"_s;
+        QTest::newRow("order operations")
+            << u"Работа с данными/Операции над аппаратом"_s << u"menuOrderOperations"_s
+            << u"Позволенные операции над устройством"_s;
+        QTest::newRow("client operations")
+            << u"Работа с данными/Операции над клиентом"_s << u"menuClientOperations"_s
+            << u"Позволенные операции над клиентами"_s;
+        QTest::newRow("dial") << u"Работа с данными/Операции над клиентом/Дозвон до клиента"_s
+                              << u"menuDialClient"_s << u"Дозвон до абонента с помощью модема"_s;
+        QTest::newRow("priority") << u"Работа с данными/Операции над клиентом/Приоритетность клиента"_s
+                                  << u"menuClientPriority"_s
+                                  << u"Принадлежность клиента к спискам приоритетности"_s;
+        QTest::newRow("selection mode")
+            << u"Вид/Режим отбора аппарата"_s << u"menuSelectionMode"_s << u"Режим отбора аппарата"_s;
+        QTest::newRow("backup") << u"Сервис/Резервирование базы данных"_s << u"menuBackup"_s
+                                << u"Создание резервных копий"_s;
+    }
+    void submenus()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, name);
+        QFETCH(QString, hint);
+        MainWindow& w = startWindow();
+        QMenu* m = menuAt(w, path);
+        QVERIFY(m);
+        QCOMPARE(m->objectName(), name);
+        QCOMPARE(m->menuAction()->statusTip(), hint);
+    }
+
+    void pictures()
+    {
+        for (int i = 0; i < ImageList::Count; ++i)
+            QVERIFY2(!ImageList::icon(i).isNull(), qPrintable(QString::number(i)));
+        QVERIFY(ImageList::icon(ImageList::Count).isNull());
+        MainWindow& w = startWindow();
+        // Every toolbar row of a new database names a real command with a picture.
+        for (const ToolButtonDef& b : Schema::toolButtons()) {
+            QAction* a = w.action(b.buttonName);
+            QVERIFY2(a, qPrintable(b.buttonName));
+            QVERIFY(!a->icon().isNull());
+            QCOMPARE(a->icon().cacheKey(), ImageList::icon(b.image).cacheKey());
+        }
+    }
+
+    void gridPopup_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("command");
+        for (const PopupRow& r : PopupTable)
+            QTest::newRow(qPrintable(s(r.name))) << s(r.path) << s(r.name) << s(r.caption) << s(r.command);
+    }
+    void gridPopup()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(QString, command);
+        MainWindow& w = startWindow();
+        QMenu* menu = popupAt(w, path);
+        QVERIFY2(menu, qPrintable(path));
+        QAction* item = itemIn(menu, caption);
+        QVERIFY2(item, qPrintable(caption));
+        QCOMPARE(item->objectName(), name);
+        QAction* main = w.action(command);
+        QCOMPARE(item->statusTip(), main->statusTip());
+        QSignalSpy triggered(main, &QAction::triggered);
+        item->trigger();
+        QCOMPARE(triggered.size(), 1);
+    }
+
+    void modeButtons_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("hint");
+        QTest::addColumn<QString>("menuCommand");
+        QTest::newRow("1") << 1 << u"в ремонте"_s << u"Устройства, находящиеся в ремонте"_s
+                           << u"actionModeInRepair"_s;
+        QTest::newRow("2") << 2 << u"сделанные"_s << u"Отремонтированные, но еще не выданные устройства"_s
+                           << u"actionModeRepaired"_s;
+        QTest::newRow("3") << 3 << u"по гарантии"_s << u"Устройства, находящиеся на гарантии"_s
+                           << u"actionModeWarranty"_s;
+        QTest::newRow("4") << 4 << u"архив"_s << u"Устройства, находящиеся в архиве"_s
+                           << u"actionModeArchive"_s;
+        QTest::newRow("5") << 5 << u"корзина"_s << u"Удаленный аппарат"_s << u"actionModeBin"_s;
+    }
+    void modeButtons()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, caption);
+        QFETCH(QString, hint);
+        QFETCH(QString, menuCommand);
+        MainWindow& w = startWindow();
+        w.show();
+        QVERIFY(w.modeButton(1)->isChecked());
+        QToolButton* b = w.findChild<QToolButton*>(u"modeButton%1"_s.arg(mode));
+        QVERIFY(b);
+        QCOMPARE(b->text(), caption);
+        QCOMPARE(b->toolTip(), hint);
+        QVERIFY(b->isCheckable());
+
+        // Another mode first, so that every row sees a change.
+        const int other = mode == 5 ? 4 : 5;
+        QTest::mouseClick(w.modeButton(other), Qt::LeftButton);
+        QCOMPARE(w.state().selectionMode, other);
+        QTest::mouseClick(b, Qt::LeftButton);
+        QCOMPARE(w.state().selectionMode, mode);
+        for (int m = 1; m <= 5; ++m)
+            QCOMPARE(w.modeButton(m)->isChecked(), m == mode);
+
+        // The menu item presses the same button.
+        QTest::mouseClick(w.modeButton(other), Qt::LeftButton);
+        w.action(menuCommand)->trigger();
+        QCOMPARE(w.state().selectionMode, mode);
+        QVERIFY(b->isChecked());
+        QVERIFY(!w.modeButton(other)->isChecked());
+    }
+
+    void hintsInTheStatusBar()
+    {
+        MainWindow& w = startWindow();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QLabel* hint = w.statusPanel()->hintLabel();
+        // The mouse over an item of an open menu, of the main menu and of the grid's popup.
+        auto hover = [hint](QMenu* menu, const QString& name) {
+            menu->popup(QPoint(20, 20));
+            if (!QTest::qWaitForWindowExposed(menu))
+                return QString();
+            QAction* a = nullptr;
+            for (QAction* candidate : menu->actions())
+                if (candidate->objectName() == name)
+                    a = candidate;
+            QTest::mouseMove(menu, menu->actionGeometry(a).center());
+            QCoreApplication::processEvents();
+            const QString shown = hint->text();
+            menu->hide();
+            return shown;
+        };
+        QCOMPARE(hover(menuAt(w, u"База данных"_s), u"actionExit"_s), u"Выход из программы"_s);
+        QCOMPARE(hover(w.gridPopup(), u"popupDelete"_s), u"Удаление объекта из базы данных"_s);
+        // Leaving the menu clears the line.
+        QVERIFY(hint->text().isEmpty());
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QCoreApplication::sendEvent(w.modeButton(2), &enter);
+        QCOMPARE(hint->text(), u"Отремонтированные, но еще не выданные устройства"_s);
+        // The grid's order hint runs over several lines and stays out of the bar.
+        QStatusTipEvent multiLine(u"Заказ 12\r\nклиент Петров"_s);
+        QCoreApplication::sendEvent(&w, &multiLine);
+        QCOMPARE(hint->text(), u"Отремонтированные, но еще не выданные устройства"_s);
+        QStatusTipEvent single(u"одна строка"_s);
+        QCoreApplication::sendEvent(&w, &single);
+        QCOMPARE(hint->text(), u"одна строка"_s);
+    }
+
+    void statusBar()
+    {
+        MainWindow& w = startWindow();
+        StatusPanel* p = w.statusPanel();
+        QCOMPARE(p->recordLabel()->text(), u"< записи >"_s);
+        QCOMPARE(p->recordLabel()->toolTip(), u"Текущая запись и их количество"_s);
+        QCOMPARE(p->progressBar()->toolTip(), u"Процесс выполнения операции"_s);
+        QCOMPARE(p->clockLabel()->toolTip(), u"Системные дата и время"_s);
+        QVERIFY(p->yearMenu() && p->monthMenu());
+        QVERIFY(!p->clockLabel()->text().isEmpty());
+
+        w.setProgress(40, u"Экспорт главной таблицы"_s);
+        QCOMPARE(p->progressBar()->value(), 40);
+        QCOMPARE(p->progressBar()->text(), u"Экспорт главной таблицы"_s);
+        // An empty caption keeps the one on the bar.
+        w.setProgress(75, QString());
+        QCOMPARE(p->progressBar()->value(), 75);
+        QCOMPARE(p->progressBar()->text(), u"Экспорт главной таблицы"_s);
+        w.setProgress(140, QString());
+        QCOMPARE(p->progressBar()->value(), 100);
+    }
+
+    void clockRule_data()
+    {
+        QTest::addColumn<int>("second");
+        QTest::addColumn<bool>("date");
+        for (int sec : {0, 5, 9, 31, 35, 39})
+            QTest::newRow(qPrintable(u"second %1"_s.arg(sec))) << sec << true;
+        for (int sec : {10, 20, 30, 40, 50, 59})
+            QTest::newRow(qPrintable(u"second %1"_s.arg(sec))) << sec << false;
+    }
+    void clockRule()
+    {
+        QFETCH(int, second);
+        QFETCH(bool, date);
+        QCOMPARE(ClockText::showsDate(second), date);
+        const QDateTime moment(QDate(2026, 12, 14), QTime(16, 7, second));
+        QCOMPARE(ClockText::text(moment),
+                 date ? u"14 декабрь, 2026"_s : QLocale().toString(moment.time(), QLocale::LongFormat));
+    }
+
+    void clockDate_data()
+    {
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("december") << QDate(2026, 12, 14) << u"14 декабрь, 2026"_s;
+        QTest::newRow("first of may") << QDate(2007, 5, 1) << u"1 май, 2007"_s;
+    }
+    void clockDate()
+    {
+        QFETCH(QDate, day);
+        QFETCH(QString, text);
+        QCOMPARE(ClockText::dateText(day), text);
+    }
+
+    void exitAnsweredNo()
+    {
+        Settings s = m_program->settings();
+        s.set(keys::NextDate, QDate::currentDate().addDays(1)); // no backup at this start
+        s.set(keys::TrashAutoEmpty, true);
+        s.set(keys::CompressBaseAtExit, true);
+        s.set(keys::BackupAuto, true);
+        s.set(keys::AutomateType, 4);
+        s.set(keys::BackupDir, m_program->path(u"copies"_s));
+        MainWindow& w = startWindow();
+        for (int i = 0; i < 3; ++i)
+            addBinOrder(w.database(), i + 1);
+        w.show();
+        const QByteArray before = fileBytes(m_program->folder.defaultDatabasePath());
+
+        scripted().answers.enqueue(false);
+        w.action(u"actionExit"_s)->trigger();
+        QCOMPARE(scripted().questions.size(), 1);
+        QCOMPARE(scripted().questions[0].text, u"Вы действительно хотите выйти из программы?"_s);
+        QCOMPARE(scripted().questions[0].caption, u"Выход из программы"_s);
+        QVERIFY(w.isVisible());
+        QVERIFY(w.database().isOpen());
+        QCOMPARE(w.database().scalar(u"SELECT COUNT(*) FROM Deleted"_s).toInt(), 3);
+        QCOMPARE(fileBytes(m_program->folder.defaultDatabasePath()), before);
+        QVERIFY(!QFileInfo::exists(m_program->path(u"copies"_s)));
+        QVERIFY(!QFileInfo::exists(Maintenance::spareFilePath(m_program->folder.defaultDatabasePath())));
+        QVERIFY(scripted().messages.isEmpty());
+    }
+
+    void exitAnsweredYes()
+    {
+        Settings s = m_program->settings();
+        s.set(keys::NextDate, QDate::currentDate().addDays(1)); // no backup at this start
+        s.set(keys::TrashAutoEmpty, true);
+        s.set(keys::CompressBaseAtExit, true);
+        s.set(keys::BackupAuto, true);
+        s.set(keys::AutomateType, 4);
+        const QString copies = m_program->path(u"copies"_s);
+        s.set(keys::BackupDir, copies);
+        MainWindow& w = startWindow();
+        for (int i = 0; i < 3; ++i)
+            addBinOrder(w.database(), i + 1);
+        w.show();
+
+        scripted().answers.enqueue(true);
+        QVERIFY(w.close());
+        QVERIFY(!w.isVisible());
+        QVERIFY(!w.database().isOpen());
+        // Silent by default: no confirmation of the backup at exit.
+        QVERIFY(scripted().messages.isEmpty());
+        const QString copy = Maintenance::backupFilePath(copies, QDate::currentDate());
+        QVERIFY(Maintenance::isRegisterDatabase(copy));
+        for (const QString& path : {m_program->folder.defaultDatabasePath(), copy}) {
+            auto db = Database::openSqlite(path);
+            QCOMPARE(db->scalar(u"SELECT COUNT(*) FROM Deleted"_s).toInt(), 0);
+            QCOMPARE(db->scalar(u"SELECT COUNT(*) FROM MainTable"_s).toInt(), 0);
+            QCOMPARE(db->scalar(u"SELECT COUNT(*) FROM Details"_s).toInt(), 0);
+        }
+        QVERIFY(!QFileInfo::exists(Maintenance::spareFilePath(m_program->folder.defaultDatabasePath())));
+        // The folder is free for the next start.
+        MainWindow next(m_program->folder);
+        QVERIFY(next.start());
+    }
+
+    void exitWithDefaultSettingsDoesNothingElse()
+    {
+        MainWindow& w = startWindow();
+        addBinOrder(w.database(), 1);
+        w.show();
+        scripted().answers.enqueue(true);
+        QVERIFY(w.close());
+        QVERIFY(scripted().messages.isEmpty());
+        auto db = Database::openSqlite(m_program->folder.defaultDatabasePath());
+        QCOMPARE(db->scalar(u"SELECT COUNT(*) FROM Deleted"_s).toInt(), 1);
+    }
+
+    void help()
+    {
+        MainWindow& w = startWindow();
+        w.action(u"actionHelp"_s)->trigger();
+        QCOMPARE(scripted().messages.size(), 1);
+        QCOMPARE(scripted().messages[0].text, u"Файл справки к программе не найден!"_s);
+        QCOMPARE(scripted().messages[0].caption, u"Справка"_s);
+        QVERIFY(scripted().messages[0].warning);
+        QVERIFY(scripted().openedUrls.isEmpty());
+
+        QDir().mkpath(QFileInfo(w.folder().helpFile()).absolutePath());
+        QFile manual(w.folder().helpFile());
+        QVERIFY(manual.open(QIODevice::WriteOnly));
+        manual.write("<html></html>");
+        manual.close();
+        scripted().clear();
+        w.action(u"actionHelp"_s)->trigger();
+        QVERIFY(scripted().messages.isEmpty());
+        QCOMPARE(scripted().openedUrls, QList<QUrl>{QUrl::fromLocalFile(w.folder().helpFile())});
+    }
+
+    void shippedManualIsRussian()
+    {
+        const QString source = qEnvironmentVariable("KORVEL_SOURCE_DIR");
+        if (source.isEmpty())
+            QSKIP("KORVEL_SOURCE_DIR is set by ctest");
+        const QString text = QString::fromUtf8(fileBytes(source + u"/app/help/index.html"_s));
+        QVERIFY(text.contains(u"lang=\"ru\""_s));
+        for (const QString& topic :
+             {u"Режимы отбора аппарата"_s, u"Резервные копии"_s, u"Выход из программы"_s})
+            QVERIFY2(text.contains(topic), qPrintable(topic));
+    }
+
+    void printerSetupWithoutPrinters()
+    {
+        if (!QPrinterInfo::availablePrinters().isEmpty())
+            QSKIP("this machine has printers");
+        MainWindow& w = startWindow();
+        w.action(u"actionPrinterSetup"_s)->trigger();
+        QCOMPARE(scripted().messages.size(), 1);
+        QCOMPARE(scripted().messages[0].text, u"У Вас нет ни одного принтера в системе!"_s);
+        QCOMPARE(scripted().messages[0].caption, u"Настройки принтера"_s);
+        QVERIFY(scripted().messages[0].warning);
+    }
+
+    void minimisingToTheTray_data()
+    {
+        QTest::addColumn<bool>("toTray");
+        QTest::newRow("to the tray") << true;
+        QTest::newRow("setting off") << false;
+    }
+    void minimisingToTheTray()
+    {
+        QFETCH(bool, toTray);
+        if (!toTray)
+            m_program->settings().set(keys::MinimizeToTray, false);
+        MainWindow& w = startWindow();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.showMinimized();
+        if (toTray) {
+            QTRY_VERIFY(!w.isVisible());
+            QVERIFY(w.trayIcon()->isVisible());
+            w.restoreFromTray();
+            QVERIFY(w.isVisible());
+            QVERIFY(!w.isMinimized());
+            QVERIFY(!w.trayIcon()->isVisible());
+        } else {
+            QTest::qWait(50);
+            QVERIFY(w.isVisible());
+            QVERIFY(!w.trayIcon()->isVisible());
+        }
+    }
+
+    void trayPicture()
+    {
+        const QImage image = TrayIcon::picture().toImage();
+        QCOMPARE(image.size(), QSize(16, 16));
+        QCOMPARE(image.pixelColor(0, 0), QColor(192, 192, 192));
+        // 7361603 is a Windows colour: red in the low byte.
+        QCOMPARE(image.pixelColor(1, 1), QColor(0x43, 0x54, 0x70));
+        bool white = false;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                white = white || image.pixelColor(x, y) == QColor(Qt::white);
+        QVERIFY(white);
+        QCOMPARE(TrayIcon::balloonTitle(), u"Корвель v2.00"_s);
+        QCOMPARE(TrayIcon::balloonText(),
+                 u"Программа свернулась в system tray. Для вызова главного окна, просто "
+                 u"щелкните по этой иконке."_s);
+    }
+
+    void backupCommand()
+    {
+        m_program->settings().set(keys::BackupDir, m_program->path(u"copies"_s));
+        MainWindow& w = startWindow();
+        w.action(u"actionBackup"_s)->trigger();
+        QCOMPARE(scripted().messages.size(), 1);
+        QVERIFY(scripted().messages[0].text.startsWith(
+            u"Резервная копия базы данных программы успешно создана как"_s));
+        QVERIFY(QFileInfo::exists(
+            Maintenance::backupFilePath(m_program->path(u"copies"_s), QDate::currentDate())));
+    }
+
+    void restoreAndCompactCommandsReconnect()
+    {
+        m_program->settings().set(keys::BackupDir, m_program->path(u"copies"_s));
+        MainWindow& w = startWindow();
+        w.show();
+        w.action(u"actionBackup"_s)->trigger();
+        addBinOrder(w.database(), 1);
+
+        scripted().clear();
+        scripted().fileNames.enqueue(
+            Maintenance::backupFilePath(m_program->path(u"copies"_s), QDate::currentDate()));
+        w.action(u"actionRestoreBackup"_s)->trigger();
+        QCOMPARE(scripted().messages.size(), 1);
+        QVERIFY(!scripted().messages[0].warning);
+        QVERIFY(w.isEnabled());
+        QVERIFY(w.database().isOpen());
+        QCOMPARE(w.database().scalar(u"SELECT COUNT(*) FROM MainTable"_s).toInt(), 0);
+
+        scripted().clear();
+        w.action(u"actionCompact"_s)->trigger();
+        QCOMPARE(scripted().messages.size(), 1);
+        QCOMPARE(scripted().messages[0].caption, u"Сжатие базы данных"_s);
+        QVERIFY(w.isEnabled());
+        QVERIFY(w.database().isOpen());
+        addBinOrder(w.database(), 2);
+    }
+};
+
+KORVEL_TEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"
