@@ -8,7 +8,9 @@ using namespace Qt::StringLiterals;
 
 namespace korvel {
 
-QString MainTableQuery::build(const MainState& state, const QString& sortSql, const Dialect& dialect)
+namespace {
+
+QStringList selectAndJoins()
 {
     QStringList lines;
     // RepairDate rides along so that the long-wait colour needs no query per painted row.
@@ -23,6 +25,19 @@ QString MainTableQuery::build(const MainState& state, const QString& sortSql, co
            u"LEFT JOIN Users ON Users.Id = MainTable.MasterId "
            u"LEFT JOIN Types ON Types.Id = MainTable.Type "
            u"LEFT JOIN Firms ON Firms.Id = MainTable.Firm"_s;
+    return lines;
+}
+
+} // namespace
+
+QString MainTableQuery::forOrder(qint64 id)
+{
+    return (selectAndJoins() << u"WHERE MainTable.Id = %1"_s.arg(id)).join(u'\n');
+}
+
+QString MainTableQuery::build(const MainState& state, const QString& sortSql, const Dialect& dialect)
+{
+    QStringList lines = selectAndJoins();
     if (state.selectionMode == ModeBin) {
         lines << u"WHERE (MainTable.Erased = true)"_s;
     } else {

@@ -17,6 +17,8 @@ class MainTableQuery
 public:
     // sortSql: the Captions.SQL expression of the sorted column (empty: by order number).
     static QString build(const MainState& state, const QString& sortSql, const Dialect& dialect);
+    // The same columns for one order, whatever its state.
+    static QString forOrder(qint64 id);
 };
 
 } // namespace korvel
