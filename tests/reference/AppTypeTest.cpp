@@ -1,0 +1,300 @@
+#include "reference/AppType.h"
+#include "reference/TypesBook.h"
+#include "settings/Settings.h"
+#include "tests/reference/ReferenceFixture.h"
+#include "tests/support/TestDatabase.h"
+#include "tests/support/TestMain.h"
+
+#include <QFile>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+using namespace Qt::StringLiterals;
+using namespace korvel;
+using korvel::test::addOrder;
+using korvel::test::answerName;
+using korvel::test::NoModalGuard;
+using korvel::test::scripted;
+using korvel::test::TestDatabase;
+
+namespace {
+
+struct Seed
+{
+    qint64 import = 0;
+    qint64 domestic = 0;
+    qint64 tv = 0;
+    qint64 radio = 0;
+};
+
+Seed seed(Database& db)
+{
+    TypesBook book(db);
+    Seed s;
+    s.import = db.append(u"Categories"_s, {u"Импорт"_s});
+    s.domestic = db.append(u"Categories"_s, {u"Отечественные"_s});
+    s.tv = *book.addType(u"Телевизор"_s);
+    s.radio = *book.addType(u"Радиоприемник"_s);
+    book.setPrice(s.tv, s.import, u"1500,5"_s);
+    book.setPrice(s.radio, s.domestic, u"200"_s);
+    return s;
+}
+
+QTreeWidgetItem* line(QTreeWidget* grid, const QString& name)
+{
+    const QList<QTreeWidgetItem*> found = grid->findItems(name, Qt::MatchExactly);
+    return found.isEmpty() ? nullptr : found.constFirst();
+}
+
+QStringList rowTexts(QTreeWidgetItem* item)
+{
+    QStringList texts;
+    for (int c = 0; c < item->columnCount(); ++c)
+        texts << item->text(c);
+    return texts;
+}
+
+void clickHeader(QTreeWidget* grid, int column)
+{
+    QHeaderView* header = grid->header();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+}
+
+void click(QWidget* window, const QString& button)
+{
+    auto* b = window->findChild<QPushButton*>(button);
+    QVERIFY2(b, qPrintable(button));
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+QLineEdit* nameEditor(QTreeWidget* grid)
+{
+    const QList<QLineEdit*> editors = grid->findChildren<QLineEdit*>(u"nameEditor"_s);
+    for (QLineEdit* e : editors)
+        if (e->isVisible())
+            return e;
+    return nullptr;
+}
+
+std::optional<QString> typeIntoEditor(QTreeWidget* grid, const QString& text)
+{
+    QLineEdit* editor = nameEditor(grid);
+    if (!editor)
+        return u"<no editor>"_s;
+    editor->clear();
+    test::typeText(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QPointer<QLineEdit> guard(editor);
+    QApplication::processEvents();
+    if (guard && guard->isVisible())
+        return guard->text();
+    return std::nullopt;
+}
+
+} // namespace
+
+class AppTypeTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    static void addEngines()
+    {
+        QTest::addColumn<QString>("engine");
+        for (const QString& e : TestDatabase::engines())
+            QTest::newRow(qPrintable(e)) << e;
+    }
+
+private slots:
+    void init() { scripted().clear(); }
+
+    void gridShowsOneColumnPerCategoryWithPrices_data() { addEngines(); }
+    void gridShowsOneColumnPerCategoryWithPrices()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        seed(t.db());
+        Settings settings(m_dir.filePath(u"hryvnia.ini"_s));
+        settings.set(keys::MoneyValue, u"грн."_s);
+        AppType window(t.db(), settings);
+        window.resize(800, 400);
+        window.show();
+        auto* grid = window.findChild<QTreeWidget*>(u"pricesGrid"_s);
+
+        QCOMPARE(grid->columnCount(), 3);
+        QCOMPARE(grid->headerItem()->text(0), u"Название типа устройства"_s);
+        QCOMPARE(grid->headerItem()->text(1), u"Импорт"_s);
+        QCOMPARE(grid->headerItem()->text(2), u"Отечественные"_s);
+        QCOMPARE(grid->topLevelItemCount(), 2);
+        QCOMPARE(rowTexts(grid->topLevelItem(0)), QStringList({u"Радиоприемник"_s, u" "_s, u"200 грн."_s}));
+        QCOMPARE(rowTexts(grid->topLevelItem(1)), QStringList({u"Телевизор"_s, u"1500,5 грн."_s, u" "_s}));
+        // The category columns share what column 0 leaves of the grid.
+        const int expected = qRound((grid->width() - grid->columnWidth(0) - 22) / 2.0);
+        QCOMPARE(grid->columnWidth(1), expected);
+        QCOMPARE(grid->columnWidth(2), expected);
+        QVERIFY(grid->columnWidth(0) >= 150);
+
+        QStringList priceItems;
+        for (QAction* a : window.findChild<QMenu*>(u"priceMenu"_s)->actions())
+            priceItems << a->text();
+        QCOMPARE(priceItems, QStringList({u"Импорт"_s, u"Отечественные"_s}));
+    }
+
+    void withoutCategoriesOnlyTheNamesShow()
+    {
+        TestDatabase t;
+        TypesBook(t.db()).addType(u"Телевизор"_s);
+        Settings settings(m_dir.filePath(u"prices.ini"_s));
+        AppType window(t.db(), settings);
+        window.show();
+        auto* grid = window.findChild<QTreeWidget*>(u"pricesGrid"_s);
+        QCOMPARE(grid->columnCount(), 1);
+        QVERIFY(window.findChild<QMenu*>(u"priceMenu"_s)->actions().isEmpty());
+        grid->setCurrentItem(grid->topLevelItem(0));
+        NoModalGuard guard;
+        clickHeader(grid, 0);
+        QVERIFY(!guard.sawDialog());
+    }
+
+    void pricesAreSetFromTheHeaderAndTheMenu_data() { addEngines(); }
+    void pricesAreSetFromTheHeaderAndTheMenu()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        const Seed s = seed(t.db());
+        Settings settings(m_dir.filePath(u"prices.ini"_s));
+        AppType window(t.db(), settings);
+        window.show();
+        auto* grid = window.findChild<QTreeWidget*>(u"pricesGrid"_s);
+        const TypesBook book(t.db());
+
+        {
+            NoModalGuard guard; // no focused line yet
+            clickHeader(grid, 1);
+            QVERIFY(!guard.sawDialog());
+        }
+        grid->setCurrentItem(line(grid, u"Радиоприемник"_s));
+        {
+            NoModalGuard guard; // column 0 sets nothing
+            clickHeader(grid, 0);
+            QVERIFY(!guard.sawDialog());
+        }
+
+        auto seen = answerName(u"350,75"_s);
+        clickHeader(grid, 1);
+        QCOMPARE(seen->title, u"Ремонт [Радиоприемник] категории [Импорт]"_s);
+        QCOMPARE(seen->label, u"Цена ремонта"_s);
+        QCOMPARE(seen->initial, u"0"_s);
+        QCOMPARE(book.price(s.radio, s.import), std::optional<double>(350.75));
+        QCOMPARE(line(grid, u"Радиоприемник"_s)->text(1), u"350,75 руб."_s);
+
+        // The price menu does the same; the field starts with the price there is.
+        seen = answerName(u"0"_s);
+        window.findChild<QAction*>(u"priceFor%1"_s.arg(s.domestic))->trigger();
+        QCOMPARE(seen->initial, u"200"_s);
+        QCOMPARE(book.price(s.radio, s.domestic), std::nullopt);
+        QCOMPARE(line(grid, u"Радиоприемник"_s)->text(2), u" "_s);
+
+        seen = answerName(u"0,0"_s);
+        clickHeader(grid, 2);
+        QCOMPARE(book.price(s.radio, s.domestic), std::optional<double>(0));
+        QCOMPARE(line(grid, u"Радиоприемник"_s)->text(2), u"0 руб."_s);
+
+        seen = test::cancelModal();
+        clickHeader(grid, 1);
+        QVERIFY(seen->appeared);
+        QCOMPARE(book.price(s.radio, s.import), std::optional<double>(350.75));
+    }
+
+    void typesAreAddedRenamedAndDeleted_data() { addEngines(); }
+    void typesAreAddedRenamedAndDeleted()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        const Seed s = seed(t.db());
+        addOrder(t.db(), test::Order().type(s.radio).status(4).inBin());
+        Settings settings(m_dir.filePath(u"prices.ini"_s));
+        AppType window(t.db(), settings);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        auto* grid = window.findChild<QTreeWidget*>(u"pricesGrid"_s);
+        const TypesBook book(t.db());
+
+        auto seen = answerName(u"Магнитола"_s);
+        click(&window, u"addTypeButton"_s);
+        QCOMPARE(seen->title, u"Добавление нового типа устройств"_s);
+        answerName(u"Телевизор"_s);
+        click(&window, u"addTypeButton"_s);
+        QCOMPARE(grid->topLevelItemCount(), 3);
+        QCOMPARE(grid->topLevelItem(0)->text(0), u"Магнитола"_s);
+        QCOMPARE(book.types().size(), 3);
+
+        grid->setCurrentItem(line(grid, u"Телевизор"_s));
+        click(&window, u"renameButton"_s);
+        QCOMPARE(typeIntoEditor(grid, u"Магнитола"_s), std::optional<QString>(u"такой тип уже существует"_s));
+        QCOMPARE(typeIntoEditor(grid, QString()), std::optional<QString>(u"нужно ввести что-нибудь"_s));
+        QCOMPARE(typeIntoEditor(grid, u"нужно ввести что-нибудь"_s),
+                 std::optional<QString>(u"нужно ввести что-нибудь"_s));
+        QCOMPARE(typeIntoEditor(grid, u"Телевизор ЖК"_s), std::nullopt);
+        QCOMPARE(t->scalar(u"SELECT Name FROM Types WHERE Id = %1"_s.arg(s.tv)).toString(),
+                 u"Телевизор ЖК"_s);
+        QCOMPARE(line(grid, u"Телевизор ЖК"_s)->text(1), u"1500,5 руб."_s);
+
+        // A type named by an order, even one in the bin, stays.
+        grid->setCurrentItem(line(grid, u"Радиоприемник"_s));
+        click(&window, u"deleteButton"_s);
+        QCOMPARE(scripted().messages.size(), 1);
+        QCOMPARE(
+            scripted().messages.at(0).text,
+            u"Выбранный тип устройств уже используется в базе данных!\nМожет, стоит просто переименовать тип?"_s);
+        QCOMPARE(scripted().messages.at(0).caption, u"Внимание"_s);
+        QVERIFY(scripted().questions.isEmpty());
+
+        grid->setCurrentItem(line(grid, u"Телевизор ЖК"_s));
+        scripted().answers << true;
+        click(&window, u"deleteButton"_s);
+        QCOMPARE(scripted().questions.at(0).text, u"Вы действительно хотите удалить данный тип устройств?"_s);
+        QCOMPARE(scripted().questions.at(0).caption, u"Удаление"_s);
+        QVERIFY(!line(grid, u"Телевизор ЖК"_s));
+        QCOMPARE(book.price(s.tv, s.import), std::nullopt);
+        QCOMPARE(book.prices().size(), 1);
+    }
+
+    void textExportListsTheTypes()
+    {
+        TestDatabase t;
+        seed(t.db());
+        Settings settings(m_dir.filePath(u"prices.ini"_s));
+        AppType window(t.db(), settings);
+        QList<int> progress;
+        window.setProgress([&progress](int p) { progress << p; });
+        QStringList sheet;
+        window.setSpreadsheetExport([&sheet](const QStringList& names) { sheet = names; });
+        window.show();
+
+        const QString path = m_dir.filePath(u"types.txt"_s);
+        scripted().fileNames << path;
+        window.findChild<QAction*>(u"actionExportText"_s)->trigger();
+        QCOMPARE(scripted().fileDialogTitles,
+                 QStringList({u"Экспорт списка типов устройств в текстовый файл"_s}));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(file.readAll()), u"Список типов устройств\r\n\r\n"
+                                                    u"\r\nРадиоприемник\r\n"
+                                                    u"\r\nТелевизор\r\n"
+                                                    u"\r\nСписок генерирован программой Корвель\r\n"_s);
+        QCOMPARE(progress, QList<int>({50, 100, 0}));
+        QVERIFY(window.isEnabled());
+
+        window.findChild<QAction*>(u"actionExportSpreadsheet"_s)->trigger();
+        QCOMPARE(sheet, QStringList({u"Радиоприемник"_s, u"Телевизор"_s}));
+    }
+};
+
+KORVEL_TEST_MAIN(AppTypeTest)
+#include "AppTypeTest.moc"
