@@ -662,10 +662,10 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
-    if (!AskYesNo(u"Вы действительно хотите выйти из программы?"_s, u"Выход из программы"_s)) {
-        event->ignore();
+    // Refused until the whole sequence is through: a step that fails keeps the window open.
+    event->ignore();
+    if (!AskYesNo(u"Вы действительно хотите выйти из программы?"_s, u"Выход из программы"_s))
         return;
-    }
     if (m_settings->get(keys::TrashAutoEmpty))
         m_maintenance->emptyBin();
     closeMainTable();

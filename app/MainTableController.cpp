@@ -1,0 +1,245 @@
+#include "app/MainTableController.h"
+
+#include "app/ImageList.h"
+#include "app/MainWindow.h"
+#include "app/StatusPanel.h"
+#include "data/Addition.h"
+#include "data/Database.h"
+#include "register/CommandAvailability.h"
+#include "register/GridColumns.h"
+#include "register/MainTableModel.h"
+#include "register/MainTableQuery.h"
+#include "register/OrderAttribute.h"
+#include "register/OrderHint.h"
+#include "register/WarrantyPass.h"
+#include "register/gui/FilterPanel.h"
+#include "register/gui/MainGrid.h"
+#include "register/gui/PeriodMenus.h"
+#include "settings/Settings.h"
+#include "settings/editors/ToolBarConfigDialog.h"
+#include "settings/editors/ToolBarLayout.h"
+#include "settings/editors/VisibleColumnsDialog.h"
+
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QToolBar>
+
+using namespace Qt::StringLiterals;
+
+namespace korvel {
+
+namespace {
+
+// A popup item carries the name of the main command it stands for: popupX is actionX,
+// popupMenuX is menuX.
+QString commandName(const QString& objectName)
+{
+    if (objectName.startsWith(u"popupMenu"_s))
+        return u"menu"_s + objectName.mid(9);
+    if (objectName.startsWith(u"popup"_s))
+        return u"action"_s + objectName.mid(5);
+    return objectName;
+}
+
+} // namespace
+
+MainTableController::MainTableController(MainWindow* window)
+    : QObject(window), m_window(window), m_grid(new MainGrid(window->tableArea())),
+      m_filter(new FilterPanel(window->tableArea()))
+{
+    window->tableArea()->layout()->addWidget(m_grid);
+    m_filter->move(FilterPanel::StartLeft, 0);
+    m_filter->raise();
+
+    StatusPanel* status = window->statusPanel();
+    PeriodMenus::fillMonths(status->monthMenu());
+    PeriodMenus::fillYears(status->yearMenu(), 0, 0);
+    connect(status->monthMenu(), &QMenu::triggered, this, &MainTableController::chooseMonth);
+    connect(status->yearMenu(), &QMenu::triggered, this, &MainTableController::chooseYear);
+
+    connect(m_grid, &MainGrid::sortRequested, this, &MainTableController::sortBy);
+    connect(m_grid, &MainGrid::columnChooserRequested, this, &MainTableController::openColumnChooser);
+    connect(m_grid, &MainGrid::popupRequested, this,
+            [this](const QPoint& at) { m_window->gridPopup()->popup(at); });
+    connect(m_grid, &MainGrid::orderActivated, this, [this] {
+        if (QAction* properties = m_window->action(u"actionProperties"_s);
+            properties && properties->isEnabled())
+            properties->trigger();
+    });
+    connect(m_grid, &MainGrid::columnResized, this,
+            [this](const QString& caption, int width) { GridColumns::storeWidth(db(), caption, width); });
+    connect(m_grid, &MainGrid::positionChanged, this, [this](int current, int count) {
+        m_window->statusPanel()->recordLabel()->setText(QString::number(current) + u" : "_s +
+                                                        QString::number(count));
+    });
+    m_grid->setHintProvider([this](int row) {
+        QSqlQuery q = db().query(MainTableQuery::forOrder(m_grid->model()->orderId(row)));
+        if (!q.next())
+            return QString();
+        return OrderHint::build(OrderAttribute(db(), settings()), q.record(), state().selectionMode);
+    });
+
+    connect(m_filter, &FilterPanel::applied, this, [this](const QString& clause) {
+        state().filterClause = clause;
+        refresh();
+    });
+    connect(m_filter, &FilterPanel::resetRequested, this, [this] { m_filter->reset(db()); });
+
+    QToolBar* bar = window->commandBar();
+    bar->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(bar, &QToolBar::customContextMenuRequested, this, &MainTableController::openToolBarEditor);
+}
+
+Database& MainTableController::db() const
+{
+    return m_window->database();
+}
+
+Settings& MainTableController::settings() const
+{
+    return m_window->settings();
+}
+
+MainState& MainTableController::state() const
+{
+    return m_window->state();
+}
+
+void MainTableController::prepare()
+{
+    WarrantyPass::run(db(), QDate::currentDate());
+    m_filter->fill(db());
+    const OrderAttribute attr(db(), settings());
+    PeriodMenus::fillYears(m_window->statusPanel()->yearMenu(),
+                           attr.value(QSqlRecord(), OrderAttribute::FirstIntakeYear).toInt(),
+                           attr.value(QSqlRecord(), OrderAttribute::LastIntakeYear).toInt());
+    rebuildColumns();
+}
+
+void MainTableController::rebuildColumns()
+{
+    m_grid->model()->setColumns(GridColumns::visible(db()));
+    m_grid->applyColumns();
+    state().sortColumn = 0;
+}
+
+void MainTableController::refresh()
+{
+    const qint64 keep = m_grid->currentOrder();
+    const RowColors colors{ColorFromWindows(settings().get(keys::Attention1Color)),
+                           ColorFromWindows(settings().get(keys::Attention2Color)),
+                           ColorFromWindows(settings().get(keys::Attention3Color)),
+                           ColorFromWindows(settings().get(keys::Attention4Color))};
+    m_grid->model()->refresh(db(), state(), colors, QDate::currentDate());
+    m_grid->afterRefresh(state().sortColumn, state().sortDirection, keep);
+    enableCommands(m_grid->model()->rowCount() == 0);
+}
+
+void MainTableController::release()
+{
+    m_grid->model()->setColumns({});
+}
+
+void MainTableController::enableCommands(bool empty)
+{
+    const QSet<QString> off = CommandAvailability::disabled(state().selectionMode, empty);
+    auto apply = [&](QAction* a) {
+        if (a->isSeparator() || a->objectName().isEmpty())
+            return;
+        a->setEnabled(!off.contains(commandName(a->objectName())));
+    };
+    for (QAction* a : m_window->findChildren<QAction*>())
+        apply(a);
+    // Submenus are reached through their menu actions, named after the menus.
+    for (QMenu* m : m_window->findChildren<QMenu*>())
+        if (!m->objectName().isEmpty())
+            m->menuAction()->setEnabled(!off.contains(commandName(m->objectName())));
+}
+
+QSqlRecord MainTableController::currentOrder() const
+{
+    const qint64 id = m_grid->currentOrder();
+    if (id == 0)
+        return {};
+    QSqlQuery q = db().query(MainTableQuery::forOrder(id));
+    return q.next() ? q.record() : QSqlRecord();
+}
+
+void MainTableController::selectOrder(qint64 id)
+{
+    const int row = m_grid->model()->rowOfOrder(id);
+    if (row >= 0)
+        m_grid->setCurrentRow(row);
+}
+
+void MainTableController::chooseMonth(QAction* item)
+{
+    const int month = item->data().toInt();
+    state().monthFilter = month;
+    m_window->statusPanel()->monthLabel()->setText(PeriodMenus::monthLabel(month, item->text()));
+    refresh();
+}
+
+void MainTableController::chooseYear(QAction* item)
+{
+    state().yearFilter = item->data().toInt();
+    m_window->statusPanel()->yearLabel()->setText(item->text());
+    refresh();
+}
+
+void MainTableController::sortBy(int column)
+{
+    if (column == state().sortColumn) {
+        state().sortDirection = state().sortDirection == 1 ? 2 : 1;
+    } else {
+        state().sortColumn = column;
+        state().sortDirection = 1;
+    }
+    refresh();
+}
+
+void MainTableController::buildToolBar()
+{
+    // Each button is the menu's own action, so it runs that command and greys with it.
+    QToolBar* bar = m_window->commandBar();
+    bar->clear();
+    for (const ToolBarEntry& e : ToolBarLayout::toolbar(db())) {
+        if (e.separator) {
+            bar->addSeparator();
+            continue;
+        }
+        QAction* command = m_window->action(e.buttonName);
+        if (!command)
+            continue;
+        if (command->icon().isNull())
+            command->setIcon(ImageList::icon(e.image));
+        bar->addAction(command);
+    }
+}
+
+void MainTableController::openColumnChooser()
+{
+    VisibleColumnsDialog dialog(db(), settings(), m_window);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    rebuildColumns();
+    refresh();
+}
+
+void MainTableController::openToolBarEditor()
+{
+    ToolBarConfigDialog dialog(db(), settings(), &ImageList::icon, m_window);
+    if (dialog.exec() == QDialog::Accepted)
+        buildToolBar();
+}
+
+void MainTableController::refillFilterTree()
+{
+    m_filter->fill(db());
+}
+
+} // namespace korvel

@@ -1,0 +1,64 @@
+#pragma once
+
+// The main table's part of the main window: the grid with its model, the filter panel,
+// the month and year menus, the toolbar built from the database, and which commands fit
+// the current mode. RefreshMainTable lives here.
+
+#include "register/MainState.h"
+
+#include <QObject>
+#include <QSqlRecord>
+
+class QAction;
+class QMenu;
+class QToolBar;
+
+namespace korvel {
+
+class Database;
+class FilterPanel;
+class MainGrid;
+class MainWindow;
+class Settings;
+
+class MainTableController : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit MainTableController(MainWindow* window);
+
+    MainGrid* grid() const { return m_grid; }
+    FilterPanel* filterPanel() const { return m_filter; }
+
+    // At start: warranty pass, filter tree, year menu, grid columns.
+    void prepare();
+    void refresh();
+    // Forgets the rows before the connection closes.
+    void release();
+
+    // Every column of the main query for the order under the cursor; empty when none.
+    QSqlRecord currentOrder() const;
+    void selectOrder(qint64 id);
+
+    void buildToolBar();
+    void rebuildColumns();
+    void openColumnChooser();
+    void openToolBarEditor();
+    void refillFilterTree();
+
+private:
+    void enableCommands(bool empty);
+    void chooseMonth(QAction* item);
+    void chooseYear(QAction* item);
+    void sortBy(int column);
+    Database& db() const;
+    Settings& settings() const;
+    MainState& state() const;
+
+    MainWindow* m_window;
+    MainGrid* m_grid;
+    FilterPanel* m_filter;
+};
+
+} // namespace korvel
