@@ -15,6 +15,7 @@
 #include "data/Schema.h"
 #include "data/WindowRoutines.h"
 #include "settings/Settings.h"
+#include "settings/editors/ToolBarLayout.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -522,8 +523,51 @@ void MainWindow::logIn()
 
 void MainWindow::buildToolBar()
 {
-    // Built from the database's VisibleToolBar rows by the toolbar configuration, which
-    // finds the commands through action() and their pictures in ImageList.
+    const QList<QAction*> old = m_toolBar->actions();
+    m_toolBar->clear();
+    qDeleteAll(old); // buttons and separators belong to the toolbar
+    const QList<QAction*> menuItems = findChildren<QAction*>();
+    for (const ToolBarEntry& e : ToolBarLayout::toolbar(*m_db)) {
+        if (e.separator) {
+            m_toolBar->addSeparator();
+            continue;
+        }
+        auto* button = new QAction(ImageList::icon(e.image), e.name, m_toolBar);
+        button->setObjectName(u"toolButton"_s);
+        // When several items carry the name, the last one wins; an unknown name does nothing.
+        QAction* command = nullptr;
+        for (QAction* a : menuItems)
+            if (a->objectName() == e.buttonName)
+                command = a;
+        if (command) {
+            button->setToolTip(command->statusTip());
+            button->setStatusTip(command->statusTip());
+            button->setData(command->data());
+            connect(button, &QAction::triggered, command, &QAction::trigger);
+        }
+        button->setProperty("buttonName", e.buttonName);
+        m_toolBar->addAction(button);
+        if (QWidget* w = m_toolBar->widgetForAction(button))
+            w->setFixedSize(27, 24);
+    }
+}
+
+void MainWindow::matchToolBarToMenus()
+{
+    // Buttons follow menu items by hint text, as the toolbar rows name commands only loosely.
+    const QList<QAction*> all = findChildren<QAction*>();
+    for (QAction* button : m_toolBar->actions()) {
+        if (button->isSeparator())
+            continue;
+        bool disabled = false;
+        for (QAction* item : all) {
+            if (item->parent() == m_toolBar || item->isSeparator() || item->menu())
+                continue;
+            if (!item->isEnabled() && !item->icon().isNull() && item->statusTip() == button->statusTip())
+                disabled = true;
+        }
+        button->setEnabled(!disabled);
+    }
 }
 
 void MainWindow::setSelectionMode(int mode)

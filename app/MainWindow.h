@@ -69,6 +69,11 @@ public:
     // A menu action by its object name ("actionRefresh"), or null.
     QAction* action(const QString& objectName) const;
 
+    // The quick-launch toolbar from the database's visible ToolBar rows (at start and after
+    // its editor applies a change), and its buttons greyed with their menu commands.
+    void buildToolBar();
+    void matchToolBarToMenus();
+
     // Commands of this window.
     void setSelectionMode(int mode);
     void showHelp();
@@ -100,7 +105,6 @@ private:
     // Seams filled by the parts that come later.
     void prepareMainTable(); // warranty pass, filter tree, year menu, grid columns
     void closeMainTable();   // before the connection closes
-    void buildToolBar();
     void logIn();
 
     ProgramFolder m_folder;

@@ -22,6 +22,7 @@
 #include <QSignalSpy>
 #include <QStatusTipEvent>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -726,6 +727,62 @@ private slots:
             u"Резервная копия базы данных программы успешно создана как"_s));
         QVERIFY(QFileInfo::exists(
             Maintenance::backupFilePath(m_program->path(u"copies"_s), QDate::currentDate())));
+    }
+
+    void toolBarFromTheDatabase()
+    {
+        MainWindow& w = startWindow();
+        auto layout = [&] {
+            QStringList list;
+            for (QAction* a : w.commandBar()->actions())
+                list << (a->isSeparator() ? u"|"_s : a->property("buttonName").toString());
+            return list;
+        };
+        // The rows of a new database: positions 1 2 3 5 6 8 10 11 13 14 16.
+        QCOMPARE(layout(),
+                 QStringList({u"actionAddDevice"_s, u"actionProperties"_s, u"actionDetails"_s, u"|"_s,
+                              u"actionMarkRepaired"_s, u"actionIssue"_s, u"|"_s, u"actionDelete"_s, u"|"_s,
+                              u"actionDocGetting"_s, u"actionDocSending"_s, u"|"_s, u"actionFind"_s,
+                              u"actionClients"_s, u"|"_s, u"actionCalculator"_s, u"|"_s}));
+        QAction* first = w.commandBar()->actions().first();
+        QCOMPARE(first->toolTip(), u"Добавление устройства в ремонт"_s);
+        QCOMPARE(first->icon().cacheKey(), ImageList::icon(0).cacheKey());
+        QSignalSpy added(w.action(u"actionAddDevice"_s), &QAction::triggered);
+        QTest::mouseClick(w.commandBar()->widgetForAction(first), Qt::LeftButton);
+        QCOMPARE(added.size(), 1);
+
+        // A changed configuration and a button naming no command.
+        w.database().exec(u"UPDATE ToolBar SET Visible = false"_s);
+        w.database().exec(
+            u"UPDATE ToolBar SET Visible = true, Position = 1 WHERE ButtonName = 'actionRefresh'"_s);
+        w.database().exec(u"UPDATE ToolBar SET Visible = true, Position = 2, ButtonName = 'noSuchCommand' "
+                          u"WHERE ButtonName = 'actionHelp'"_s);
+        w.buildToolBar();
+        QCOMPARE(layout(), QStringList({u"actionRefresh"_s, u"noSuchCommand"_s, u"|"_s}));
+        w.commandBar()->actions().at(1)->trigger(); // does nothing, and does not fail
+
+        // With no visible rows the toolbar is empty.
+        w.database().exec(u"UPDATE ToolBar SET Visible = false"_s);
+        w.buildToolBar();
+        QVERIFY(w.commandBar()->actions().isEmpty());
+    }
+
+    void toolBarFollowsTheMenus()
+    {
+        MainWindow& w = startWindow();
+        auto button = [&](const QString& command) -> QAction* {
+            for (QAction* a : w.commandBar()->actions())
+                if (a->property("buttonName").toString() == command)
+                    return a;
+            return nullptr;
+        };
+        w.action(u"actionDelete"_s)->setEnabled(false);
+        w.matchToolBarToMenus();
+        QVERIFY(!button(u"actionDelete"_s)->isEnabled());
+        QVERIFY(button(u"actionAddDevice"_s)->isEnabled());
+        w.action(u"actionDelete"_s)->setEnabled(true);
+        w.matchToolBarToMenus();
+        QVERIFY(button(u"actionDelete"_s)->isEnabled());
     }
 
     void restoreAndCompactCommandsReconnect()
