@@ -4,6 +4,7 @@
 #include "data/Interaction.h"
 #include "data/WindowRoutines.h"
 #include "reference/AddEdit.h"
+#include "reference/Controls.h"
 #include "reference/NameEditDelegate.h"
 #include "reference/TextExport.h"
 #include "settings/Settings.h"
@@ -26,14 +27,6 @@ namespace korvel {
 namespace {
 
 constexpr int IdRole = Qt::UserRole;
-
-QPushButton* button(QWidget* parent, const QString& name, const QString& text)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
 
 } // namespace
 
@@ -62,19 +55,17 @@ AppType::AppType(Database& db, const Settings& settings, QWidget* parent)
                },
                m_grid));
 
-    QPushButton* addButton = button(this, u"addTypeButton"_s, u"добавить тип..."_s);
-    QPushButton* renameButton = button(this, u"renameButton"_s, u"изменить название"_s);
-    QPushButton* priceButton = button(this, u"setPriceButton"_s, u"установить цену"_s);
-    QPushButton* deleteButton = button(this, u"deleteButton"_s, u"удалить"_s);
-    QPushButton* exportButton = button(this, u"exportButton"_s, u"экспорт данных"_s);
-    QPushButton* closeButton = button(this, u"closeButton"_s, u"выход"_s);
+    QPushButton* addButton = MakeButton(this, u"addTypeButton"_s, u"добавить тип..."_s);
+    QPushButton* renameButton = MakeButton(this, u"renameButton"_s, u"изменить название"_s);
+    QPushButton* priceButton = MakeButton(this, u"setPriceButton"_s, u"установить цену"_s);
+    QPushButton* deleteButton = MakeButton(this, u"deleteButton"_s, u"удалить"_s);
+    QPushButton* exportButton = MakeButton(this, u"exportButton"_s, u"экспорт данных"_s);
+    QPushButton* closeButton = MakeButton(this, u"closeButton"_s, u"выход"_s);
 
     m_priceMenu->setObjectName(u"priceMenu"_s);
     m_exportMenu->setObjectName(u"exportMenu"_s);
-    QAction* exportText = m_exportMenu->addAction(u"в текстовый файл..."_s);
-    exportText->setObjectName(u"actionExportText"_s);
-    QAction* exportSheet = m_exportMenu->addAction(u"в Microsoft Excel"_s);
-    exportSheet->setObjectName(u"actionExportSpreadsheet"_s);
+    QAction* exportText = MakeAction(m_exportMenu, u"actionExportText"_s, u"в текстовый файл..."_s);
+    QAction* exportSheet = MakeAction(m_exportMenu, u"actionExportSpreadsheet"_s, u"в Microsoft Excel"_s);
 
     connect(addButton, &QPushButton::clicked, this, &AppType::addType);
     connect(renameButton, &QPushButton::clicked, this, &AppType::renameType);

@@ -2,6 +2,7 @@
 
 #include "data/Interaction.h"
 #include "data/WindowRoutines.h"
+#include "reference/Controls.h"
 
 #include <QButtonGroup>
 #include <QFormLayout>
@@ -16,38 +17,20 @@ using namespace Qt::StringLiterals;
 
 namespace korvel {
 
-namespace {
-
-QLineEdit* edit(QWidget* parent, const QString& name)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    return e;
-}
-
-QRadioButton* radio(QWidget* parent, const QString& name, const QString& text)
-{
-    auto* r = new QRadioButton(text, parent);
-    r->setObjectName(name);
-    return r;
-}
-
-} // namespace
-
 ChangeClientInfo::ChangeClientInfo(Database& db, const Settings& settings, std::optional<qint64> clientId,
                                    QWidget* parent)
-    : QDialog(parent), m_book(db), m_clientId(clientId), m_name(edit(this, u"nameEdit"_s)),
-      m_address(edit(this, u"addressEdit"_s)), m_phoneH(edit(this, u"phoneHEdit"_s)),
-      m_phoneW(edit(this, u"phoneWEdit"_s))
+    : QDialog(parent), m_book(db), m_clientId(clientId), m_name(MakeEdit(this, u"nameEdit"_s)),
+      m_address(MakeEdit(this, u"addressEdit"_s)), m_phoneH(MakeEdit(this, u"phoneHEdit"_s)),
+      m_phoneW(MakeEdit(this, u"phoneWEdit"_s))
 {
     setObjectName(u"changeClientInfo"_s);
     const bool adding = !clientId;
     setWindowTitle(adding ? u"Добавление клиента в базу данных"_s : u"Изменение данных клиента"_s);
 
     auto* kind = new QGroupBox(u"Тип клиента"_s, this);
-    m_ordinary = radio(kind, u"ordinaryRadio"_s, u"простой клиент"_s);
-    m_white = radio(kind, u"whiteRadio"_s, u"в белом списке"_s);
-    m_black = radio(kind, u"blackRadio"_s, u"в черном списке"_s);
+    m_ordinary = MakeRadio(kind, u"ordinaryRadio"_s, u"простой клиент"_s);
+    m_white = MakeRadio(kind, u"whiteRadio"_s, u"в белом списке"_s);
+    m_black = MakeRadio(kind, u"blackRadio"_s, u"в черном списке"_s);
     auto* group = new QButtonGroup(this);
     for (QRadioButton* r : {m_ordinary, m_white, m_black})
         group->addButton(r);
@@ -56,12 +39,8 @@ ChangeClientInfo::ChangeClientInfo(Database& db, const Settings& settings, std::
     kindLayout->addWidget(m_white);
     kindLayout->addWidget(m_black);
 
-    auto* saveButton = new QPushButton(adding ? u"добавить"_s : u"сохранить"_s, this);
-    saveButton->setObjectName(u"saveButton"_s);
-    saveButton->setAutoDefault(false);
-    auto* cancelButton = new QPushButton(u"отмена"_s, this);
-    cancelButton->setObjectName(u"cancelButton"_s);
-    cancelButton->setAutoDefault(false);
+    auto* saveButton = MakeButton(this, u"saveButton"_s, adding ? u"добавить"_s : u"сохранить"_s);
+    auto* cancelButton = MakeButton(this, u"cancelButton"_s, u"отмена"_s);
     connect(saveButton, &QPushButton::clicked, this, &ChangeClientInfo::save);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 

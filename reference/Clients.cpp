@@ -3,6 +3,7 @@
 #include "data/Interaction.h"
 #include "data/WindowRoutines.h"
 #include "reference/ChangeClientInfo.h"
+#include "reference/Controls.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -96,26 +97,18 @@ Clients::Clients(Database& db, const Settings& settings, QWidget* parent)
     QToolButton* complete = toolButton(this, u"completeButton"_s, u">"_s);
     connect(back, &QToolButton::clicked, this, &Clients::removeLetter);
     connect(complete, &QToolButton::clicked, this, &Clients::completeLetter);
-    auto* closeButton = new QPushButton(u"выход"_s, this);
-    closeButton->setObjectName(u"closeButton"_s);
-    closeButton->setAutoDefault(false);
+    QPushButton* closeButton = MakeButton(this, u"closeButton"_s, u"выход"_s);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
 
     m_menu->setObjectName(u"clientsMenu"_s);
-    QAction* add = m_menu->addAction(u"Добавить клиента..."_s);
-    add->setObjectName(u"actionAddClient"_s);
-    QAction* remove = m_menu->addAction(u"Удалить клиента"_s);
-    remove->setObjectName(u"actionDeleteClient"_s);
-    QAction* properties = m_menu->addAction(u"Свойства клиента..."_s);
-    properties->setObjectName(u"actionClientProperties"_s);
+    QAction* add = MakeAction(m_menu, u"actionAddClient"_s, u"Добавить клиента..."_s);
+    QAction* remove = MakeAction(m_menu, u"actionDeleteClient"_s, u"Удалить клиента"_s);
+    QAction* properties = MakeAction(m_menu, u"actionClientProperties"_s, u"Свойства клиента..."_s);
     QMenu* marks = m_menu->addMenu(u"Работа с метками клиента"_s);
     marks->setObjectName(u"marksMenu"_s);
-    QAction* clear = marks->addAction(u"Снять все пометки"_s);
-    clear->setObjectName(u"actionClearMarks"_s);
-    QAction* toBlack = marks->addAction(u"Занести в \"черный список\""_s);
-    toBlack->setObjectName(u"actionBlackList"_s);
-    QAction* toWhite = marks->addAction(u"Занести в \"белый список\""_s);
-    toWhite->setObjectName(u"actionWhiteList"_s);
+    QAction* clear = MakeAction(marks, u"actionClearMarks"_s, u"Снять все пометки"_s);
+    QAction* toBlack = MakeAction(marks, u"actionBlackList"_s, u"Занести в \"черный список\""_s);
+    QAction* toWhite = MakeAction(marks, u"actionWhiteList"_s, u"Занести в \"белый список\""_s);
     connect(add, &QAction::triggered, this, &Clients::addClient);
     connect(remove, &QAction::triggered, this, &Clients::deleteClient);
     connect(properties, &QAction::triggered, this, &Clients::editClient);

@@ -3,6 +3,7 @@
 #include "data/Interaction.h"
 #include "data/WindowRoutines.h"
 #include "reference/AddEdit.h"
+#include "reference/Controls.h"
 #include "reference/NameEditDelegate.h"
 #include "reference/ReferenceRights.h"
 #include "reference/TextExport.h"
@@ -38,21 +39,6 @@ void addPlaceholder(QTreeWidgetItem* category)
 {
     auto* empty = new QTreeWidgetItem(category, {u"пусто"_s});
     empty->setData(0, PlaceholderRole, true);
-}
-
-QPushButton* button(QWidget* parent, const QString& name, const QString& text)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
-QAction* action(QMenu* menu, const QString& name, const QString& text)
-{
-    QAction* a = menu->addAction(text);
-    a->setObjectName(name);
-    return a;
 }
 
 } // namespace
@@ -97,31 +83,32 @@ Firms::Firms(Database& db, const Settings& settings, int accountType, QWidget* p
     auto* searchLabel = new QLabel(u"Быстрый поиск"_s, this);
     searchLabel->setBuddy(m_search);
 
-    QPushButton* addCategoryButton = button(this, u"addCategoryButton"_s, u"добавить категорию..."_s);
-    QPushButton* addFirmButton = button(this, u"addFirmButton"_s, u"добавить фирму..."_s);
+    QPushButton* addCategoryButton = MakeButton(this, u"addCategoryButton"_s, u"добавить категорию..."_s);
+    QPushButton* addFirmButton = MakeButton(this, u"addFirmButton"_s, u"добавить фирму..."_s);
     QPushButton* renameCategoryButton =
-        button(this, u"renameCategoryButton"_s, u"изменить название категории"_s);
-    QPushButton* renameFirmButton = button(this, u"renameFirmButton"_s, u"изменить название фирмы"_s);
-    QPushButton* deleteButton = button(this, u"deleteButton"_s, u"удалить"_s);
-    QPushButton* exportButton = button(this, u"exportButton"_s, u"экспорт данных"_s);
-    QPushButton* closeButton = button(this, u"closeButton"_s, u"выход"_s);
+        MakeButton(this, u"renameCategoryButton"_s, u"изменить название категории"_s);
+    QPushButton* renameFirmButton = MakeButton(this, u"renameFirmButton"_s, u"изменить название фирмы"_s);
+    QPushButton* deleteButton = MakeButton(this, u"deleteButton"_s, u"удалить"_s);
+    QPushButton* exportButton = MakeButton(this, u"exportButton"_s, u"экспорт данных"_s);
+    QPushButton* closeButton = MakeButton(this, u"closeButton"_s, u"выход"_s);
 
     m_treeMenu->setObjectName(u"treeMenu"_s);
     m_moveMenu->setObjectName(u"moveMenu"_s);
-    QAction* addCategoryAction = action(m_treeMenu, u"actionAddCategory"_s, u"Добавить категорию..."_s);
-    QAction* addFirmAction = action(m_treeMenu, u"actionAddFirm"_s, u"Добавить фирму..."_s);
+    QAction* addCategoryAction = MakeAction(m_treeMenu, u"actionAddCategory"_s, u"Добавить категорию..."_s);
+    QAction* addFirmAction = MakeAction(m_treeMenu, u"actionAddFirm"_s, u"Добавить фирму..."_s);
     m_treeMenu->addMenu(m_moveMenu);
     m_treeMenu->addSeparator();
-    m_renameCategory = action(m_treeMenu, u"actionRenameCategory"_s, u"Переименовать категорию"_s);
-    m_renameFirm = action(m_treeMenu, u"actionRenameFirm"_s, u"Переименовать фирму"_s);
+    m_renameCategory = MakeAction(m_treeMenu, u"actionRenameCategory"_s, u"Переименовать категорию"_s);
+    m_renameFirm = MakeAction(m_treeMenu, u"actionRenameFirm"_s, u"Переименовать фирму"_s);
     m_treeMenu->addSeparator();
-    m_deleteCategory = action(m_treeMenu, u"actionDeleteCategory"_s, u"Удалить категорию"_s);
-    m_deleteFirm = action(m_treeMenu, u"actionDeleteFirm"_s, u"Удалить фирму"_s);
+    m_deleteCategory = MakeAction(m_treeMenu, u"actionDeleteCategory"_s, u"Удалить категорию"_s);
+    m_deleteFirm = MakeAction(m_treeMenu, u"actionDeleteFirm"_s, u"Удалить фирму"_s);
 
     m_exportMenu->setObjectName(u"exportMenu"_s);
-    QAction* exportTextAction = action(m_exportMenu, u"actionExportText"_s, u"экспорт текстовый файл..."_s);
+    QAction* exportTextAction =
+        MakeAction(m_exportMenu, u"actionExportText"_s, u"экспорт текстовый файл..."_s);
     QAction* exportSheetAction =
-        action(m_exportMenu, u"actionExportSpreadsheet"_s, u"экспорт в Microsoft Excel"_s);
+        MakeAction(m_exportMenu, u"actionExportSpreadsheet"_s, u"экспорт в Microsoft Excel"_s);
 
     connect(addCategoryButton, &QPushButton::clicked, this, &Firms::addCategory);
     connect(addCategoryAction, &QAction::triggered, this, &Firms::addCategory);

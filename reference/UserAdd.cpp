@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 #include "data/Addition.h"
 #include "data/WindowRoutines.h"
+#include "reference/Controls.h"
 
 #include <QButtonGroup>
 #include <QFormLayout>
@@ -21,41 +22,23 @@ using namespace Qt::StringLiterals;
 
 namespace korvel {
 
-namespace {
-
-QLineEdit* edit(QWidget* parent, const QString& name)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    return e;
-}
-
-QRadioButton* radio(QWidget* parent, const QString& name, const QString& text)
-{
-    auto* r = new QRadioButton(text, parent);
-    r->setObjectName(name);
-    return r;
-}
-
-} // namespace
-
 UserAdd::UserAdd(Database& db, const Settings& settings, std::optional<qint64> masterId, QWidget* parent)
-    : QDialog(parent), m_book(db), m_masterId(masterId), m_lastName(edit(this, u"lastNameEdit"_s)),
-      m_firstName(edit(this, u"firstNameEdit"_s)), m_fatherName(edit(this, u"fatherNameEdit"_s)),
-      m_address(edit(this, u"addressEdit"_s)), m_phone(edit(this, u"phoneEdit"_s))
+    : QDialog(parent), m_book(db), m_masterId(masterId), m_lastName(MakeEdit(this, u"lastNameEdit"_s)),
+      m_firstName(MakeEdit(this, u"firstNameEdit"_s)), m_fatherName(MakeEdit(this, u"fatherNameEdit"_s)),
+      m_address(MakeEdit(this, u"addressEdit"_s)), m_phone(MakeEdit(this, u"phoneEdit"_s))
 {
     setObjectName(u"userAdd"_s);
     const bool adding = !masterId;
     setWindowTitle(adding ? u"Добавление нового мастера"_s : u"Изменение информации о мастере"_s);
 
     auto* pay = new QGroupBox(u"Зарплата"_s, this);
-    m_rate = radio(pay, u"rateRadio"_s, u"ставка"_s);
-    m_masterPercent = radio(pay, u"masterPercentRadio"_s, u"процент с прибыли мастера"_s);
-    m_orgPercent = radio(pay, u"orgPercentRadio"_s, u"процент с прибыли организации"_s);
+    m_rate = MakeRadio(pay, u"rateRadio"_s, u"ставка"_s);
+    m_masterPercent = MakeRadio(pay, u"masterPercentRadio"_s, u"процент с прибыли мастера"_s);
+    m_orgPercent = MakeRadio(pay, u"orgPercentRadio"_s, u"процент с прибыли организации"_s);
     auto* schemes = new QButtonGroup(this);
     for (QRadioButton* r : {m_rate, m_masterPercent, m_orgPercent})
         schemes->addButton(r);
-    m_amount = edit(pay, u"amountEdit"_s);
+    m_amount = MakeEdit(pay, u"amountEdit"_s);
     m_percent = new QSlider(Qt::Horizontal, pay);
     m_percent->setObjectName(u"percentSlider"_s);
     m_percent->setRange(0, 100);
@@ -84,12 +67,9 @@ UserAdd::UserAdd(Database& db, const Settings& settings, std::optional<qint64> m
     connect(m_percent, &QSlider::valueChanged, this,
             [this](int value) { m_percentLabel->setText(QString::number(value) + u"%"_s); });
 
-    auto* confirmButton = new QPushButton(adding ? u"добавить мастера"_s : u"изменить данные"_s, this);
-    confirmButton->setObjectName(u"confirmButton"_s);
-    confirmButton->setAutoDefault(false);
-    auto* cancelButton = new QPushButton(u"отмена"_s, this);
-    cancelButton->setObjectName(u"cancelButton"_s);
-    cancelButton->setAutoDefault(false);
+    auto* confirmButton =
+        MakeButton(this, u"confirmButton"_s, adding ? u"добавить мастера"_s : u"изменить данные"_s);
+    auto* cancelButton = MakeButton(this, u"cancelButton"_s, u"отмена"_s);
     connect(confirmButton, &QPushButton::clicked, this, &UserAdd::confirm);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 

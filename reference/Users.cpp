@@ -2,6 +2,7 @@
 
 #include "data/Interaction.h"
 #include "data/WindowRoutines.h"
+#include "reference/Controls.h"
 #include "reference/ReferenceRights.h"
 #include "reference/UserAdd.h"
 
@@ -33,16 +34,10 @@ Users::Users(Database& db, const Settings& settings, int accountType, QWidget* p
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-    auto* addButton = new QPushButton(u"добавить мастера"_s, this);
-    addButton->setObjectName(u"addButton"_s);
-    auto* changeButton = new QPushButton(u"изменить данные"_s, this);
-    changeButton->setObjectName(u"changeButton"_s);
-    auto* deleteButton = new QPushButton(u"удалить мастера"_s, this);
-    deleteButton->setObjectName(u"deleteButton"_s);
-    auto* closeButton = new QPushButton(u"выход"_s, this);
-    closeButton->setObjectName(u"closeButton"_s);
-    for (QPushButton* b : {addButton, changeButton, deleteButton, closeButton})
-        b->setAutoDefault(false);
+    QPushButton* addButton = MakeButton(this, u"addButton"_s, u"добавить мастера"_s);
+    QPushButton* changeButton = MakeButton(this, u"changeButton"_s, u"изменить данные"_s);
+    QPushButton* deleteButton = MakeButton(this, u"deleteButton"_s, u"удалить мастера"_s);
+    QPushButton* closeButton = MakeButton(this, u"closeButton"_s, u"выход"_s);
     connect(addButton, &QPushButton::clicked, this, &Users::addMaster);
     connect(changeButton, &QPushButton::clicked, this, &Users::changeMaster);
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, &Users::changeMaster);

@@ -16,9 +16,12 @@ using namespace Qt::StringLiterals;
 using namespace korvel;
 using korvel::test::addOrder;
 using korvel::test::answerName;
+using korvel::test::click;
 using korvel::test::NoModalGuard;
 using korvel::test::scripted;
 using korvel::test::TestDatabase;
+using korvel::test::trigger;
+using korvel::test::typeIntoEditor;
 
 namespace {
 
@@ -64,37 +67,6 @@ void clickHeader(QTreeWidget* grid, int column)
                       QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
 }
 
-void click(QWidget* window, const QString& button)
-{
-    auto* b = window->findChild<QPushButton*>(button);
-    QVERIFY2(b, qPrintable(button));
-    QTest::mouseClick(b, Qt::LeftButton);
-}
-
-QLineEdit* nameEditor(QTreeWidget* grid)
-{
-    const QList<QLineEdit*> editors = grid->findChildren<QLineEdit*>(u"nameEditor"_s);
-    for (QLineEdit* e : editors)
-        if (e->isVisible())
-            return e;
-    return nullptr;
-}
-
-std::optional<QString> typeIntoEditor(QTreeWidget* grid, const QString& text)
-{
-    QLineEdit* editor = nameEditor(grid);
-    if (!editor)
-        return u"<no editor>"_s;
-    editor->clear();
-    test::typeText(editor, text);
-    QTest::keyClick(editor, Qt::Key_Return);
-    QPointer<QLineEdit> guard(editor);
-    QApplication::processEvents();
-    if (guard && guard->isVisible())
-        return guard->text();
-    return std::nullopt;
-}
-
 } // namespace
 
 class AppTypeTest : public QObject
@@ -103,17 +75,10 @@ class AppTypeTest : public QObject
 
     QTemporaryDir m_dir;
 
-    static void addEngines()
-    {
-        QTest::addColumn<QString>("engine");
-        for (const QString& e : TestDatabase::engines())
-            QTest::newRow(qPrintable(e)) << e;
-    }
-
 private slots:
     void init() { scripted().clear(); }
 
-    void gridShowsOneColumnPerCategoryWithPrices_data() { addEngines(); }
+    void gridShowsOneColumnPerCategoryWithPrices_data() { test::addEngineColumn(); }
     void gridShowsOneColumnPerCategoryWithPrices()
     {
         QFETCH(QString, engine);
@@ -161,7 +126,7 @@ private slots:
         QVERIFY(!guard.sawDialog());
     }
 
-    void pricesAreSetFromTheHeaderAndTheMenu_data() { addEngines(); }
+    void pricesAreSetFromTheHeaderAndTheMenu_data() { test::addEngineColumn(); }
     void pricesAreSetFromTheHeaderAndTheMenu()
     {
         QFETCH(QString, engine);
@@ -211,7 +176,7 @@ private slots:
         QCOMPARE(book.price(s.radio, s.import), std::optional<double>(350.75));
     }
 
-    void typesAreAddedRenamedAndDeleted_data() { addEngines(); }
+    void typesAreAddedRenamedAndDeleted_data() { test::addEngineColumn(); }
     void typesAreAddedRenamedAndDeleted()
     {
         QFETCH(QString, engine);

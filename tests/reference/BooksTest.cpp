@@ -33,15 +33,8 @@ class BooksTest : public QObject
 {
     Q_OBJECT
 
-    static void addEngines()
-    {
-        QTest::addColumn<QString>("engine");
-        for (const QString& e : TestDatabase::engines())
-            QTest::newRow(qPrintable(e)) << e;
-    }
-
 private slots:
-    void firmNamesAreUniqueOverTheBook_data() { addEngines(); }
+    void firmNamesAreUniqueOverTheBook_data() { test::addEngineColumn(); }
     void firmNamesAreUniqueOverTheBook()
     {
         QFETCH(QString, engine);
@@ -80,7 +73,7 @@ private slots:
         QCOMPARE(book.categories().at(0).firmCount, 1);
     }
 
-    void quickSearchFindsAFirmByItsBeginning_data() { addEngines(); }
+    void quickSearchFindsAFirmByItsBeginning_data() { test::addEngineColumn(); }
     void quickSearchFindsAFirmByItsBeginning()
     {
         QFETCH(QString, engine);
@@ -102,7 +95,7 @@ private slots:
         QVERIFY(!book.firstFirmStartingWith(QString()));
     }
 
-    void deletingACategoryTakesItsFirmsAndPrices_data() { addEngines(); }
+    void deletingACategoryTakesItsFirmsAndPrices_data() { test::addEngineColumn(); }
     void deletingACategoryTakesItsFirmsAndPrices()
     {
         QFETCH(QString, engine);
@@ -140,7 +133,7 @@ private slots:
         QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM Firms"_s), 0);
     }
 
-    void pricesAreSetChangedAndCleared_data() { addEngines(); }
+    void pricesAreSetChangedAndCleared_data() { test::addEngineColumn(); }
     void pricesAreSetChangedAndCleared()
     {
         QFETCH(QString, engine);
@@ -168,7 +161,7 @@ private slots:
         book.setPrice(tv, cat, u"0"_s); // and clearing twice is harmless
     }
 
-    void typesAreRenamedByNameAndDeletedWithTheirPrices_data() { addEngines(); }
+    void typesAreRenamedByNameAndDeletedWithTheirPrices_data() { test::addEngineColumn(); }
     void typesAreRenamedByNameAndDeletedWithTheirPrices()
     {
         QFETCH(QString, engine);
@@ -202,7 +195,7 @@ private slots:
         QVERIFY(book.prices().contains({radio, c2}));
     }
 
-    void clientsListFiltersAndSorts_data() { addEngines(); }
+    void clientsListFiltersAndSorts_data() { test::addEngineColumn(); }
     void clientsListFiltersAndSorts()
     {
         QFETCH(QString, engine);
@@ -227,7 +220,7 @@ private slots:
         QCOMPARE(book.list(u"Ива'--"_s, ClientFilter::All, 0, 1).size(), 0);
     }
 
-    void marksAreWrittenAsAPair_data() { addEngines(); }
+    void marksAreWrittenAsAPair_data() { test::addEngineColumn(); }
     void marksAreWrittenAsAPair()
     {
         QFETCH(QString, engine);
@@ -267,7 +260,7 @@ private slots:
         QVERIFY(book.inUse(id));
     }
 
-    void staffListIsOrderedByFullName_data() { addEngines(); }
+    void staffListIsOrderedByFullName_data() { test::addEngineColumn(); }
     void staffListIsOrderedByFullName()
     {
         QFETCH(QString, engine);

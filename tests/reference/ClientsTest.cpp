@@ -16,9 +16,11 @@
 using namespace Qt::StringLiterals;
 using namespace korvel;
 using korvel::test::addOrder;
+using korvel::test::click;
 using korvel::test::onNextModal;
 using korvel::test::scripted;
 using korvel::test::TestDatabase;
+using korvel::test::trigger;
 
 namespace {
 
@@ -68,13 +70,6 @@ void press(QWidget* window, const QString& text)
     QFAIL(qPrintable(u"no button "_s + text));
 }
 
-void trigger(QWidget* window, const QString& action)
-{
-    auto* a = window->findChild<QAction*>(action);
-    QVERIFY2(a, qPrintable(action));
-    a->trigger();
-}
-
 // Fills the client data dialog and saves it.
 std::shared_ptr<test::ModalSeen> fillClient(const QString& name, const QString& address, const QString& radio)
 {
@@ -98,17 +93,10 @@ class ClientsTest : public QObject
 
     QTemporaryDir m_dir;
 
-    static void addEngines()
-    {
-        QTest::addColumn<QString>("engine");
-        for (const QString& e : TestDatabase::engines())
-            QTest::newRow(qPrintable(e)) << e;
-    }
-
 private slots:
     void init() { scripted().clear(); }
 
-    void lettersBuildThePrefixAndSearchMovesTheRow_data() { addEngines(); }
+    void lettersBuildThePrefixAndSearchMovesTheRow_data() { test::addEngineColumn(); }
     void lettersBuildThePrefixAndSearchMovesTheRow()
     {
         QFETCH(QString, engine);
@@ -204,7 +192,7 @@ private slots:
         QCOMPARE(bar->value(), 4);
     }
 
-    void marksAndDeletionFromThePopupMenu_data() { addEngines(); }
+    void marksAndDeletionFromThePopupMenu_data() { test::addEngineColumn(); }
     void marksAndDeletionFromThePopupMenu()
     {
         QFETCH(QString, engine);
@@ -257,7 +245,7 @@ private slots:
         QVERIFY(!shownNames(grid).contains(u"Петров Андрей"_s));
     }
 
-    void clientDataDialogAddsAndEdits_data() { addEngines(); }
+    void clientDataDialogAddsAndEdits_data() { test::addEngineColumn(); }
     void clientDataDialogAddsAndEdits()
     {
         QFETCH(QString, engine);

@@ -18,9 +18,13 @@ using namespace Qt::StringLiterals;
 using namespace korvel;
 using korvel::test::addOrder;
 using korvel::test::answerName;
+using korvel::test::click;
+using korvel::test::nameEditor;
 using korvel::test::NoModalGuard;
 using korvel::test::scripted;
 using korvel::test::TestDatabase;
+using korvel::test::trigger;
+using korvel::test::typeIntoEditor;
 
 namespace {
 
@@ -71,46 +75,6 @@ QTreeWidgetItem* firmLine(QTreeWidget* tree, const QString& text)
     return nullptr;
 }
 
-QLineEdit* nameEditor(QTreeWidget* tree)
-{
-    const QList<QLineEdit*> editors = tree->findChildren<QLineEdit*>(u"nameEditor"_s);
-    for (QLineEdit* e : editors)
-        if (e->isVisible())
-            return e;
-    return nullptr;
-}
-
-// Types into the open in-place editor and presses Return; the editor's text afterwards,
-// or nothing when it closed.
-std::optional<QString> typeIntoEditor(QTreeWidget* tree, const QString& text)
-{
-    QLineEdit* editor = nameEditor(tree);
-    if (!editor)
-        return u"<no editor>"_s;
-    editor->clear();
-    test::typeText(editor, text);
-    QTest::keyClick(editor, Qt::Key_Return);
-    QPointer<QLineEdit> guard(editor);
-    QApplication::processEvents();
-    if (guard && guard->isVisible())
-        return guard->text();
-    return std::nullopt;
-}
-
-void click(QWidget* window, const QString& button)
-{
-    auto* b = window->findChild<QPushButton*>(button);
-    QVERIFY2(b, qPrintable(button));
-    QTest::mouseClick(b, Qt::LeftButton);
-}
-
-void trigger(QWidget* window, const QString& action)
-{
-    auto* a = window->findChild<QAction*>(action);
-    QVERIFY2(a, qPrintable(action));
-    a->trigger();
-}
-
 } // namespace
 
 class FirmsTest : public QObject
@@ -119,17 +83,10 @@ class FirmsTest : public QObject
 
     QTemporaryDir m_dir;
 
-    static void addEngines()
-    {
-        QTest::addColumn<QString>("engine");
-        for (const QString& e : TestDatabase::engines())
-            QTest::newRow(qPrintable(e)) << e;
-    }
-
 private slots:
     void init() { scripted().clear(); }
 
-    void treeShowsCategoriesAndReadsFirmsOnExpanding_data() { addEngines(); }
+    void treeShowsCategoriesAndReadsFirmsOnExpanding_data() { test::addEngineColumn(); }
     void treeShowsCategoriesAndReadsFirmsOnExpanding()
     {
         QFETCH(QString, engine);
@@ -195,7 +152,7 @@ private slots:
         QCOMPARE(topLine(tree, u"Видеотехника"_s)->text(1), u"1"_s);
     }
 
-    void addingGoesThroughTheNameDialog_data() { addEngines(); }
+    void addingGoesThroughTheNameDialog_data() { test::addEngineColumn(); }
     void addingGoesThroughTheNameDialog()
     {
         QFETCH(QString, engine);
@@ -254,7 +211,7 @@ private slots:
         QCOMPARE(topLine(tree, u"Аудиотехника"_s)->text(1), u"1"_s);
     }
 
-    void renamingInPlaceRefusesDuplicatesAndEmptyNames_data() { addEngines(); }
+    void renamingInPlaceRefusesDuplicatesAndEmptyNames_data() { test::addEngineColumn(); }
     void renamingInPlaceRefusesDuplicatesAndEmptyNames()
     {
         QFETCH(QString, engine);
@@ -315,7 +272,7 @@ private slots:
         QVERIFY(scripted().messages.isEmpty());
     }
 
-    void theChiefMayNotRenameOrDelete_data() { addEngines(); }
+    void theChiefMayNotRenameOrDelete_data() { test::addEngineColumn(); }
     void theChiefMayNotRenameOrDelete()
     {
         QFETCH(QString, engine);
@@ -355,7 +312,7 @@ private slots:
         QCOMPARE(FirmsBook(t.db()).firms(s.audio).size(), 1);
     }
 
-    void deletingRefusesWhatIsInUseAndCascades_data() { addEngines(); }
+    void deletingRefusesWhatIsInUseAndCascades_data() { test::addEngineColumn(); }
     void deletingRefusesWhatIsInUseAndCascades()
     {
         QFETCH(QString, engine);
@@ -415,7 +372,7 @@ private slots:
         QCOMPARE(window.findChild<QMenu*>(u"moveMenu"_s)->actions().size(), 1);
     }
 
-    void quickSearchOpensTheFirmsCategory_data() { addEngines(); }
+    void quickSearchOpensTheFirmsCategory_data() { test::addEngineColumn(); }
     void quickSearchOpensTheFirmsCategory()
     {
         QFETCH(QString, engine);
@@ -447,7 +404,7 @@ private slots:
         QCOMPARE(search->text(), QString());
     }
 
-    void textExportWritesEveryLine_data() { addEngines(); }
+    void textExportWritesEveryLine_data() { test::addEngineColumn(); }
     void textExportWritesEveryLine()
     {
         QFETCH(QString, engine);

@@ -5,15 +5,19 @@
 // a command opens while the test waits in it.
 
 #include "data/Database.h"
+#include "tests/support/TestDatabase.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace korvel::test {
 
@@ -150,6 +154,55 @@ inline std::shared_ptr<ModalSeen> answerName(const QString& text)
 inline std::shared_ptr<ModalSeen> cancelModal()
 {
     return onNextModal([](QWidget* dialog) { clickButton(dialog, QStringLiteral("cancelButton")); });
+}
+
+// The engine column of a data-driven test.
+inline void addEngineColumn()
+{
+    QTest::addColumn<QString>("engine");
+    for (const QString& e : TestDatabase::engines())
+        QTest::newRow(qPrintable(e)) << e;
+}
+
+inline void click(QWidget* window, const QString& button)
+{
+    auto* b = window->findChild<QPushButton*>(button);
+    QVERIFY2(b, qPrintable(button));
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+inline void trigger(QWidget* window, const QString& action)
+{
+    auto* a = window->findChild<QAction*>(action);
+    QVERIFY2(a, qPrintable(action));
+    a->trigger();
+}
+
+// The open in-place editor of a tree, if any.
+inline QLineEdit* nameEditor(QTreeWidget* tree)
+{
+    const QList<QLineEdit*> editors = tree->findChildren<QLineEdit*>(QStringLiteral("nameEditor"));
+    for (QLineEdit* e : editors)
+        if (e->isVisible())
+            return e;
+    return nullptr;
+}
+
+// Types into the open in-place editor and presses Return: the editor's text afterwards, or
+// nothing when it closed.
+inline std::optional<QString> typeIntoEditor(QTreeWidget* tree, const QString& text)
+{
+    QLineEdit* editor = nameEditor(tree);
+    if (!editor)
+        return QStringLiteral("<no editor>");
+    editor->clear();
+    typeText(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QPointer<QLineEdit> guard(editor);
+    QApplication::processEvents();
+    if (guard && guard->isVisible())
+        return guard->text();
+    return std::nullopt;
 }
 
 } // namespace korvel::test

@@ -15,18 +15,12 @@
 using namespace Qt::StringLiterals;
 using namespace korvel;
 using korvel::test::addOrder;
+using korvel::test::click;
 using korvel::test::onNextModal;
 using korvel::test::scripted;
 using korvel::test::TestDatabase;
 
 namespace {
-
-void click(QWidget* window, const QString& button)
-{
-    auto* b = window->findChild<QPushButton*>(button);
-    QVERIFY2(b, qPrintable(button));
-    QTest::mouseClick(b, Qt::LeftButton);
-}
 
 void select(QTreeWidget* list, int row)
 {
@@ -45,13 +39,6 @@ class StaffTest : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
-
-    static void addEngines()
-    {
-        QTest::addColumn<QString>("engine");
-        for (const QString& e : TestDatabase::engines())
-            QTest::newRow(qPrintable(e)) << e;
-    }
 
 private slots:
     void init() { scripted().clear(); }
@@ -87,7 +74,7 @@ private slots:
         }
     }
 
-    void editorAddsMastersWithEitherPayScheme_data() { addEngines(); }
+    void editorAddsMastersWithEitherPayScheme_data() { test::addEngineColumn(); }
     void editorAddsMastersWithEitherPayScheme()
     {
         QFETCH(QString, engine);
@@ -166,7 +153,7 @@ private slots:
         QCOMPARE(rows.at(1).data.address, QString());
     }
 
-    void changingLoadsTheStoredScheme_data() { addEngines(); }
+    void changingLoadsTheStoredScheme_data() { test::addEngineColumn(); }
     void changingLoadsTheStoredScheme()
     {
         QFETCH(QString, engine);
@@ -220,7 +207,7 @@ private slots:
         QCOMPARE(book.master(second)->cashValue, 2000.0);
     }
 
-    void deletingRefusesAMasterWithOrders_data() { addEngines(); }
+    void deletingRefusesAMasterWithOrders_data() { test::addEngineColumn(); }
     void deletingRefusesAMasterWithOrders()
     {
         QFETCH(QString, engine);
