@@ -1,0 +1,241 @@
+#include "register/operations/DetailsDialog.h"
+
+#include "access/Rights.h"
+#include "data/Addition.h"
+#include "data/Database.h"
+#include "data/Interaction.h"
+#include "data/WindowRoutines.h"
+
+#include <QEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace korvel {
+
+namespace {
+constexpr int IdRole = Qt::UserRole;
+}
+
+DetailEntryDialog::DetailEntryDialog(const QString& caption, const QString& confirmText,
+                                     const Settings& settings, QWidget* parent)
+    : QDialog(parent), m_name(new QLineEdit(this)), m_price(new QLineEdit(this))
+{
+    setWindowTitle(caption);
+    setObjectName(u"detailEntryDialog"_s);
+    m_name->setObjectName(u"detailName"_s);
+    m_price->setObjectName(u"detailPrice"_s);
+    auto* ok = new QPushButton(confirmText, this);
+    ok->setObjectName(u"confirmButton"_s);
+    auto* cancel = new QPushButton(u"отмена"_s, this);
+    cancel->setObjectName(u"cancelButton"_s);
+    auto* form = new QFormLayout;
+    form->addRow(u"Название детали"_s, m_name);
+    form->addRow(u"Цена детали"_s, m_price);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    connect(ok, &QPushButton::clicked, this, &DetailEntryDialog::confirm);
+    connect(m_name, &QLineEdit::returnPressed, this, &DetailEntryDialog::confirm);
+    connect(m_price, &QLineEdit::returnPressed, this, &DetailEntryDialog::confirm);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    ApplyColors(this, settings);
+    m_name->setFocus();
+}
+
+double DetailEntryDialog::price() const
+{
+    return DecimalFromText(m_price->text()).value_or(0.0);
+}
+
+void DetailEntryDialog::confirm()
+{
+    const QString caption = u"Информация о детали"_s;
+    if (m_name->text().isEmpty()) {
+        ShowInfo(u"Введите, пожалуйста, название детали!"_s, caption, false);
+        return;
+    }
+    if (m_price->text().isEmpty()) {
+        ShowInfo(u"Введите, пожалуйста, цену на использованную деталь!"_s, caption, false);
+        return;
+    }
+    if (!DecimalFromText(m_price->text())) {
+        ShowInfo(u"Цена введена, к сожалению, неверно!"_s, caption, false);
+        return;
+    }
+    accept();
+}
+
+DetailsDialog::DetailsDialog(Database& db, const Settings& settings, qint64 order, int accountType,
+                             QWidget* parent)
+    : QDialog(parent), m_db(db), m_settings(settings), m_order(order), m_accountType(accountType),
+      m_grid(new QTableWidget(0, 2, this)), m_scroll(new QScrollBar(Qt::Vertical, this)),
+      m_count(new QLabel(this)), m_total(new QLabel(this))
+{
+    setWindowTitle(u"Детали на ремонт аппарата"_s);
+    setObjectName(u"detailsDialog"_s);
+    m_grid->setObjectName(u"detailsGrid"_s);
+    m_scroll->setObjectName(u"detailsScrollBar"_s);
+    m_count->setObjectName(u"detailsCount"_s);
+    m_total->setObjectName(u"detailsTotal"_s);
+    m_grid->setHorizontalHeaderLabels({u"название детали"_s, u"цена"_s});
+    m_grid->setColumnWidth(0, 232);
+    m_grid->setColumnWidth(1, 88);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_grid->verticalHeader()->hide();
+    m_grid->horizontalHeader()->setSortIndicatorShown(true);
+    m_total->setMouseTracking(true);
+    m_total->installEventFilter(this);
+
+    auto button = [this](const QString& text, const QString& name) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(name);
+        return b;
+    };
+    QPushButton* add = button(u"добавить деталь..."_s, u"addPart"_s);
+    QPushButton* change = button(u"изменить название..."_s, u"changePart"_s);
+    QPushButton* remove = button(u"удалить деталь"_s, u"deletePart"_s);
+    QPushButton* exitButton = button(u"выход"_s, u"exitButton"_s);
+
+    auto* gridRow = new QHBoxLayout;
+    gridRow->setSpacing(0);
+    gridRow->addWidget(m_grid, 1);
+    gridRow->addWidget(m_scroll);
+    auto* totals = new QFormLayout;
+    totals->addRow(new QLabel(u"Итого:"_s, this));
+    totals->addRow(u"Количество деталей"_s, m_count);
+    totals->addRow(u"Суммарная цена деталей"_s, m_total);
+    auto* side = new QVBoxLayout;
+    side->addWidget(add);
+    side->addWidget(change);
+    side->addWidget(remove);
+    side->addStretch();
+    side->addLayout(totals);
+    side->addWidget(exitButton);
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(gridRow, 1);
+    layout->addLayout(side);
+
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &DetailsDialog::sortBy);
+    connect(m_grid, &QTableWidget::cellDoubleClicked, this, &DetailsDialog::changePart);
+    connect(add, &QPushButton::clicked, this, &DetailsDialog::addPart);
+    connect(change, &QPushButton::clicked, this, &DetailsDialog::changePart);
+    connect(remove, &QPushButton::clicked, this, &DetailsDialog::deletePart);
+    connect(exitButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_grid, &QTableWidget::currentCellChanged, this, [this](int row) {
+        if (row >= 0) {
+            const QSignalBlocker block(m_scroll);
+            m_scroll->setValue(row + 1);
+        }
+    });
+    connect(m_scroll, &QScrollBar::valueChanged, this, [this](int value) {
+        if (m_grid->rowCount() > 0)
+            m_grid->setCurrentCell(value - 1, qMax(0, m_grid->currentColumn()));
+    });
+    ApplyColors(this, settings);
+    refresh();
+}
+
+void DetailsDialog::refresh()
+{
+    static const QString columns[2] = {u"Name"_s, u"Price"_s};
+    m_grid->horizontalHeader()->setSortIndicator(m_sortColumn, m_sortDirection == 1 ? Qt::AscendingOrder
+                                                                                    : Qt::DescendingOrder);
+    QSqlQuery q = m_db.query(
+        u"SELECT Id, Name, Price FROM Details WHERE HardwareId = %1 ORDER BY %2 %3, Id"_s.arg(m_order).arg(
+            columns[m_sortColumn], m_sortDirection == 1 ? u"ASC"_s : u"DESC"_s));
+    m_grid->setRowCount(0);
+    while (q.next()) {
+        const int row = m_grid->rowCount();
+        m_grid->insertRow(row);
+        auto* name = new QTableWidgetItem(q.value(1).toString());
+        name->setData(IdRole, q.value(0));
+        m_grid->setItem(row, 0, name);
+        m_grid->setItem(row, 1, new QTableWidgetItem(DecimalText(q.value(2).toDouble())));
+    }
+    m_count->setText(QString::number(m_grid->rowCount()) + u" шт."_s);
+    const QVariant sum =
+        m_db.scalar(u"SELECT SUM(Price) AS SumPrice FROM Details WHERE HardwareId = %1"_s.arg(m_order));
+    m_totalValue = sum.isNull() ? 0.0 : sum.toDouble();
+    m_total->setText((sum.isNull() ? u"0"_s : DecimalText(m_totalValue)) + CurrencySuffix(m_settings));
+    m_scroll->setRange(1, qMax(1, m_grid->rowCount()));
+    m_scroll->setPageStep(1);
+    if (m_grid->rowCount() > 0)
+        m_grid->setCurrentCell(0, 0);
+}
+
+void DetailsDialog::sortBy(int column)
+{
+    if (column == m_sortColumn) {
+        m_sortDirection = m_sortDirection == 1 ? 2 : 1;
+    } else {
+        m_sortColumn = column;
+        m_sortDirection = 1;
+    }
+    refresh();
+}
+
+qint64 DetailsDialog::currentPart() const
+{
+    const QTableWidgetItem* item = m_grid->item(m_grid->currentRow(), 0);
+    return item ? item->data(IdRole).toLongLong() : 0;
+}
+
+void DetailsDialog::addPart()
+{
+    DetailEntryDialog entry(u"Добавление детали"_s, u"добавить"_s, m_settings, this);
+    if (entry.exec() == QDialog::Accepted)
+        m_db.append(u"Details"_s, {m_order, entry.nameEdit()->text(), entry.price()});
+    refresh();
+}
+
+void DetailsDialog::changePart()
+{
+    const qint64 part = currentPart();
+    if (part == 0)
+        return;
+    DetailEntryDialog entry(u"Изменение детали"_s, u"изменить"_s, m_settings, this);
+    entry.nameEdit()->setText(m_grid->item(m_grid->currentRow(), 0)->text());
+    entry.priceEdit()->setText(m_grid->item(m_grid->currentRow(), 1)->text());
+    if (entry.exec() == QDialog::Accepted) {
+        m_db.setField(u"Details"_s, part, u"Name"_s, entry.nameEdit()->text());
+        m_db.setField(u"Details"_s, part, u"Price"_s, entry.price());
+    }
+    refresh();
+}
+
+void DetailsDialog::deletePart()
+{
+    if (!Rights::check(Command::DeleteDetail, m_accountType))
+        return;
+    if (!AskYesNo(u"Вы действительно хотите удалить выбранную деталь?"_s, u"Внимание"_s))
+        return;
+    if (const qint64 part = currentPart())
+        m_db.exec(u"DELETE FROM Details WHERE Id = %1"_s.arg(part));
+    refresh();
+}
+
+bool DetailsDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_total && event->type() == QEvent::Enter)
+        m_total->setToolTip(AmountInWords(DecimalText(m_totalValue), CurrencySuffix(m_settings)));
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace korvel

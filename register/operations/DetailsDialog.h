@@ -1,0 +1,74 @@
+#pragma once
+
+// "Детали на ремонт аппарата": the spare parts of one order with their count and total, and
+// the entry dialog that adds or changes a part.
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QScrollBar;
+class QTableWidget;
+
+namespace korvel {
+
+class Database;
+class Settings;
+
+class DetailEntryDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    DetailEntryDialog(const QString& caption, const QString& confirm, const Settings& settings,
+                      QWidget* parent = nullptr);
+
+    QLineEdit* nameEdit() const { return m_name; }
+    QLineEdit* priceEdit() const { return m_price; }
+    double price() const;
+    void confirm();
+
+private:
+    QLineEdit* m_name;
+    QLineEdit* m_price;
+};
+
+class DetailsDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    DetailsDialog(Database& db, const Settings& settings, qint64 order, int accountType,
+                  QWidget* parent = nullptr);
+
+    QTableWidget* grid() const { return m_grid; }
+    QLabel* countLabel() const { return m_count; }
+    QLabel* totalLabel() const { return m_total; }
+    QScrollBar* scrollBar() const { return m_scroll; }
+
+    void refresh();
+    void sortBy(int column);
+    void addPart();
+    void changePart();
+    void deletePart();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    qint64 currentPart() const;
+
+    Database& m_db;
+    const Settings& m_settings;
+    qint64 m_order;
+    int m_accountType;
+    int m_sortColumn = 0;
+    int m_sortDirection = 1;
+    double m_totalValue = 0;
+    QTableWidget* m_grid;
+    QScrollBar* m_scroll;
+    QLabel* m_count;
+    QLabel* m_total;
+};
+
+} // namespace korvel
