@@ -547,8 +547,10 @@ void MainWindow::buildToolBar()
         }
         button->setProperty("buttonName", e.buttonName);
         m_toolBar->addAction(button);
-        if (QWidget* w = m_toolBar->widgetForAction(button))
+        if (QWidget* w = m_toolBar->widgetForAction(button)) {
             w->setFixedSize(27, 24);
+            w->setToolTipDuration(15000);
+        }
     }
 }
 
@@ -656,22 +658,19 @@ void MainWindow::withDatabaseClosed(const std::function<void()>& work)
     setEnabled(false);
     closeMainTable();
     m_db->close();
-    // The window comes back and reconnects whatever the work did, errors included.
-    struct Reconnect
-    {
-        MainWindow* w;
-        ~Reconnect()
-        {
-            if (!w->m_db->isOpen()) {
-                try {
-                    w->m_db->open();
-                } catch (...) {
-                }
-            }
-            w->setEnabled(true);
+    try {
+        work();
+    } catch (...) {
+        // The work's own error is the one to report; the window comes back connected if it can.
+        try {
+            m_db->open();
+        } catch (...) {
         }
-    } reconnect{this};
-    work();
+        setEnabled(true);
+        throw;
+    }
+    setEnabled(true);
+    m_db->open();
 }
 
 void MainWindow::backupNow()

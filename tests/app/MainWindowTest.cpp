@@ -4,6 +4,7 @@
 #include "app/Maintenance.h"
 #include "app/StatusPanel.h"
 #include "app/TrayIcon.h"
+#include "core/Exception.h"
 #include "data/Database.h"
 #include "data/Schema.h"
 #include "settings/Settings.h"
@@ -783,6 +784,20 @@ private slots:
         w.action(u"actionDelete"_s)->setEnabled(true);
         w.matchToolBarToMenus();
         QVERIFY(button(u"actionDelete"_s)->isEnabled());
+    }
+
+    void failedCompactionLeavesTheWindowConnected()
+    {
+        MainWindow& w = startWindow();
+        w.show();
+        QFile spare(Maintenance::spareFilePath(m_program->folder.defaultDatabasePath()));
+        QVERIFY(spare.open(QIODevice::WriteOnly));
+        spare.write("left from an earlier run");
+        spare.close();
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, w.action(u"actionCompact"_s)->trigger());
+        QVERIFY(w.isEnabled());
+        QVERIFY(w.database().isOpen());
+        QCOMPARE(w.database().scalar(u"SELECT COUNT(*) FROM MainTable"_s).toInt(), 0);
     }
 
     void restoreAndCompactCommandsReconnect()
