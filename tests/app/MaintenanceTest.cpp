@@ -325,6 +325,27 @@ private slots:
         addOrder(t.db(), 4, false);
     }
 
+    void failedRestorePutsTheOldDatabaseBack()
+    {
+        TestDatabase t;
+        addOrder(t.db(), 1, false);
+        m_settings->set(keys::BackupDir, m_backups);
+        Maintenance m(t.db(), *m_settings);
+        QVERIFY(m.makeBackup(false, QDate(2026, 2, 1)));
+        addOrder(t.db(), 2, false);
+        const QString copy = Maintenance::backupFilePath(m_backups, QDate(2026, 2, 1));
+        // The copy vanishes after it was checked, as a dropped network share would.
+        QCOMPARE(m.restoreFrom(copy, [&] { QFile::remove(copy); }), Maintenance::RestoreResult::Failed);
+        QVERIFY(t.db().isOpen());
+        QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM MainTable"_s), 2);
+        QVERIFY(!QFileInfo::exists(Maintenance::spareFilePath(t.path())));
+        QCOMPARE(scripted().messages.size(), 1);
+        QCOMPARE(scripted().messages[0].text, u"Операция восстановления завершилась неудачей\n"
+                                              u"Прежняя база данных оставлена на месте."_s);
+        QCOMPARE(scripted().messages[0].caption, u"Внимание"_s);
+        QVERIFY(scripted().messages[0].warning);
+    }
+
     void restoreCancelled()
     {
         TestDatabase t;
