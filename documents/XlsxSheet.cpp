@@ -422,6 +422,52 @@ void XlsxSheet::restyleFormattedRows(const std::function<int(int)>& restyle)
     m_modified = true;
 }
 
+void XlsxSheet::setPageSetup(const PageSetup& page)
+{
+    static const char* const sheetPrOrder[] = {"tabColor", "outlinePr", "pageSetUpPr", nullptr};
+    pugi::xml_node properties = XmlPart::insertOrdered(section("sheetPr"), "pageSetUpPr", sheetPrOrder);
+    setAttribute(properties, "fitToPage", page.fitToPage ? "1" : "0");
+
+    pugi::xml_node print = section("printOptions");
+    print.remove_attribute("horizontalCentered");
+    if (page.centerHorizontally)
+        print.append_attribute("horizontalCentered") = "1";
+    if (!print.first_attribute())
+        m_doc.child("worksheet").remove_child(print);
+
+    pugi::xml_node margins = section("pageMargins");
+    const std::pair<const char*, double> sides[] = {{"left", page.left},     {"right", page.right},
+                                                    {"top", page.top},       {"bottom", page.bottom},
+                                                    {"header", page.header}, {"footer", page.footer}};
+    for (const auto& [name, inches] : sides)
+        setAttribute(margins, name, QByteArray::number(inches, 'g', 6));
+
+    pugi::xml_node setup = section("pageSetup");
+    setAttribute(setup, "paperSize", QByteArray::number(page.paperSize));
+    setAttribute(setup, "orientation", page.landscape ? "landscape" : "portrait");
+    setAttribute(setup, "fitToWidth", QByteArray::number(page.fitWidth));
+    setAttribute(setup, "fitToHeight", QByteArray::number(page.fitHeight));
+    m_modified = true;
+}
+
+void XlsxSheet::setRowHeight(int row, double points)
+{
+    pugi::xml_node node = ensureRow(row).node;
+    node.remove_attribute("ht");
+    node.remove_attribute("customHeight");
+    if (points > 0) {
+        node.append_attribute("ht") = QByteArray::number(points, 'g', 6).constData();
+        node.append_attribute("customHeight") = "1";
+    }
+    m_modified = true;
+}
+
+double XlsxSheet::rowHeight(int row) const
+{
+    const auto it = m_rows.find(row);
+    return it == m_rows.end() ? 0 : it->second.node.attribute("ht").as_double();
+}
+
 void XlsxSheet::setSelection(const CellRange& range)
 {
     pugi::xml_node views = section("sheetViews");

@@ -16,6 +16,23 @@
 
 namespace korvel {
 
+// How the sheet is printed. Margins in inches, as the file keeps them.
+struct PageSetup
+{
+    int paperSize = 9; // A4
+    bool landscape = false;
+    bool fitToPage = true; // scaled to fitWidth x fitHeight pages
+    int fitWidth = 1;
+    int fitHeight = 1;
+    bool centerHorizontally = true;
+    double left = 0.6;
+    double right = 0.4;
+    double top = 0.5;
+    double bottom = 0.5;
+    double header = 0.3;
+    double footer = 0.3;
+};
+
 class XlsxSheet
 {
 public:
@@ -57,6 +74,11 @@ public:
     void restyleColumns(int first, int last, const std::function<int(int)>& restyle);
     // Replaces the style of every row that carries one by restyle(old style).
     void restyleFormattedRows(const std::function<int(int)>& restyle);
+
+    void setPageSetup(const PageSetup& page);
+    // Row height in points; 0 gives the row back its automatic height.
+    void setRowHeight(int row, double points);
+    double rowHeight(int row) const;
 
     // The selection and active cell the sheet opens with.
     void setSelection(const CellRange& range);

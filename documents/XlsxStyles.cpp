@@ -117,9 +117,11 @@ void XlsxStyles::index()
 {
     m_fonts.clear();
     m_fills.clear();
+    m_borders.clear();
     m_xfs.clear();
     m_fontKeys.clear();
     m_fillKeys.clear();
+    m_borderKeys.clear();
     m_xfKeys.clear();
     m_derived.clear();
     const pugi::xml_node sheet = m_doc.child("styleSheet");
@@ -127,6 +129,8 @@ void XlsxStyles::index()
         m_fonts.push_back(n);
     for (pugi::xml_node n : sheet.child("fills").children("fill"))
         m_fills.push_back(n);
+    for (pugi::xml_node n : sheet.child("borders").children("border"))
+        m_borders.push_back(n);
     for (pugi::xml_node n : sheet.child("cellXfs").children("xf"))
         m_xfs.push_back(n);
     if (m_fonts.empty()) {
@@ -229,14 +233,16 @@ int XlsxStyles::derive(int xf, const StyleChange& change)
 
     switch (change.kind) {
     case StyleChange::Bold:
+    case StyleChange::Italic:
     case StyleChange::FontName:
     case StyleChange::FontSize:
     case StyleChange::FontColor: {
         pugi::xml_node font = scratch.append_copy(m_fonts[size_t(fontIdOf(candidate))]);
-        if (change.kind == StyleChange::Bold) {
-            font.remove_child("b");
+        if (change.kind == StyleChange::Bold || change.kind == StyleChange::Italic) {
+            const char* name = change.kind == StyleChange::Bold ? "b" : "i";
+            font.remove_child(name);
             if (change.value.toBool())
-                font.prepend_child("b");
+                font.prepend_child(name);
         } else if (change.kind == StyleChange::FontName) {
             // A theme font would win over the name; the name is what was asked for.
             font.remove_child("scheme");
@@ -268,6 +274,41 @@ int XlsxStyles::derive(int xf, const StyleChange& change)
         }
         setAttribute(candidate, "fillId", QByteArray::number(fillId).constData());
         setAttribute(candidate, "applyFill", "1");
+        break;
+    }
+    case StyleChange::WrapText: {
+        pugi::xml_node alignment = candidate.child("alignment");
+        if (!alignment)
+            alignment = candidate.prepend_child("alignment");
+        alignment.remove_attribute("wrapText");
+        if (change.value.toBool())
+            alignment.append_attribute("wrapText") = "1";
+        setAttribute(candidate, "applyAlignment", "1");
+        break;
+    }
+    case StyleChange::Border: {
+        static const char* const sideOrder[] = {"left",     "right",    "top",        "bottom",
+                                                "diagonal", "vertical", "horizontal", nullptr};
+        const int borderId = candidate.attribute("borderId").as_int();
+        pugi::xml_node border = borderId >= 0 && borderId < int(m_borders.size())
+                                    ? scratch.append_copy(m_borders[size_t(borderId)])
+                                    : scratch.append_child("border");
+        for (const char* side : {"left", "right", "top", "bottom", "diagonal"})
+            XmlPart::insertOrdered(border, side, sideOrder);
+        const QList<QByteArray> sides =
+            text == "box" ? QList<QByteArray>{"left", "right", "top", "bottom"} : QList<QByteArray>{text};
+        for (const QByteArray& side : sides) {
+            pugi::xml_node line = border.child(side.constData());
+            if (!line)
+                continue;
+            while (line.first_child())
+                line.remove_child(line.first_child());
+            setAttribute(line, "style", "thin");
+            line.append_child("color").append_attribute("indexed") = "64";
+        }
+        const int id = findOrAdd(ensureContainer("borders"), m_borders, m_borderKeys, border);
+        setAttribute(candidate, "borderId", QByteArray::number(id).constData());
+        setAttribute(candidate, "applyBorder", "1");
         break;
     }
     case StyleChange::Horizontal:
@@ -311,6 +352,17 @@ CellFormat XlsxStyles::format(int xf) const
         const pugi::xml_node pattern = m_fills[size_t(fillId)].child("patternFill");
         if (QByteArray(pattern.attribute("patternType").value()) == "solid")
             f.fillRgb = colorRgb(pattern.child("fgColor"));
+    }
+    const pugi::xml_node italic = font.child("i");
+    f.italic = italic && (!italic.attribute("val") || italic.attribute("val").as_bool());
+    f.wrapText = node.child("alignment").attribute("wrapText").as_bool();
+    const int borderId = node.attribute("borderId").as_int();
+    if (borderId >= 0 && borderId < int(m_borders.size())) {
+        const pugi::xml_node border = m_borders[size_t(borderId)];
+        f.borderLeft = QString::fromUtf8(border.child("left").attribute("style").value());
+        f.borderRight = QString::fromUtf8(border.child("right").attribute("style").value());
+        f.borderTop = QString::fromUtf8(border.child("top").attribute("style").value());
+        f.borderBottom = QString::fromUtf8(border.child("bottom").attribute("style").value());
     }
     f.horizontal = QString::fromUtf8(node.child("alignment").attribute("horizontal").value());
     f.vertical = QString::fromUtf8(node.child("alignment").attribute("vertical").value());

@@ -26,6 +26,9 @@ struct StyleChange
         Horizontal,   // value: "left", "center", "right", "general"
         Vertical,     // value: "top", "center", "bottom"
         NumberFormat, // value: format code, e.g. "dd.mm.yyyy"
+        Italic,       // value: bool
+        WrapText,     // value: bool
+        Border,       // value: "left", "right", "top", "bottom" or "box"; thin lines
     };
     Kind kind;
     QVariant value;
@@ -43,6 +46,13 @@ struct CellFormat
     QString vertical;
     int numFmtId = 0;
     QString numberFormat; // the code of a custom format
+    bool italic = false;
+    bool wrapText = false;
+    // The line style of each side ("thin", ...), empty where there is none.
+    QString borderLeft;
+    QString borderRight;
+    QString borderTop;
+    QString borderBottom;
 };
 
 class XlsxStyles
@@ -82,9 +92,11 @@ private:
     pugi::xml_document m_doc;
     std::vector<pugi::xml_node> m_fonts;
     std::vector<pugi::xml_node> m_fills;
+    std::vector<pugi::xml_node> m_borders;
     std::vector<pugi::xml_node> m_xfs;
     QHash<QByteArray, int> m_fontKeys;
     QHash<QByteArray, int> m_fillKeys;
+    QHash<QByteArray, int> m_borderKeys;
     QHash<QByteArray, int> m_xfKeys;
     QHash<QString, int> m_derived;
     bool m_modified = false;

@@ -249,8 +249,35 @@ void XlsxWorkbook::removeContentTypeOverride(const QString& partName)
     m_package.setPart(u"[Content_Types].xml"_s, XmlPart::serialize(types));
 }
 
+void XlsxWorkbook::setPrintArea(const CellRange& range)
+{
+    pugi::xml_document workbook;
+    XmlPart::parse(workbook, m_package.part(m_workbookPart), m_workbookPart, m_fileName);
+    pugi::xml_node book = workbook.child("workbook");
+    QString sheetName = QString::fromUtf8(book.child("sheets").child("sheet").attribute("name").value());
+    sheetName.replace(u'\'', u"''"_s);
+    const QString area = u"'%1'!$%2$%3:$%4$%5"_s.arg(sheetName, CellRange::columnName(range.firstColumn))
+                             .arg(range.firstRow)
+                             .arg(CellRange::columnName(range.lastColumn))
+                             .arg(range.lastRow);
+    pugi::xml_node names = XmlPart::insertOrdered(book, "definedNames", WorkbookOrder);
+    pugi::xml_node name;
+    for (pugi::xml_node n : names.children("definedName"))
+        if (QByteArray(n.attribute("name").value()) == "_xlnm.Print_Area" &&
+            n.attribute("localSheetId").as_int() == 0)
+            name = n;
+    if (!name) {
+        name = names.append_child("definedName");
+        name.append_attribute("name") = "_xlnm.Print_Area";
+        name.append_attribute("localSheetId") = "0";
+    }
+    name.text() = area.toUtf8().constData();
+    m_package.setPart(m_workbookPart, XmlPart::serialize(workbook));
+}
+
 void XlsxWorkbook::save(const QString& path)
 {
+    setContentTypeOverride(m_workbookPart, m_isTemplate ? MainTemplate : MainSheet);
     if (m_sheet.isModified()) {
         if (m_sheet.formulaRemoved() && m_package.contains(u"xl/calcChain.xml"_s)) {
             // The chain would name a cell that holds no formula any more, which the

@@ -28,6 +28,10 @@ public:
     // Writes the workbook as .xlsx; throws FileError when the file cannot be written.
     void save(const QString& path);
     QString fileName() const { return m_fileName; }
+    // Whether save() writes a template (.xltx) rather than a workbook.
+    void setTemplate(bool isTemplate) { m_isTemplate = isTemplate; }
+    // The area printed of the first sheet.
+    void setPrintArea(const CellRange& range);
 
     XlsxSheet& sheet() { return m_sheet; }
     const XlsxSheet& sheet() const { return m_sheet; }
@@ -78,6 +82,7 @@ private:
     QString m_stylesPart;
     QString m_stringsPart;
     bool m_date1904 = false;
+    bool m_isTemplate = false;
     XlsxSheet m_sheet;
     XlsxStyles m_styles;
     XlsxSharedStrings m_strings;

@@ -1,0 +1,24 @@
+#pragma once
+
+// The four document templates of the workshop, written with the program's own workbook
+// layer so they can be remade after a change: the receipt on acceptance, the receipt on
+// issue, the warning to a client who is late to collect, and the notice that an order is
+// ready. Each fits one A4 page.
+
+#include <QString>
+
+namespace korvel {
+
+class TemplateMaker
+{
+public:
+    // Writes Getting.xltx, Sending.xltx, Attention.xltx and Success.xltx into folder.
+    static void makeAll(const QString& folder);
+
+    static void makeGetting(const QString& path);
+    static void makeSending(const QString& path);
+    static void makeAttention(const QString& path);
+    static void makeSuccess(const QString& path);
+};
+
+} // namespace korvel

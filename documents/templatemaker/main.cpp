@@ -1,0 +1,28 @@
+// korvel_templatemaker FOLDER: writes the four document templates into FOLDER.
+
+#include "documents/templatemaker/TemplateMaker.h"
+
+#include "core/Exception.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QTextStream>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    const QStringList args = QCoreApplication::arguments();
+    QTextStream err(stderr);
+    if (args.size() != 2) {
+        err << "usage: korvel_templatemaker FOLDER\n";
+        return 2;
+    }
+    try {
+        korvel::TemplateMaker::makeAll(args.at(1));
+    } catch (const korvel::Exception& e) {
+        err << e.message() << '\n';
+        return 1;
+    }
+    return 0;
+}

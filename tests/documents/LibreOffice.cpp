@@ -1,0 +1,42 @@
+#include "tests/documents/LibreOffice.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+namespace korvel::test {
+
+QString LibreOffice::program()
+{
+    return QStandardPaths::findExecutable(u"libreoffice"_s);
+}
+
+QString LibreOffice::convertToPdf(const QString& file, const QString& outDir)
+{
+    const QString profile = QDir(outDir).filePath(u"lo-profile"_s);
+    QProcess lo;
+    lo.setProcessChannelMode(QProcess::MergedChannels);
+    lo.start(program(), {u"-env:UserInstallation="_s + QUrl::fromLocalFile(profile).toString(),
+                         u"--headless"_s, u"--convert-to"_s, u"pdf"_s, u"--outdir"_s, outDir, file});
+    if (!lo.waitForFinished(180000)) {
+        lo.kill();
+        throw u"libreoffice did not finish: "_s + QString::fromLocal8Bit(lo.readAll());
+    }
+    const QString output = QString::fromLocal8Bit(lo.readAll());
+    if (lo.exitStatus() != QProcess::NormalExit || lo.exitCode() != 0)
+        throw u"libreoffice failed (%1): %2"_s.arg(lo.exitCode()).arg(output);
+    const QString pdf = QDir(outDir).filePath(QFileInfo(file).completeBaseName() + u".pdf"_s);
+    QFile f(pdf);
+    if (!f.open(QIODevice::ReadOnly))
+        throw u"no PDF was written: "_s + output;
+    if (!f.read(5).startsWith("%PDF-"))
+        throw u"the PDF is not one: "_s + pdf;
+    return pdf;
+}
+
+} // namespace korvel::test

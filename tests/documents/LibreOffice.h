@@ -1,0 +1,18 @@
+#pragma once
+
+// Opening a written workbook in LibreOffice, as a user's desktop would: a headless
+// conversion to PDF in a profile of its own, so parallel runs do not share one.
+
+#include <QString>
+
+namespace korvel::test {
+
+struct LibreOffice
+{
+    // Empty when libreoffice is not on PATH.
+    static QString program();
+    // Converts file into outDir; returns the PDF's path, or throws a text saying why not.
+    static QString convertToPdf(const QString& file, const QString& outDir);
+};
+
+} // namespace korvel::test

@@ -1,0 +1,180 @@
+#include "documents/DocumentGenerator.h"
+#include "documents/OoxmlSpreadsheet.h"
+#include "documents/XlsxWorkbook.h"
+#include "documents/templatemaker/TemplateMaker.h"
+#include "tests/documents/LibreOffice.h"
+#include "tests/documents/OrderFixture.h"
+#include "tests/support/TestMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+using namespace korvel;
+using korvel::test::LibreOffice;
+using korvel::test::OrderFixture;
+
+namespace {
+
+QString sourceDocuments()
+{
+    QString source = qEnvironmentVariable("KORVEL_SOURCE_DIR");
+    if (source.isEmpty())
+        source = QStringLiteral(KORVEL_SOURCE_DIR_FALLBACK);
+    return QDir(source).filePath(u"Documents"_s);
+}
+
+// A program folder holding the delivered templates.
+void installTemplates(const QString& programFolder)
+{
+    QDir().mkpath(QDir(programFolder).filePath(u"Documents"_s));
+    for (const QString& name : QDir(sourceDocuments()).entryList({u"*.xltx"_s}, QDir::Files))
+        QFile::copy(QDir(sourceDocuments()).filePath(name),
+                    QDir(programFolder).filePath(u"Documents/"_s + name));
+}
+
+QStringList allTexts(const XlsxWorkbook& book)
+{
+    QStringList texts;
+    const std::optional<CellRange> used = book.sheet().usedRange();
+    if (!used)
+        return texts;
+    for (int r = 1; r <= used->lastRow; ++r)
+        for (int c = 1; c <= used->lastColumn; ++c)
+            texts << book.cellText(r, c);
+    return texts;
+}
+
+void addTags()
+{
+    QTest::addColumn<int>("tag");
+    QTest::newRow("acceptance") << int(DocumentGenerator::Getting);
+    QTest::newRow("issue") << int(DocumentGenerator::Sending);
+    QTest::newRow("warning") << int(DocumentGenerator::Attention);
+    QTest::newRow("ready") << int(DocumentGenerator::Success);
+}
+
+QString generate(OrderFixture& f, const QString& programFolder, int tag, qint64 order)
+{
+    DocumentGenerator generator(programFolder, [programFolder] {
+        return std::make_unique<OoxmlSpreadsheet>(OoxmlSpreadsheet::defaultOutputFolder(programFolder));
+    });
+    generator.setToday([] { return QDate(2026, 3, 8); });
+    return generator.generate(tag, {f.attributes(order), f.parts(order), f.currencySuffix()});
+}
+
+} // namespace
+
+class TemplatesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void theDeliveredTemplatesAreWhatTheToolWrites()
+    {
+        QTemporaryDir made;
+        TemplateMaker::makeAll(made.path());
+        const QStringList names{u"Getting.xltx"_s, u"Sending.xltx"_s, u"Attention.xltx"_s, u"Success.xltx"_s};
+        QCOMPARE(QDir(sourceDocuments()).entryList({u"*.xltx"_s}, QDir::Files, QDir::Name),
+                 QStringList({u"Attention.xltx"_s, u"Getting.xltx"_s, u"Sending.xltx"_s, u"Success.xltx"_s}));
+        for (const QString& name : names) {
+            const ZipPackage delivered = ZipPackage::read(QDir(sourceDocuments()).filePath(name));
+            const ZipPackage fresh = ZipPackage::read(QDir(made.path()).filePath(name));
+            QCOMPARE(delivered.names(), fresh.names());
+            for (const QString& part : fresh.names())
+                QVERIFY2(delivered.part(part) == fresh.part(part), qPrintable(name + u": "_s + part));
+            QVERIFY(delivered.part(u"[Content_Types].xml"_s).contains("spreadsheetml.template.main+xml"));
+        }
+    }
+
+    void everyTemplateIsFilledForAnOrder_data() { addTags(); }
+    void everyTemplateIsFilledForAnOrder()
+    {
+        QFETCH(int, tag);
+        OrderFixture f(u"sqlite"_s);
+        QTemporaryDir program;
+        installTemplates(program.path());
+        const QString shown = generate(f, program.path(), tag, f.full);
+        QVERIFY(QFileInfo::exists(shown));
+
+        XlsxWorkbook doc;
+        doc.open(shown);
+        XlsxWorkbook original;
+        original.open(DocumentGenerator(program.path(), {}).templatePath(tag));
+
+        const QStringList texts = allTexts(doc);
+        static const QRegularExpression token(u"^\\[[A-Za-z]+\\]"_s);
+        for (const QString& text : texts)
+            QVERIFY2(!token.match(text).hasMatch(), qPrintable(text));
+        // Every template names the client, the receipt and the workshop.
+        for (const QString& value : {u"Сидорова Анна Павловна"_s, u"154"_s, u"Мастерская \"Корвель\""_s,
+                                     u"33-44-55"_s, u"Телевизор Рубин 714"_s})
+            QVERIFY2(texts.contains(value), qPrintable(value));
+        QVERIFY(allTexts(original).contains(u"[ClientName]"_s));
+
+        // The layout of the template is kept.
+        QCOMPARE(doc.sheet().mergedRanges(), original.sheet().mergedRanges());
+        QVERIFY(!doc.sheet().mergedRanges().isEmpty());
+        for (int c = 1; c <= 6; ++c)
+            QCOMPARE(doc.sheet().columnWidth(c), original.sheet().columnWidth(c));
+        const QByteArray sheetXml = doc.package().part(doc.sheetPartName());
+        QVERIFY(sheetXml.contains(R"(<pageSetUpPr fitToPage="1"/>)"));
+        QVERIFY(sheetXml.contains(R"(paperSize="9")"));
+        QCOMPARE(doc.cellFormat(1, 1).fontSize, 14.0);
+        QVERIFY(doc.cellFormat(1, 1).bold);
+        QCOMPARE(doc.cellFormat(3, 1).borderBottom, u"thin"_s);
+        QVERIFY(doc.package().part(u"[Content_Types].xml"_s).contains("spreadsheetml.sheet.main+xml"));
+    }
+
+    void theReceiptOnIssueListsThePartsAndTheSumsInWords()
+    {
+        OrderFixture f(u"sqlite"_s);
+        QTemporaryDir program;
+        installTemplates(program.path());
+        XlsxWorkbook doc;
+        doc.open(generate(f, program.path(), DocumentGenerator::Sending, f.full));
+        QCOMPARE(doc.cellText(30, 2), u"Наименование"_s);
+        const QStringList names{u"Блок питания"_s, u"Кабель"_s, u"Транзистор"_s};
+        const QStringList prices{u"350"_s, u"20,5"_s, u"45"_s};
+        for (int k = 0; k < 3; ++k) {
+            QCOMPARE(doc.cellText(31 + k, 2), names[k]);
+            QCOMPARE(doc.cellText(31 + k, 6), prices[k]);
+            QCOMPARE(doc.cellFormat(31 + k, 6).horizontal, u"right"_s);
+        }
+        const QStringList texts = allTexts(doc);
+        for (const QString& value :
+             {u"1200 руб."_s, u"Тысяча двести  руб.00 коп. "_s, u"415,5 руб."_s,
+              u"Четыреста пятьнадцать  руб.50 коп. "_s, u"1615,5 руб."_s, u"5 мес."_s, u"12.08.2026"_s,
+              u"08.03.2026"_s, u"замена строчного трансформатора"_s, u"Орлова Е.Б."_s})
+            QVERIFY2(texts.contains(value), qPrintable(value));
+    }
+
+    void generatedDocumentsOpenInLibreOffice_data() { addTags(); }
+    void generatedDocumentsOpenInLibreOffice()
+    {
+        if (LibreOffice::program().isEmpty())
+            QSKIP("libreoffice is not on PATH");
+        QFETCH(int, tag);
+        OrderFixture f(u"sqlite"_s);
+        QTemporaryDir program;
+        installTemplates(program.path());
+        const QString shown = generate(f, program.path(), tag, f.full);
+        QString pdf;
+        try {
+            pdf = LibreOffice::convertToPdf(shown, program.filePath(u"pdf"_s));
+        } catch (const QString& why) {
+            QFAIL(qPrintable(why));
+        }
+        // One A4 page each.
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        static const QRegularExpression page(u"/Type\\s*/Page[^s]"_s);
+        QCOMPARE(QString::fromLatin1(bytes).count(page), 1);
+    }
+};
+
+KORVEL_TEST_MAIN(TemplatesTest)
+#include "TemplatesTest.moc"
