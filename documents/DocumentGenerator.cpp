@@ -1,5 +1,7 @@
 #include "documents/DocumentGenerator.h"
 
+#include "documents/BusyGuard.h"
+
 #include "data/Interaction.h"
 
 #include <QCoreApplication>
@@ -12,32 +14,6 @@ using namespace Qt::StringLiterals;
 namespace korvel {
 
 namespace {
-
-// Switches the caller busy for the guard's life, and resets the progress display, so an
-// error in the middle leaves neither a disabled window nor a half-full bar behind.
-class BusyGuard
-{
-public:
-    BusyGuard(const DocumentGenerator::Busy& busy, const DocumentGenerator::Progress& progress)
-        : m_busy(busy), m_progress(progress)
-    {
-        if (m_busy)
-            m_busy(true);
-    }
-    ~BusyGuard()
-    {
-        if (m_progress)
-            m_progress(0, u" "_s);
-        if (m_busy)
-            m_busy(false);
-    }
-    BusyGuard(const BusyGuard&) = delete;
-    BusyGuard& operator=(const BusyGuard&) = delete;
-
-private:
-    const DocumentGenerator::Busy& m_busy;
-    const DocumentGenerator::Progress& m_progress;
-};
 
 bool isWholeNumber(const QString& text)
 {

@@ -14,6 +14,7 @@
 // The main window supplies the order (its attributes and parts), a progress display and a
 // busy switch; the busy switch is turned off again however the generation ends.
 
+#include "documents/BusyGuard.h"
 #include "documents/MacroExpander.h"
 #include "documents/SpreadsheetApplication.h"
 
@@ -43,10 +44,8 @@ public:
     };
 
     using SpreadsheetFactory = std::function<std::unique_ptr<SpreadsheetApplication>()>;
-    // percent 0..100 and the caption shown with it
-    using Progress = std::function<void(int percent, const QString& caption)>;
-    // true: disable the main window and its grid; false: enable them again
-    using Busy = std::function<void(bool busy)>;
+    using Progress = ProgressReport;
+    using Busy = BusySwitch;
 
     DocumentGenerator(QString programFolder, SpreadsheetFactory spreadsheet);
 

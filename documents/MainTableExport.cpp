@@ -1,0 +1,144 @@
+#include "documents/MainTableExport.h"
+
+#include <QAbstractItemModel>
+#include <QCoreApplication>
+#include <QDate>
+#include <QLocale>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace korvel {
+
+namespace {
+constexpr double SheetWidthInCharacters = 81.5;
+constexpr int FirstDataRow = 6;
+constexpr int HeaderRow = 5;
+constexpr int White = 2;
+constexpr int Grey = 16;
+} // namespace
+
+MainTableExport::MainTableExport(SpreadsheetFactory spreadsheet)
+    : m_spreadsheet(std::move(spreadsheet)), m_processEvents([] {
+          if (QCoreApplication::instance())
+              QCoreApplication::processEvents();
+      })
+{}
+
+QString MainTableExport::title(int selectionMode)
+{
+    switch (selectionMode) {
+    case 1:
+        return u"список устройств в ремонте"_s;
+    case 2:
+        return u"список отремонтированных устройств"_s;
+    case 3:
+        return u"список устройств, находящихся на гарантии"_s;
+    case 4:
+        return u"список устройств в архиве"_s;
+    case 5:
+        return u"список устройств в корзине"_s;
+    default:
+        return {};
+    }
+}
+
+QVariant MainTableExport::cellValue(const QAbstractItemModel& model, int row, int column)
+{
+    const QModelIndex index = model.index(row, column);
+    QVariant value = model.data(index, Qt::EditRole);
+    if (!value.isValid())
+        value = model.data(index, Qt::DisplayRole);
+    if (value.typeId() == QMetaType::QString) {
+        const QString text = value.toString();
+        if (text.isEmpty())
+            return {};
+        // Dates come as text from SQLite (ISO) or from a display role (short format).
+        if (text.size() == 10 && text[0].isDigit()) {
+            QDate date = QDate::fromString(text, Qt::ISODate);
+            if (!date.isValid())
+                date = QLocale().toDate(text, QLocale::ShortFormat);
+            if (date.isValid())
+                return date;
+        }
+    }
+    return value;
+}
+
+QString MainTableExport::exportTable(const QAbstractItemModel& model, const QStringList& titles,
+                                     const QList<int>& pixelWidths, int selectionMode)
+{
+    if (model.rowCount() == 0)
+        return {};
+    BusyGuard busy(m_busy, m_progress);
+    std::unique_ptr<SpreadsheetApplication> sheet = m_spreadsheet();
+    sheet->addWorkbook();
+    fill(*sheet, model, titles, pixelWidths, selectionMode);
+    sheet->selectCell(1, 1);
+    sheet->setDocumentName(u"Список устройств"_s);
+    const QString shown = sheet->show();
+    if (m_progress)
+        m_progress(0, u" "_s);
+    return shown;
+}
+
+void MainTableExport::fill(SpreadsheetApplication& sheet, const QAbstractItemModel& model,
+                           const QStringList& titles, const QList<int>& pixelWidths, int selectionMode)
+{
+    using H = SpreadsheetApplication::HorizontalAlignment;
+    const int columns = int(titles.size());
+    if (columns == 0)
+        return;
+    const QString last = CellRange::columnName(columns);
+
+    double total = 0;
+    for (int i = 0; i < columns; ++i)
+        total += pixelWidths.value(i);
+    for (int i = 1; i <= columns; ++i) {
+        const QString letter = CellRange::columnName(i);
+        if (total > 0)
+            sheet.setColumnWidth(letter + u':' + letter,
+                                 pixelWidths.value(i - 1) * SheetWidthInCharacters / total);
+        sheet.selectCell(HeaderRow, i);
+        sheet.setHorizontalAlignment(H::Center);
+        sheet.setSelectionValue(titles[i - 1]);
+        sheet.setBold(true);
+        sheet.setFontColorIndex(White);
+        sheet.setFillColorIndex(Grey);
+    }
+
+    sheet.selectAll();
+    sheet.setFontName(u"Tahoma"_s);
+    sheet.setFontSize(8);
+
+    sheet.selectRange(u"A1:"_s + last + u'1');
+    sheet.mergeSelection();
+    sheet.setSelectionValue(title(selectionMode));
+    sheet.setBold(true);
+    sheet.setHorizontalAlignment(H::Center);
+
+    sheet.selectRange(u"A2:"_s + last + u'2');
+    sheet.mergeSelection();
+    sheet.setSelectionValue(u"генерировано программой Корвель 2"_s);
+    sheet.setFontSize(6);
+    sheet.setHorizontalAlignment(H::Center);
+    sheet.setVerticalAlignment(SpreadsheetApplication::VerticalAlignment::Top);
+
+    const int rows = model.rowCount();
+    // One format call for the whole block rather than one per cell: the same cells, the same look.
+    sheet.selectRange(CellRange{FirstDataRow, 1, FirstDataRow + rows - 1, columns}.address());
+    sheet.setHorizontalAlignment(H::Left);
+    for (int k = 0; k < rows; ++k) {
+        for (int i = 0; i < columns; ++i) {
+            const QVariant value = cellValue(model, k, i);
+            if (!value.isNull())
+                sheet.setCellValue(FirstDataRow + k, i + 1, value);
+        }
+        if (m_progress)
+            m_progress(int(std::lround((k + 1) * 100.0 / rows)), u" "_s);
+        if (m_processEvents)
+            m_processEvents();
+    }
+}
+
+} // namespace korvel
