@@ -256,6 +256,13 @@ int XlsxStyles::derive(int xf, const StyleChange& change)
             if (!rgb.isEmpty())
                 font.append_child("color").append_attribute("rgb") = rgb.toUtf8().constData();
         }
+        // Spreadsheet programs write a font's properties in this order; keep to it.
+        static const char* const fontOrder[] = {"b",    "i",     "strike", "condense", "extend",  "outline",
+                                                "shadow", "u",   "vertAlign", "sz",    "color",   "name",
+                                                "family", "charset", "scheme", nullptr};
+        for (int i = 0; fontOrder[i]; ++i)
+            if (pugi::xml_node child = font.child(fontOrder[i]))
+                font.append_move(child);
         const int fontId = findOrAdd(ensureContainer("fonts"), m_fonts, m_fontKeys, font);
         setAttribute(candidate, "fontId", QByteArray::number(fontId).constData());
         setAttribute(candidate, "applyFont", "1");

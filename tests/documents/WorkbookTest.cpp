@@ -362,6 +362,57 @@ private slots:
         QCOMPARE(OoxmlSpreadsheet::defaultOutputFolder(u"/opt/korvel2"_s), u"/opt/korvel2/Output"_s);
     }
 
+    void pageSetupBordersAndTemplates()
+    {
+        OoxmlSpreadsheet sheet(path(u"out"_s));
+        sheet.addWorkbook();
+        XlsxWorkbook& book = sheet.workbook();
+        sheet.setCellText(2, 2, u"в рамке"_s);
+        book.applyStyle(CellRange::parse(u"B2"_s), {StyleChange::Border, u"box"_s});
+        book.applyStyle(CellRange::parse(u"B2"_s), {StyleChange::WrapText, true});
+        book.applyStyle(CellRange::parse(u"B2"_s), {StyleChange::Italic, true});
+        book.applyStyle(CellRange::parse(u"C3:D3"_s), {StyleChange::Border, u"bottom"_s});
+        book.sheet().setRowHeight(2, 30);
+        book.sheet().setPageSetup(PageSetup());
+        book.setPrintArea(CellRange::parse(u"A1:D5"_s));
+        book.setTemplate(true);
+        sheet.saveAs(path(u"made.xltx"_s));
+
+        XlsxWorkbook back;
+        back.open(path(u"made.xltx"_s));
+        QVERIFY(ZipPackage::read(path(u"made.xltx"_s))
+                    .part(u"[Content_Types].xml"_s)
+                    .contains("spreadsheetml.template.main+xml"));
+        const CellFormat boxed = back.cellFormat(2, 2);
+        for (const QString& side : {boxed.borderLeft, boxed.borderRight, boxed.borderTop, boxed.borderBottom})
+            QCOMPARE(side, u"thin"_s);
+        QVERIFY(boxed.wrapText);
+        QVERIFY(boxed.italic);
+        QCOMPARE(back.cellFormat(3, 4).borderBottom, u"thin"_s);
+        QCOMPARE(back.cellFormat(3, 4).borderTop, QString());
+        QCOMPARE(back.cellFormat(3, 2).borderBottom, QString());
+        QCOMPARE(back.sheet().rowHeight(2), 30.0);
+        const QByteArray xml = back.package().part(back.sheetPartName());
+        for (const char* expected :
+             {R"(<pageSetUpPr fitToPage="1"/>)", R"(<printOptions horizontalCentered="1"/>)",
+              R"(paperSize="9" orientation="portrait" fitToWidth="1" fitToHeight="1")",
+              R"(<row r="2" ht="30" customHeight="1">)"})
+            QVERIFY2(xml.contains(expected), expected);
+        QVERIFY(back.package().part(u"xl/workbook.xml"_s).contains("'Лист1'!$A$1:$D$5"));
+        // The sheet's parts come in the order the format prescribes.
+        QVERIFY(xml.indexOf("<sheetPr>") < xml.indexOf("<dimension"));
+        QVERIFY(xml.indexOf("<sheetData>") < xml.indexOf("<printOptions"));
+        QVERIFY(xml.indexOf("<printOptions") < xml.indexOf("<pageMargins"));
+        QVERIFY(xml.indexOf("<pageMargins") < xml.indexOf("<pageSetup "));
+
+        OoxmlSpreadsheet opened(path(u"out"_s));
+        opened.openTemplate(path(u"made.xltx"_s));
+        opened.saveAs(path(u"from-template.xlsx"_s));
+        QVERIFY(ZipPackage::read(path(u"from-template.xlsx"_s))
+                    .part(u"[Content_Types].xml"_s)
+                    .contains("spreadsheetml.sheet.main+xml"));
+    }
+
     void anEmptySheetHasNoUsedRange()
     {
         OoxmlSpreadsheet sheet(path(u"out"_s));
