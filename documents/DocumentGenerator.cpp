@@ -15,6 +15,28 @@ namespace korvel {
 
 namespace {
 
+// The documents by tag: template file and the menu command's text.
+struct Kind
+{
+    int tag;
+    const char16_t* file;
+    const char16_t* title;
+};
+constexpr Kind Kinds[] = {
+    {DocumentGenerator::Getting, u"Getting.xltx", u"Квитанция о получении в ремонт"},
+    {DocumentGenerator::Sending, u"Sending.xltx", u"Квитанция о выдаче аппарата"},
+    {DocumentGenerator::Attention, u"Attention.xltx", u"Предупреждение клиенту о задержке"},
+    {DocumentGenerator::Success, u"Success.xltx", u"Уведомление о выполнении заказа"},
+};
+
+const Kind* kindOf(int tag)
+{
+    for (const Kind& k : Kinds)
+        if (k.tag == tag)
+            return &k;
+    return nullptr;
+}
+
 bool isWholeNumber(const QString& text)
 {
     bool ok = false;
@@ -33,34 +55,14 @@ DocumentGenerator::DocumentGenerator(QString programFolder, SpreadsheetFactory s
 
 QString DocumentGenerator::templateName(int tag)
 {
-    switch (tag) {
-    case Getting:
-        return u"Documents/Getting.xltx"_s;
-    case Sending:
-        return u"Documents/Sending.xltx"_s;
-    case Attention:
-        return u"Documents/Attention.xltx"_s;
-    case Success:
-        return u"Documents/Success.xltx"_s;
-    default:
-        return {};
-    }
+    const Kind* kind = kindOf(tag);
+    return kind ? u"Documents/"_s + QString::fromUtf16(kind->file) : QString();
 }
 
 QString DocumentGenerator::title(int tag)
 {
-    switch (tag) {
-    case Getting:
-        return u"Квитанция о получении в ремонт"_s;
-    case Sending:
-        return u"Квитанция о выдаче аппарата"_s;
-    case Attention:
-        return u"Предупреждение клиенту о задержке"_s;
-    case Success:
-        return u"Уведомление о выполнении заказа"_s;
-    default:
-        return {};
-    }
+    const Kind* kind = kindOf(tag);
+    return kind ? QString::fromUtf16(kind->title) : QString();
 }
 
 QString DocumentGenerator::templatePath(int tag) const

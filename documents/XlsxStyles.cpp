@@ -257,9 +257,9 @@ int XlsxStyles::derive(int xf, const StyleChange& change)
                 font.append_child("color").append_attribute("rgb") = rgb.toUtf8().constData();
         }
         // Spreadsheet programs write a font's properties in this order; keep to it.
-        static const char* const fontOrder[] = {"b",    "i",     "strike", "condense", "extend",  "outline",
-                                                "shadow", "u",   "vertAlign", "sz",    "color",   "name",
-                                                "family", "charset", "scheme", nullptr};
+        static const char* const fontOrder[] = {
+            "b",         "i",  "strike", "condense", "extend", "outline", "shadow", "u",
+            "vertAlign", "sz", "color",  "name",     "family", "charset", "scheme", nullptr};
         for (int i = 0; fontOrder[i]; ++i)
             if (pugi::xml_node child = font.child(fontOrder[i]))
                 font.append_move(child);

@@ -125,6 +125,25 @@ public:
         height(row + 1, 27);
     }
 
+    // The opening of a letter to the client, rows 1 to 16: letterhead, addressee, title,
+    // greeting, the first sentence and the receipt and device it is about.
+    void letter(const QString& title, const QString& subtitle, const QString& lead)
+    {
+        letterhead();
+        addressee(5);
+        span(8, 1, 6, title, {14, true, false, Align::Center});
+        span(9, 1, 6, subtitle, Subtitle);
+        cell(11, 1, u"Уважаемый(ая)"_s);
+        span(11, 2, 6, u"[ClientName]"_s, Strong);
+        span(13, 1, 6, lead);
+        cell(14, 1, u"Квитанция №"_s);
+        cell(14, 2, u"[DocNum]"_s, Strong);
+        cell(14, 3, u"от"_s, RightLabel);
+        cell(14, 4, u"[GetDate]"_s);
+        field(15, u"Аппарат:"_s, u"[HardwareFullName]"_s, Strong);
+        field(16, u"Заводской №:"_s, u"[HardwareNumber]"_s);
+    }
+
     void save(const QString& path, int lastRow)
     {
         XlsxWorkbook& book = m_sheet.workbook();
@@ -309,20 +328,8 @@ void TemplateMaker::makeSending(const QString& path)
 void TemplateMaker::makeAttention(const QString& path)
 {
     Page p;
-    p.letterhead();
-    p.addressee(5);
-    p.span(8, 1, 6, u"ПРЕДУПРЕЖДЕНИЕ"_s, {14, true, false, Align::Center});
-    p.span(9, 1, 6, u"о необходимости получить аппарат из ремонта"_s, Subtitle);
-
-    p.cell(11, 1, u"Уважаемый(ая)"_s);
-    p.span(11, 2, 6, u"[ClientName]"_s, Strong);
-    p.span(13, 1, 6, u"Ремонт Вашего аппарата выполнен:"_s);
-    p.cell(14, 1, u"Квитанция №"_s);
-    p.cell(14, 2, u"[DocNum]"_s, Strong);
-    p.cell(14, 3, u"от"_s, RightLabel);
-    p.cell(14, 4, u"[GetDate]"_s);
-    p.field(15, u"Аппарат:"_s, u"[HardwareFullName]"_s, Strong);
-    p.field(16, u"Заводской №:"_s, u"[HardwareNumber]"_s);
+    p.letter(u"ПРЕДУПРЕЖДЕНИЕ"_s, u"о необходимости получить аппарат из ремонта"_s,
+             u"Ремонт Вашего аппарата выполнен:"_s);
     p.field(17, u"К оплате:"_s, u"[FullPrice]"_s, Strong);
 
     p.span(
@@ -353,20 +360,7 @@ void TemplateMaker::makeAttention(const QString& path)
 void TemplateMaker::makeSuccess(const QString& path)
 {
     Page p;
-    p.letterhead();
-    p.addressee(5);
-    p.span(8, 1, 6, u"УВЕДОМЛЕНИЕ"_s, {14, true, false, Align::Center});
-    p.span(9, 1, 6, u"о выполнении заказа"_s, Subtitle);
-
-    p.cell(11, 1, u"Уважаемый(ая)"_s);
-    p.span(11, 2, 6, u"[ClientName]"_s, Strong);
-    p.span(13, 1, 6, u"Сообщаем, что ремонт Вашего аппарата выполнен."_s);
-    p.cell(14, 1, u"Квитанция №"_s);
-    p.cell(14, 2, u"[DocNum]"_s, Strong);
-    p.cell(14, 3, u"от"_s, RightLabel);
-    p.cell(14, 4, u"[GetDate]"_s);
-    p.field(15, u"Аппарат:"_s, u"[HardwareFullName]"_s, Strong);
-    p.field(16, u"Заводской №:"_s, u"[HardwareNumber]"_s);
+    p.letter(u"УВЕДОМЛЕНИЕ"_s, u"о выполнении заказа"_s, u"Сообщаем, что ремонт Вашего аппарата выполнен."_s);
     p.field(17, u"Выполнено:"_s, u"[HardwareDiagnose]"_s, Tall);
     p.height(17, 40);
     p.field(18, u"Мастер:"_s, u"[MasterName]"_s);
