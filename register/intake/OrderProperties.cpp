@@ -1,0 +1,219 @@
+#include "register/intake/OrderProperties.h"
+
+#include "core/Exception.h"
+#include "data/Addition.h"
+#include "data/Database.h"
+#include "register/MainTableQuery.h"
+
+#include <QSqlQuery>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace korvel {
+
+QString OrderProperties::noMaster()
+{
+    return u"не определен"_s;
+}
+
+OrderProperties::OrderProperties(Database& db, const Settings& settings, qint64 orderId)
+    : m_db(db), m_settings(settings), m_attributes(db, settings), m_orderId(orderId)
+{
+    QSqlQuery q = m_db.query(MainTableQuery::forOrder(orderId));
+    if (q.next())
+        m_order = q.record();
+}
+
+int OrderProperties::status() const
+{
+    return m_order.value(u"Status"_s).toInt();
+}
+
+QString OrderProperties::attribute(int code) const
+{
+    return m_attributes.value(m_order, code);
+}
+
+QString OrderProperties::stateText(int selectionMode)
+{
+    switch (selectionMode) {
+    case 1:
+        return u"находится в ремонте"_s;
+    case 2:
+        return u"отремонтирован"_s;
+    case 3:
+        return u"выдан и находится на гарантии"_s;
+    case 4:
+        return u"находится в архиве"_s;
+    case 5:
+        return u"удален и находится в корзине"_s;
+    default:
+        return {};
+    }
+}
+
+QString OrderProperties::qualityText(const QString& priority)
+{
+    if (priority == u"0")
+        return u"обычный клиент"_s;
+    if (priority == u"1")
+        return u"в черном списке"_s;
+    if (priority == u"2")
+        return u"в белом списке"_s;
+    return {};
+}
+
+QList<NamedItem> OrderProperties::masters() const
+{
+    QList<NamedItem> list;
+    QSqlQuery q = m_db.query(
+        u"SELECT Id, COALESCE(LastName, '') || ' ' || substr(COALESCE(FirstName, ''), 1, 1) || '.' || "
+        u"substr(COALESCE(FatherName, ''), 1, 1) || '.' FROM Users "
+        u"ORDER BY COALESCE(LastName, '') || ' ' || COALESCE(FirstName, '') || ' ' || COALESCE(FatherName, ''), Id"_s);
+    while (q.next())
+        list.append({q.value(0).toLongLong(), q.value(1).toString()});
+    return list;
+}
+
+QStringList OrderProperties::typeNames() const
+{
+    QStringList names;
+    QSqlQuery q = m_db.query(u"SELECT Name FROM Types ORDER BY Name, Id"_s);
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+QStringList OrderProperties::firmNames() const
+{
+    QStringList names;
+    QSqlQuery q = m_db.query(u"SELECT Name FROM Firms ORDER BY Name, Id"_s);
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+QString OrderProperties::masterName() const
+{
+    const qint64 id = m_order.value(u"MasterId"_s).toLongLong();
+    if (id == 0)
+        return {};
+    for (const NamedItem& m : masters())
+        if (m.id == id)
+            return m.name;
+    return {};
+}
+
+std::optional<qint64> OrderProperties::masterIdByName(const QString& shortName) const
+{
+    if (shortName == noMaster())
+        return 0;
+    for (const NamedItem& m : masters())
+        if (m.name == shortName)
+            return m.id;
+    return std::nullopt;
+}
+
+PartsSummary OrderProperties::parts() const
+{
+    PartsSummary s;
+    const QString suffix = CurrencySuffix(m_settings);
+    // Money adds up in ten-thousandths, so a long list of kopecks does not drift.
+    qint64 total = 0;
+    QSqlQuery q =
+        m_db.query(u"SELECT Name, Price FROM Details WHERE HardwareId = %1 ORDER BY Id"_s.arg(m_orderId));
+    while (q.next()) {
+        const double price = q.value(1).toDouble();
+        total += std::llround(price * 10000.0);
+        ++s.count;
+        s.lines << u"%1. %2 (%3%4)"_s.arg(s.count).arg(q.value(0).toString(), DecimalText(price), suffix);
+    }
+    s.countText = QString::number(s.count) + u" шт."_s;
+    s.sumText = DecimalText(double(total) / 10000.0) + suffix;
+    return s;
+}
+
+std::optional<qint64> OrderProperties::rowOf(const QString& table) const
+{
+    const QVariant id =
+        m_db.scalar(u"SELECT MIN(Id) FROM %1 WHERE HardwareId = %2"_s.arg(table).arg(m_orderId));
+    return id.isNull() ? std::nullopt : std::optional<qint64>(id.toLongLong());
+}
+
+RepairInfo OrderProperties::repair() const
+{
+    RepairInfo info;
+    const std::optional<qint64> row = rowOf(u"Repaired"_s);
+    if (!row)
+        return info;
+    QSqlQuery q = m_db.query(u"SELECT Diagnose, Price FROM Repaired WHERE Id = %1"_s.arg(*row));
+    if (!q.next())
+        return info;
+    info.exists = true;
+    info.work = q.value(0).isNull() ? QString() : q.value(0).toString();
+    info.price = q.value(1).isNull() ? u"0"_s : DecimalText(q.value(1).toDouble());
+    return info;
+}
+
+IssueInfo OrderProperties::issue(const QDate& today) const
+{
+    IssueInfo info;
+    const std::optional<qint64> row = rowOf(u"Sended"_s);
+    if (!row)
+        return info;
+    QSqlQuery q = m_db.query(u"SELECT SendDate, GuarantyDate FROM Sended WHERE Id = %1"_s.arg(*row));
+    if (!q.next())
+        return info;
+    info.exists = true;
+    info.sendDate = q.value(0).toDate();
+    info.months = attribute(OrderAttribute::WarrantyLength);
+    info.endDate = attribute(OrderAttribute::WarrantyEnd);
+    info.presence = info.months == u"0 мес." ? u"отсутствует или закончилась"_s : u"присутствует"_s;
+    const QDate end = q.value(1).toDate();
+    if (end.isValid())
+        info.remaining = today > end ? u"кончилась"_s : QString::number(today.daysTo(end)) + u" дней"_s;
+    return info;
+}
+
+std::optional<qint64> OrderProperties::idByName(const QString& table, const QString& name) const
+{
+    const QVariant id = m_db.scalar(u"SELECT Id FROM %1 WHERE Name = ? ORDER BY Id"_s.arg(table), {name});
+    return id.isNull() ? std::nullopt : std::optional<qint64>(id.toLongLong());
+}
+
+void OrderProperties::save(const PropertiesChanges& c)
+{
+    const QString order = u"MainTable"_s;
+    if (c.masterName)
+        if (const std::optional<qint64> id = masterIdByName(*c.masterName))
+            m_db.setField(order, m_orderId, u"MasterId"_s, *id);
+    m_db.setField(order, m_orderId, u"GetDate"_s,
+                  c.intakeDate.isValid() ? QVariant(c.intakeDate) : QVariant());
+    if (c.typeName)
+        if (const std::optional<qint64> id = idByName(u"Types"_s, *c.typeName))
+            m_db.setField(order, m_orderId, u"Type"_s, *id);
+    if (c.firmName)
+        if (const std::optional<qint64> id = idByName(u"Firms"_s, *c.firmName))
+            m_db.setField(order, m_orderId, u"Firm"_s, *id);
+    m_db.setField(order, m_orderId, u"Model"_s, c.model);
+    m_db.setField(order, m_orderId, u"Number"_s, c.serialNumber);
+    m_db.setField(order, m_orderId, u"Attention1"_s, c.urgent);
+    m_db.setField(order, m_orderId, u"MemoField"_s, c.notes);
+    m_db.setField(order, m_orderId, u"Diagnose"_s, c.statedFault);
+
+    if (c.saveRepair) {
+        if (const std::optional<qint64> row = rowOf(u"Repaired"_s)) {
+            m_db.setField(u"Repaired"_s, *row, u"Diagnose"_s, c.work);
+            const std::optional<double> price = DecimalFromText(c.price);
+            if (!price)
+                throw Exception(u"\"%1\" не является числом"_s.arg(c.price));
+            m_db.setField(u"Repaired"_s, *row, u"Price"_s, *price);
+        }
+    }
+    if (c.saveIssue && c.sendDate.isValid())
+        if (const std::optional<qint64> row = rowOf(u"Sended"_s))
+            m_db.setField(u"Sended"_s, *row, u"SendDate"_s, c.sendDate);
+}
+
+} // namespace korvel
