@@ -1,0 +1,124 @@
+#include "access/AccountsBook.h"
+
+#include "access/PasswordHash.h"
+#include "data/Database.h"
+
+#include <QSqlQuery>
+
+using namespace Qt::StringLiterals;
+
+namespace korvel {
+
+namespace {
+
+const QString Table = u"Passwords"_s;
+
+AccountRow rowFrom(const QSqlQuery& q)
+{
+    return {q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toInt()};
+}
+
+} // namespace
+
+AccountsBook::AccountsBook(Database& db) : m_db(db) {}
+
+bool AccountsBook::hasAccounts() const
+{
+    return m_db.scalar(u"SELECT COUNT(*) FROM Passwords"_s).toLongLong() > 0;
+}
+
+QList<AccountRow> AccountsBook::ofType(int userType) const
+{
+    QSqlQuery q = m_db.query(
+        u"SELECT Id, Login, UserType FROM Passwords WHERE UserType = %1 ORDER BY Id"_s.arg(userType));
+    QList<AccountRow> rows;
+    while (q.next())
+        rows << rowFrom(q);
+    return rows;
+}
+
+std::optional<AccountRow> AccountsBook::account(qint64 id) const
+{
+    QSqlQuery q = m_db.query(u"SELECT Id, Login, UserType FROM Passwords WHERE Id = %1"_s.arg(id));
+    if (!q.next())
+        return std::nullopt;
+    return rowFrom(q);
+}
+
+AccountRefusal AccountsBook::add(const QString& login, const QString& password, int userType)
+{
+    if (login.isEmpty() || password.isEmpty())
+        return AccountRefusal::EmptyField;
+    const QString sameLogin =
+        u"SELECT COUNT(*) FROM Passwords WHERE "_s + m_db.dialect().equalsIgnoringCase(u"Login"_s, u"?"_s);
+    if (m_db.scalar(sameLogin, {login}).toLongLong() > 0)
+        return AccountRefusal::LoginExists;
+    // Upper-casing folds what lower-casing keeps apart ("ß" and "ss"), so look once more.
+    QSqlQuery all = m_db.query(u"SELECT Login FROM Passwords ORDER BY Id"_s);
+    const QString typedUpper = login.toUpper();
+    while (all.next())
+        if (all.value(0).toString().toUpper() == typedUpper)
+            return AccountRefusal::SameUser;
+    m_db.append(Table, {login, PasswordHash::hash(password), userType});
+    return AccountRefusal::None;
+}
+
+AccountRefusal AccountsBook::change(qint64 id, const QString& login, const QString& password, int userType)
+{
+    if (login.isEmpty() || password.isEmpty())
+        return AccountRefusal::EmptyField;
+    const QString stored = PasswordHash::hash(password);
+    // A login without its new password would lock its holder out.
+    m_db.transaction([&] {
+        m_db.setField(Table, id, u"Login"_s, login);
+        m_db.setField(Table, id, u"Pass"_s, stored);
+        m_db.setField(Table, id, u"UserType"_s, userType);
+    });
+    return AccountRefusal::None;
+}
+
+bool AccountsBook::remove(qint64 id)
+{
+    bool removed = false;
+    m_db.transaction([&] {
+        removed = m_db.scalar(u"SELECT COUNT(*) FROM Passwords WHERE Id = %1"_s.arg(id)).toLongLong() > 0;
+        if (removed)
+            m_db.exec(u"DELETE FROM Passwords WHERE Id = %1"_s.arg(id));
+    });
+    return removed;
+}
+
+std::optional<AccountRow> AccountsBook::authenticate(const QString& login, const QString& password) const
+{
+    QSqlQuery q = m_db.query(u"SELECT Id, Login, UserType, Pass FROM Passwords WHERE "_s +
+                                 m_db.dialect().equalsIgnoringCase(u"Login"_s, u"?"_s) + u" ORDER BY Id"_s,
+                             {login});
+    while (q.next())
+        if (PasswordHash::matches(q.value(3).toString(), password))
+            return rowFrom(q);
+    return std::nullopt;
+}
+
+Refusal AccountsBook::message(AccountRefusal refusal)
+{
+    switch (refusal) {
+    case AccountRefusal::None:
+        return {};
+    case AccountRefusal::EmptyField:
+        return {
+            u"Вы не заполнили необходимые для продолжения операции поля. Будьте внимательны при заполнении "
+            u"таких данных."_s,
+            u"Учетные записи"_s};
+    case AccountRefusal::LoginExists:
+        return {
+            u"Пользователь с таким Login'ом уже существует. Пожалуйста, будьте внимательны при заполнении "
+            u"таких данных."_s,
+            u"Добавление пользователя"_s};
+    case AccountRefusal::SameUser:
+        return {u"Такой пользователь уже существует. Пожалуйста, будьте внимательнее."_s,
+                u"Пользователь уже существует"_s};
+    }
+    return {};
+}
+
+} // namespace korvel

@@ -1,0 +1,61 @@
+#pragma once
+
+// The login accounts (table Passwords) and every statement on them: the list by account
+// type, adding with its duplicate checks, changing, deleting, and finding the account a
+// login and password open. Logins typed by a user always travel as bound parameters.
+// Passwords are stored only in their hash form and are never handed out again.
+
+#include "access/Rights.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace korvel {
+
+class Database;
+
+struct AccountRow
+{
+    qint64 id = 0;
+    QString login;
+    int userType = 0;
+};
+
+// Why an account could not be saved.
+enum class AccountRefusal
+{
+    None,
+    EmptyField,  // login or password left empty
+    LoginExists, // the database already has that login in some letter case
+    SameUser,    // a stored login reads the same once both are upper-cased
+};
+
+class AccountsBook
+{
+public:
+    explicit AccountsBook(Database& db);
+
+    bool hasAccounts() const;
+    // Accounts of one type, in the database's natural order.
+    QList<AccountRow> ofType(int userType) const;
+    std::optional<AccountRow> account(qint64 id) const;
+
+    AccountRefusal add(const QString& login, const QString& password, int userType);
+    // Login, a new password and the type; the login is not compared with other accounts.
+    AccountRefusal change(qint64 id, const QString& login, const QString& password, int userType);
+    // False when no account has that Id (already gone).
+    bool remove(qint64 id);
+
+    // The first account, in the database's order, whose login equals the typed one in any
+    // letter case and whose password matches exactly.
+    std::optional<AccountRow> authenticate(const QString& login, const QString& password) const;
+
+    // The message a refusal shows; an empty text for None.
+    static Refusal message(AccountRefusal refusal);
+
+private:
+    Database& m_db;
+};
+
+} // namespace korvel
