@@ -18,11 +18,26 @@ QString LibreOffice::program()
 
 QString LibreOffice::convertToPdf(const QString& file, const QString& outDir)
 {
+    const QString pdf = convert(file, outDir, u"pdf"_s, u"pdf"_s);
+    QFile f(pdf);
+    if (!f.open(QIODevice::ReadOnly) || !f.read(5).startsWith("%PDF-"))
+        throw u"the PDF is not one: "_s + pdf;
+    return pdf;
+}
+
+QString LibreOffice::resaveAsXlsx(const QString& file, const QString& outDir)
+{
+    return convert(file, outDir, u"xlsx:Calc MS Excel 2007 XML"_s, u"xlsx"_s);
+}
+
+QString LibreOffice::convert(const QString& file, const QString& outDir, const QString& filter,
+                             const QString& extension)
+{
     const QString profile = QDir(outDir).filePath(u"lo-profile"_s);
     QProcess lo;
     lo.setProcessChannelMode(QProcess::MergedChannels);
     lo.start(program(), {u"-env:UserInstallation="_s + QUrl::fromLocalFile(profile).toString(),
-                         u"--headless"_s, u"--convert-to"_s, u"pdf"_s, u"--outdir"_s, outDir, file});
+                         u"--headless"_s, u"--convert-to"_s, filter, u"--outdir"_s, outDir, file});
     if (!lo.waitForFinished(180000)) {
         lo.kill();
         throw u"libreoffice did not finish: "_s + QString::fromLocal8Bit(lo.readAll());
@@ -30,13 +45,10 @@ QString LibreOffice::convertToPdf(const QString& file, const QString& outDir)
     const QString output = QString::fromLocal8Bit(lo.readAll());
     if (lo.exitStatus() != QProcess::NormalExit || lo.exitCode() != 0)
         throw u"libreoffice failed (%1): %2"_s.arg(lo.exitCode()).arg(output);
-    const QString pdf = QDir(outDir).filePath(QFileInfo(file).completeBaseName() + u".pdf"_s);
-    QFile f(pdf);
-    if (!f.open(QIODevice::ReadOnly))
-        throw u"no PDF was written: "_s + output;
-    if (!f.read(5).startsWith("%PDF-"))
-        throw u"the PDF is not one: "_s + pdf;
-    return pdf;
+    const QString written = QDir(outDir).filePath(QFileInfo(file).completeBaseName() + u'.' + extension);
+    if (!QFileInfo(written).isFile() || QFileInfo(written).size() == 0)
+        throw u"nothing was written: "_s + output;
+    return written;
 }
 
 } // namespace korvel::test

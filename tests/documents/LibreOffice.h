@@ -13,6 +13,12 @@ struct LibreOffice
     static QString program();
     // Converts file into outDir; returns the PDF's path, or throws a text saying why not.
     static QString convertToPdf(const QString& file, const QString& outDir);
+    // Saves file again as LibreOffice writes .xlsx; returns the new file's path.
+    static QString resaveAsXlsx(const QString& file, const QString& outDir);
+
+private:
+    static QString convert(const QString& file, const QString& outDir, const QString& filter,
+                           const QString& extension);
 };
 
 } // namespace korvel::test

@@ -151,6 +151,46 @@ private slots:
             QVERIFY2(texts.contains(value), qPrintable(value));
     }
 
+    // A template edited and saved in LibreOffice is still a template the program fills.
+    void aTemplateSavedByLibreOfficeIsFilledToo_data() { addTags(); }
+    void aTemplateSavedByLibreOfficeIsFilledToo()
+    {
+        if (LibreOffice::program().isEmpty())
+            QSKIP("libreoffice is not on PATH");
+        QFETCH(int, tag);
+        OrderFixture f(u"sqlite"_s);
+        QTemporaryDir program;
+        installTemplates(program.path());
+        const QString templatePath = DocumentGenerator(program.path(), {}).templatePath(tag);
+        QString resaved;
+        try {
+            resaved = LibreOffice::resaveAsXlsx(templatePath, program.filePath(u"resaved"_s));
+        } catch (const QString& why) {
+            QFAIL(qPrintable(why));
+        }
+        QFile::remove(templatePath);
+        QVERIFY(QFile::copy(resaved, templatePath));
+
+        XlsxWorkbook original;
+        original.open(templatePath);
+        QVERIFY(allTexts(original).contains(u"[ClientName]"_s));
+        XlsxWorkbook doc;
+        doc.open(generate(f, program.path(), tag, f.full));
+        static const QRegularExpression token(u"^\\[[A-Za-z]+\\]"_s);
+        const QStringList texts = allTexts(doc);
+        for (const QString& text : texts)
+            QVERIFY2(!token.match(text).hasMatch(), qPrintable(text));
+        QVERIFY(texts.contains(u"Сидорова Анна Павловна"_s));
+        QVERIFY(texts.contains(u"Мастерская \"Корвель\""_s));
+        QCOMPARE(doc.sheet().mergedRanges(), original.sheet().mergedRanges());
+        QCOMPARE(doc.cellFormat(1, 1).fontSize, 14.0);
+        QVERIFY(doc.cellFormat(1, 1).bold);
+        // LibreOffice's own parts come through.
+        QVERIFY(doc.package().contains(u"docProps/app.xml"_s));
+        QCOMPARE(doc.package().part(u"docProps/app.xml"_s),
+                 ZipPackage::read(resaved).part(u"docProps/app.xml"_s));
+    }
+
     void generatedDocumentsOpenInLibreOffice_data() { addTags(); }
     void generatedDocumentsOpenInLibreOffice()
     {
