@@ -128,8 +128,11 @@ private slots:
         Fixture f;
         Login dialog(f.tdb.db(), f.settings, Login::Purpose::Start);
         dialog.show();
-        QTest::keyClicks(passwordBox(&dialog), u"d1"_s);
         QTest::keyClicks(loginBox(&dialog), u"dispatch"_s);
+        QTest::keyClick(loginBox(&dialog), Qt::Key_Return); // no password yet: one failure, not two
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(scripted().messages.size(), 1);
+        QTest::keyClicks(passwordBox(&dialog), u"d1"_s);
         QTest::keyClick(loginBox(&dialog), Qt::Key_Enter);
         QVERIFY(!dialog.isVisible());
         QCOMPARE(dialog.outcome().accountType, 2);
