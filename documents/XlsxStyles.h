@@ -65,7 +65,7 @@ public:
     static constexpr int ColorIndexAutomatic = -4105;
 
     void load(const QByteArray& bytes, const QString& partName, const QString& fileName);
-    // A part with one font (Calibri 11), the two reserved fills, one border and format 0.
+    // A part with one font (Calibri 11, no theme needed), the two reserved fills, one border and format 0.
     void createDefault();
     QByteArray serialize() const;
     bool isModified() const { return m_modified; }
