@@ -76,7 +76,6 @@ void FindedList::showAt(const QPoint& topLeft)
 {
     move(topLeft);
     show();
-    raise();
 }
 
 } // namespace korvel

@@ -12,6 +12,16 @@ using namespace Qt::StringLiterals;
 
 namespace korvel {
 
+namespace {
+
+// A cleared field is stored as an empty text, not as a missing value.
+QString stored(const QString& text)
+{
+    return text.isNull() ? u""_s : text;
+}
+
+} // namespace
+
 QString OrderProperties::noMaster()
 {
     return u"не определен"_s;
@@ -76,22 +86,23 @@ QList<NamedItem> OrderProperties::masters() const
     return list;
 }
 
-QStringList OrderProperties::typeNames() const
+QStringList OrderProperties::names(const QString& table) const
 {
     QStringList names;
-    QSqlQuery q = m_db.query(u"SELECT Name FROM Types ORDER BY Name, Id"_s);
+    QSqlQuery q = m_db.query(u"SELECT Name FROM %1 ORDER BY Name, Id"_s.arg(table));
     while (q.next())
         names << q.value(0).toString();
     return names;
 }
 
+QStringList OrderProperties::typeNames() const
+{
+    return names(u"Types"_s);
+}
+
 QStringList OrderProperties::firmNames() const
 {
-    QStringList names;
-    QSqlQuery q = m_db.query(u"SELECT Name FROM Firms ORDER BY Name, Id"_s);
-    while (q.next())
-        names << q.value(0).toString();
-    return names;
+    return names(u"Firms"_s);
 }
 
 QString OrderProperties::masterName() const
@@ -196,15 +207,15 @@ void OrderProperties::save(const PropertiesChanges& c)
     if (c.firmName)
         if (const std::optional<qint64> id = idByName(u"Firms"_s, *c.firmName))
             m_db.setField(order, m_orderId, u"Firm"_s, *id);
-    m_db.setField(order, m_orderId, u"Model"_s, c.model);
-    m_db.setField(order, m_orderId, u"Number"_s, c.serialNumber);
+    m_db.setField(order, m_orderId, u"Model"_s, stored(c.model));
+    m_db.setField(order, m_orderId, u"Number"_s, stored(c.serialNumber));
     m_db.setField(order, m_orderId, u"Attention1"_s, c.urgent);
-    m_db.setField(order, m_orderId, u"MemoField"_s, c.notes);
-    m_db.setField(order, m_orderId, u"Diagnose"_s, c.statedFault);
+    m_db.setField(order, m_orderId, u"MemoField"_s, stored(c.notes));
+    m_db.setField(order, m_orderId, u"Diagnose"_s, stored(c.statedFault));
 
     if (c.saveRepair) {
         if (const std::optional<qint64> row = rowOf(u"Repaired"_s)) {
-            m_db.setField(u"Repaired"_s, *row, u"Diagnose"_s, c.work);
+            m_db.setField(u"Repaired"_s, *row, u"Diagnose"_s, stored(c.work));
             const std::optional<double> price = DecimalFromText(c.price);
             if (!price)
                 throw Exception(u"\"%1\" не является числом"_s.arg(c.price));

@@ -104,6 +104,7 @@ public:
     void save(const PropertiesChanges& changes);
 
 private:
+    QStringList names(const QString& table) const;
     std::optional<qint64> rowOf(const QString& table) const;
     std::optional<qint64> idByName(const QString& table, const QString& name) const;
 

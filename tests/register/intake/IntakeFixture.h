@@ -9,6 +9,7 @@
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QComboBox>
 #include <QDate>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -91,6 +92,23 @@ inline void typeKeys(QWidget* widget, const QString& text)
         else
             QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
+}
+
+// A control of a window by its object name; a missing one ends the test run.
+template <typename T = QWidget> T* child(QWidget* window, const QString& name)
+{
+    T* w = window->findChild<T*>(name);
+    if (!w)
+        qFatal("no control %s", qPrintable(name));
+    return w;
+}
+
+inline QStringList items(QComboBox* combo)
+{
+    QStringList list;
+    for (int i = 0; i < combo->count(); ++i)
+        list << combo->itemText(i);
+    return list;
 }
 
 // The last message shown, as "caption: text".
