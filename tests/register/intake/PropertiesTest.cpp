@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -448,8 +449,14 @@ void PropertiesTest::linksLeaveListsAlone()
     for (qsizetype i = 0; i < links.size(); ++i) {
         auto* link = d.get<QLabel>(links.at(i));
         QCOMPARE(link->text(), texts.at(i));
-        QTest::mouseMove(link);
+        QVERIFY(!link->font().underline());
+        QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), link->mapToGlobal(QPointF(2, 2)));
+        QApplication::sendEvent(link, &enter);
+        QVERIFY(link->font().underline());
         QTest::mouseClick(link, Qt::LeftButton);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(link, &leave);
+        QVERIFY(!link->font().underline());
     }
     QCOMPARE(d.opened,
              (QList<ReferenceList>{ReferenceList::Staff, ReferenceList::Types, ReferenceList::Firms}));
