@@ -17,7 +17,6 @@
 #include "register/gui/PeriodMenus.h"
 #include "settings/Settings.h"
 #include "settings/editors/ToolBarConfigDialog.h"
-#include "settings/editors/ToolBarLayout.h"
 #include "settings/editors/VisibleColumnsDialog.h"
 
 #include <QLabel>
@@ -129,6 +128,8 @@ void MainTableController::rebuildColumns()
 
 void MainTableController::refresh()
 {
+    if (m_grid->model()->columns().isEmpty()) // after the connection was reopened
+        rebuildColumns();
     const qint64 keep = m_grid->currentOrder();
     const RowColors colors{ColorFromWindows(settings().get(keys::Attention1Color)),
                            ColorFromWindows(settings().get(keys::Attention2Color)),
@@ -202,25 +203,6 @@ void MainTableController::sortBy(int column)
     refresh();
 }
 
-void MainTableController::buildToolBar()
-{
-    // Each button is the menu's own action, so it runs that command and greys with it.
-    QToolBar* bar = m_window->commandBar();
-    bar->clear();
-    for (const ToolBarEntry& e : ToolBarLayout::toolbar(db())) {
-        if (e.separator) {
-            bar->addSeparator();
-            continue;
-        }
-        QAction* command = m_window->action(e.buttonName);
-        if (!command)
-            continue;
-        if (command->icon().isNull())
-            command->setIcon(ImageList::icon(e.image));
-        bar->addAction(command);
-    }
-}
-
 void MainTableController::openColumnChooser()
 {
     VisibleColumnsDialog dialog(db(), settings(), m_window);
@@ -234,7 +216,8 @@ void MainTableController::openToolBarEditor()
 {
     ToolBarConfigDialog dialog(db(), settings(), &ImageList::icon, m_window);
     if (dialog.exec() == QDialog::Accepted)
-        buildToolBar();
+        m_window->buildToolBar();
+    m_window->matchToolBarToMenus();
 }
 
 void MainTableController::refillFilterTree()

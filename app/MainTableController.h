@@ -1,8 +1,8 @@
 #pragma once
 
 // The main table's part of the main window: the grid with its model, the filter panel,
-// the month and year menus, the toolbar built from the database, and which commands fit
-// the current mode. RefreshMainTable lives here.
+// the month and year menus, and which commands fit the current mode. RefreshMainTable
+// lives here.
 
 #include "register/MainState.h"
 
@@ -41,7 +41,6 @@ public:
     QSqlRecord currentOrder() const;
     void selectOrder(qint64 id);
 
-    void buildToolBar();
     void rebuildColumns();
     void openColumnChooser();
     void openToolBarEditor();

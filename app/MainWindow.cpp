@@ -54,7 +54,7 @@ struct CommandDef
 
 // Every command of the main menu. The object names are referred to by the database's
 // toolbar rows, so they must not change.
-const CommandDef Commands[] = {
+const CommandDef CommandTable[] = {
     {u"actionStaff", u"Работники организации...", u"", u"Работа с данными о мастерах организации", 0},
     {u"actionAccounts", u"Учетные записи пользователей...", u"", u"", 0},
     {u"actionFirms", u"Категории фирм-производителей...", u"",
@@ -195,7 +195,7 @@ void MainWindow::buildCommands()
     QHash<QString, int> images;
     for (const ToolButtonDef& b : Schema::toolButtons())
         images.insert(b.buttonName, b.image);
-    for (const CommandDef& c : Commands) {
+    for (const CommandDef& c : CommandTable) {
         auto* a = new QAction(str(c.caption), this);
         a->setObjectName(str(c.name));
         if (c.shortcut[0] != 0)

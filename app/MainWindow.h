@@ -27,8 +27,10 @@ class QToolButton;
 
 namespace korvel {
 
+class Commands;
 class Database;
 class InstanceGuard;
+class MainTableController;
 class Maintenance;
 class Settings;
 class Splash;
@@ -60,6 +62,8 @@ public:
     const ProgramFolder& folder() const { return m_folder; }
 
     StatusPanel* statusPanel() const { return m_status; }
+    // The grid, its model and the filter panel; null before the start sequence.
+    MainTableController* mainTable() const { return m_table; }
     // Where the grid, the filter panel and the empty-table panel go.
     QWidget* tableArea() const { return m_tableArea; }
     QMenu* gridPopup() const { return m_gridPopup; }
@@ -123,6 +127,8 @@ private:
     QToolBar* m_toolBar = nullptr;
     QButtonGroup* m_modeButtons = nullptr;
     TrayIcon* m_tray = nullptr;
+    MainTableController* m_table = nullptr;
+    Commands* m_commands = nullptr;
 };
 
 } // namespace korvel

@@ -1,23 +1,34 @@
 // The main table's part of the main window: where the register's grid, filter panel and
 // month and year menus plug in.
 
+#include "app/Commands.h"
+#include "app/MainTableController.h"
 #include "app/MainWindow.h"
+#include "data/Database.h"
 
 namespace korvel {
 
 void MainWindow::prepareMainTable()
 {
-    // Warranty expiry pass, filter panel tree, year menu, grid columns from Captions.
+    if (!m_table) {
+        m_table = new MainTableController(this);
+        m_commands = new Commands(this);
+    }
+    m_table->prepare();
 }
 
 void MainWindow::refreshMainTable()
 {
-    // Rebuilds and reopens the main query from m_state; enables the commands that fit.
+    if (!m_table || !m_db || !m_db->isOpen())
+        return;
+    m_table->refresh();
+    matchToolBarToMenus();
 }
 
 void MainWindow::closeMainTable()
 {
-    // Lets go of the main query and Captions before the connection closes.
+    if (m_table)
+        m_table->release();
 }
 
 } // namespace korvel

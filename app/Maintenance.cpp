@@ -4,6 +4,7 @@
 #include "data/Database.h"
 #include "data/Interaction.h"
 #include "data/Schema.h"
+#include "register/operations/OrderOperations.h"
 #include "settings/Settings.h"
 
 #include <QDir>
@@ -273,35 +274,12 @@ void Maintenance::compactDatabaseFile(bool report)
 
 bool Maintenance::purgeOldestBinEntry()
 {
-    bool purged = false;
-    m_db.transaction([&] {
-        const QVariant oldest = m_db.scalar(u"SELECT MIN(Id) AS LastHard FROM Deleted"_s);
-        if (oldest.isNull())
-            return;
-        const QString entry = QString::number(oldest.toLongLong());
-        const QVariant hardware = m_db.scalar(u"SELECT HardwareId FROM Deleted WHERE Id="_s + entry);
-        if (hardware.isNull()) {
-            // An entry naming no order would otherwise stay at the head of the queue for good.
-            m_db.exec(u"DELETE FROM Deleted WHERE Id="_s + entry);
-        } else {
-            const QString id = QString::number(hardware.toLongLong());
-            m_db.exec(u"DELETE FROM Sended WHERE HardwareId="_s + id);
-            m_db.exec(u"DELETE FROM Repaired WHERE HardwareId="_s + id);
-            m_db.exec(u"DELETE FROM Details WHERE HardwareId="_s + id);
-            m_db.exec(u"DELETE FROM Deleted WHERE HardwareId="_s + id);
-            m_db.exec(u"DELETE FROM MainTable WHERE Id="_s + id);
-        }
-        purged = true;
-    });
-    return purged;
+    return OrderOperations(m_db).purgeOldestBinEntry();
 }
 
 void Maintenance::emptyBin()
 {
-    const int count = m_db.scalar(u"SELECT COUNT(*) AS DelCount FROM Deleted"_s).toInt();
-    for (int i = 0; i <= count; ++i)
-        if (!purgeOldestBinEntry())
-            break;
+    OrderOperations(m_db).emptyBin();
 }
 
 } // namespace korvel

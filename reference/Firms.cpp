@@ -5,7 +5,7 @@
 #include "reference/AddEdit.h"
 #include "reference/Controls.h"
 #include "reference/NameEditDelegate.h"
-#include "reference/ReferenceRights.h"
+#include "access/Rights.h"
 #include "reference/TextExport.h"
 
 #include <QCursor>
@@ -300,7 +300,7 @@ void Firms::moveFirm(qint64 category)
 
 void Firms::renameCategory()
 {
-    if (!MayChangeFirmNames(m_accountType))
+    if (!Rights::check(Command::RenameCategory, m_accountType))
         return;
     QTreeWidgetItem* item = m_tree->currentItem();
     if (!item)
@@ -315,7 +315,7 @@ void Firms::renameCategory()
 
 void Firms::renameFirm()
 {
-    if (!MayChangeFirmNames(m_accountType))
+    if (!Rights::check(Command::RenameFirm, m_accountType))
         return;
     if (QTreeWidgetItem* firm = selectedFirm())
         m_tree->editItem(firm, 0);
@@ -323,7 +323,7 @@ void Firms::renameFirm()
 
 void Firms::deleteSelected()
 {
-    if (!MayChangeFirmNames(m_accountType))
+    if (!Rights::check(Command::DeleteFirmOrCategory, m_accountType))
         return;
     QTreeWidgetItem* item = m_tree->currentItem();
     if (!item || isPlaceholder(item))

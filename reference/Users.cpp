@@ -3,7 +3,7 @@
 #include "data/Interaction.h"
 #include "data/WindowRoutines.h"
 #include "reference/Controls.h"
-#include "reference/ReferenceRights.h"
+#include "access/Rights.h"
 #include "reference/UserAdd.h"
 
 #include <QHBoxLayout>
@@ -62,7 +62,7 @@ Users::Users(Database& db, const Settings& settings, int accountType, QWidget* p
 
 bool Users::run(Database& db, const Settings& settings, int accountType, QWidget* parent, ProgressFn progress)
 {
-    if (!MayOpenStaff(accountType))
+    if (!Rights::check(Command::Staff, accountType))
         return false;
     Users dialog(db, settings, accountType, parent);
     dialog.setProgress(std::move(progress));

@@ -57,7 +57,10 @@ bool OrderOperations::purgeOldestBinEntry()
             return;
         const QVariant order =
             m_db.scalar(u"SELECT HardwareId FROM Deleted WHERE Id = %1"_s.arg(oldest.toLongLong()));
-        deleteForGood(order.toLongLong());
+        if (order.isNull()) // an entry naming no order would stay at the head of the queue for good
+            m_db.exec(u"DELETE FROM Deleted WHERE Id = %1"_s.arg(oldest.toLongLong()));
+        else
+            deleteForGood(order.toLongLong());
         purged = true;
     });
     return purged;

@@ -257,6 +257,14 @@ private:
         return *m_window;
     }
 
+    // One order in repair, so the commands on an order are offered.
+    static void addOrder(MainWindow& w)
+    {
+        w.database().append(u"MainTable"_s, {0, 0, 1, QDate::currentDate(), 0, 0, u"KV"_s, u""_s, u""_s, u""_s,
+                                             false, false, false, 1, QVariant()});
+        w.refreshMainTable();
+    }
+
 private slots:
     void init()
     {
@@ -406,6 +414,9 @@ private slots:
         QAction* main = w.action(command);
         QCOMPARE(item->statusTip(), main->statusTip());
         QSignalSpy triggered(main, &QAction::triggered);
+        // The empty register greys the order commands; the wiring is what is checked here.
+        item->setEnabled(true);
+        main->setEnabled(true);
         item->trigger();
         QCOMPARE(triggered.size(), 1);
     }
@@ -461,6 +472,7 @@ private slots:
     void hintsInTheStatusBar()
     {
         MainWindow& w = startWindow();
+        addOrder(w);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QLabel* hint = w.statusPanel()->hintLabel();
@@ -499,7 +511,9 @@ private slots:
     {
         MainWindow& w = startWindow();
         StatusPanel* p = w.statusPanel();
-        QCOMPARE(p->recordLabel()->text(), u"< записи >"_s);
+        QCOMPARE(p->recordLabel()->text(), u"0 : 0"_s); // an empty register
+        addOrder(w);
+        QCOMPARE(p->recordLabel()->text(), u"1 : 1"_s);
         QCOMPARE(p->recordLabel()->toolTip(), u"Текущая запись и их количество"_s);
         QCOMPARE(p->progressBar()->toolTip(), u"Процесс выполнения операции"_s);
         QCOMPARE(p->clockLabel()->toolTip(), u"Системные дата и время"_s);
@@ -777,6 +791,7 @@ private slots:
                     return a;
             return nullptr;
         };
+        addOrder(w);
         w.action(u"actionDelete"_s)->setEnabled(false);
         w.matchToolBarToMenus();
         QVERIFY(!button(u"actionDelete"_s)->isEnabled());

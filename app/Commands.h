@@ -1,0 +1,45 @@
+#pragma once
+
+// The main window's commands that act on the current order, on its client and on the
+// reference books. Each checks the account's rights when it starts, asks what it must,
+// runs its dialog or operation and refreshes the main table when it changed something.
+
+#include <QObject>
+#include <QSqlRecord>
+
+namespace korvel {
+
+class MainWindow;
+
+class Commands : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Commands(MainWindow* window);
+
+    void markRepaired();
+    void issue();
+    void deleteOrder();
+    void restoreOrder();
+    void returnToRework();
+    void warrantyReturn();
+    void details();
+
+    void staff();
+    void firms();
+    void types();
+    void clients();
+    void clientProperties();
+    void markClient(int mark); // 1 black list, 2 white list, 0 no mark
+
+private:
+    // The current order, or an empty record when the table is empty.
+    QSqlRecord order() const;
+    int accountType() const;
+    void afterReferenceBook();
+
+    MainWindow* m_window;
+};
+
+} // namespace korvel
