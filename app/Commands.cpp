@@ -1,18 +1,30 @@
 #include "app/Commands.h"
 
+#include "access/Login.h"
 #include "access/Rights.h"
+#include "access/Security.h"
 #include "app/MainTableController.h"
 #include "app/MainWindow.h"
+#include "data/Addition.h"
 #include "data/Database.h"
 #include "data/Interaction.h"
+#include "documents/DocumentGenerator.h"
+#include "documents/MainTableExport.h"
+#include "documents/OoxmlSpreadsheet.h"
+#include "documents/ReferenceListExport.h"
 #include "reference/AppType.h"
 #include "reference/ChangeClientInfo.h"
 #include "reference/Clients.h"
 #include "reference/ClientsBook.h"
 #include "reference/Firms.h"
 #include "reference/Users.h"
+#include "register/GridColumns.h"
+#include "register/MainTableModel.h"
 #include "register/OrderAttribute.h"
 #include "register/gui/FilterPanel.h"
+#include "register/gui/MainGrid.h"
+#include "register/intake/AddingDialog.h"
+#include "register/intake/PropertiesDialog.h"
 #include "register/operations/DetailsDialog.h"
 #include "register/operations/MarkRepairedDialog.h"
 #include "register/operations/OrderOperations.h"
@@ -20,6 +32,7 @@
 #include "settings/Settings.h"
 
 #include <QAction>
+#include <QTableView>
 
 using namespace Qt::StringLiterals;
 
@@ -31,6 +44,17 @@ Commands::Commands(MainWindow* window) : QObject(window), m_window(window)
         if (QAction* a = m_window->action(name))
             connect(a, &QAction::triggered, this, handler);
     };
+    on(u"actionAddDevice"_s, &Commands::addDevice);
+    on(u"actionProperties"_s, &Commands::properties);
+    on(u"actionExport"_s, &Commands::exportTable);
+    on(u"actionAccounts"_s, &Commands::accounts);
+    on(u"actionLock"_s, &Commands::lock);
+    for (const char16_t* name :
+         {u"actionDocGetting", u"actionDocSending", u"actionDocAttention", u"actionDocSuccess"}) {
+        QAction* a = m_window->action(QString::fromUtf16(name));
+        if (a)
+            connect(a, &QAction::triggered, this, [this, a] { document(a->data().toInt()); });
+    }
     on(u"actionMarkRepaired"_s, &Commands::markRepaired);
     on(u"actionIssue"_s, &Commands::issue);
     on(u"actionDelete"_s, &Commands::deleteOrder);
@@ -60,6 +84,106 @@ QSqlRecord Commands::order() const
 int Commands::accountType() const
 {
     return m_window->state().accountType;
+}
+
+QString Commands::outputFolder() const
+{
+    const QString configured = m_window->settings().get(keys::OutputFolder);
+    return configured.isEmpty() ? OoxmlSpreadsheet::defaultOutputFolder(m_window->folder().path())
+                                : configured;
+}
+
+void Commands::setBusy(bool busy)
+{
+    m_window->setEnabled(!busy);
+}
+
+void Commands::openReferenceList(int which)
+{
+    switch (ReferenceList(which)) {
+    case ReferenceList::Staff:
+        staff();
+        break;
+    case ReferenceList::Types:
+        types();
+        break;
+    case ReferenceList::Firms:
+        firms();
+        break;
+    }
+}
+
+void Commands::addDevice()
+{
+    const bool added = AddingDialog::run(
+        m_window->database(), m_window->settings(),
+        [this](int percent) { m_window->setProgress(percent, {}); },
+        [this](ReferenceList which) { openReferenceList(int(which)); }, m_window);
+    if (added)
+        m_window->refreshMainTable();
+}
+
+void Commands::properties()
+{
+    const QSqlRecord current = order();
+    if (current.isEmpty())
+        return;
+    const qint64 id = current.value(u"Id"_s).toLongLong();
+    const bool saved = PropertiesDialog::run(
+        m_window->database(), m_window->settings(), m_window->state(), id,
+        [this](int percent) { m_window->setProgress(percent, {}); },
+        [this](ReferenceList which) { openReferenceList(int(which)); }, m_window);
+    if (saved) {
+        m_window->refreshMainTable();
+        m_window->mainTable()->selectOrder(id);
+    }
+}
+
+void Commands::document(int tag)
+{
+    const QSqlRecord current = order();
+    if (current.isEmpty())
+        return;
+    Database& db = m_window->database();
+    const OrderAttribute attr(db, m_window->settings());
+    const QString out = outputFolder();
+    DocumentGenerator generator(m_window->folder().path(),
+                                [out] { return std::make_unique<OoxmlSpreadsheet>(out); });
+    generator.setProgress(
+        [this](int percent, const QString& caption) { m_window->setProgress(percent, caption); });
+    generator.setBusy([this](bool busy) { setBusy(busy); });
+    generator.generate(tag, {[&attr, current](int code) { return attr.value(current, code); },
+                             MacroExpander::partsFromDatabase(db, current.value(u"Id"_s).toLongLong()),
+                             CurrencySuffix(m_window->settings())});
+}
+
+void Commands::exportTable()
+{
+    MainGrid* grid = m_window->mainTable()->grid();
+    const QList<GridColumn>& columns = grid->model()->columns();
+    QStringList titles;
+    QList<int> widths;
+    for (int i = 0; i < columns.size(); ++i) {
+        titles << columns.at(i).caption;
+        widths << grid->view()->columnWidth(i);
+    }
+    const QString out = outputFolder();
+    MainTableExport exporter([out] { return std::make_unique<OoxmlSpreadsheet>(out); });
+    exporter.setProgress(
+        [this](int percent, const QString& caption) { m_window->setProgress(percent, caption); });
+    exporter.setBusy([this](bool busy) { setBusy(busy); });
+    exporter.exportTable(*grid->model(), titles, widths, m_window->state().selectionMode);
+}
+
+void Commands::accounts()
+{
+    Security::run(m_window->database(), m_window->settings(), accountType(), m_window);
+}
+
+void Commands::lock()
+{
+    const LoginResult r = Login::lock(m_window->database(), m_window->settings(), m_window);
+    m_window->applyLogin(r);
 }
 
 void Commands::markRepaired()
@@ -184,6 +308,12 @@ void Commands::firms()
 {
     Firms dialog(m_window->database(), m_window->settings(), accountType(), m_window);
     dialog.setProgress([this](int percent) { m_window->setProgress(percent, QString()); });
+    dialog.setSpreadsheetExport([this](const QList<ListLine>&) {
+        OoxmlSpreadsheet sheet(outputFolder());
+        ReferenceListExport::exportFirms(
+            sheet, m_window->database(),
+            [this](int percent, const QString& caption) { m_window->setProgress(percent, caption); });
+    });
     dialog.exec();
     afterReferenceBook();
 }
@@ -192,6 +322,12 @@ void Commands::types()
 {
     AppType dialog(m_window->database(), m_window->settings(), m_window);
     dialog.setProgress([this](int percent) { m_window->setProgress(percent, QString()); });
+    dialog.setSpreadsheetExport([this](const QStringList&) {
+        OoxmlSpreadsheet sheet(outputFolder());
+        ReferenceListExport::exportTypes(
+            sheet, m_window->database(),
+            [this](int percent, const QString& caption) { m_window->setProgress(percent, caption); });
+    });
     dialog.exec();
     afterReferenceBook();
 }

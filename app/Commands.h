@@ -18,6 +18,13 @@ class Commands : public QObject
 public:
     explicit Commands(MainWindow* window);
 
+    void addDevice();
+    void properties();
+    void document(int tag);
+    void exportTable();
+    void accounts();
+    void lock();
+
     void markRepaired();
     void issue();
     void deleteOrder();
@@ -38,6 +45,9 @@ private:
     QSqlRecord order() const;
     int accountType() const;
     void afterReferenceBook();
+    void openReferenceList(int which);
+    QString outputFolder() const;
+    void setBusy(bool busy);
 
     MainWindow* m_window;
 };

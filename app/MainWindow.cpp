@@ -1,5 +1,7 @@
 #include "app/MainWindow.h"
 
+#include "access/Login.h"
+
 #include "app/AboutDialog.h"
 #include "app/Application.h"
 #include "app/DatabaseLocation.h"
@@ -474,7 +476,8 @@ bool MainWindow::start()
     m_maintenance->scheduledBackupAtStart();
     buildToolBar();
     refreshMainTable();
-    logIn();
+    if (!logIn())
+        return false;
     m_started = true;
     return true;
 }
@@ -514,11 +517,36 @@ void MainWindow::applyAutoFilter()
     m_status->yearLabel()->setText(QString::number(today.year()) + u" год"_s);
 }
 
-void MainWindow::logIn()
+bool MainWindow::logIn()
 {
-    // Accounts and the login dialog come with the access subsystem; until then whoever
-    // starts the program has every right.
-    m_state.accountType = 1;
+    const LoginResult r = Login::atStart(*m_db, *m_settings, this);
+    if (r.outcome == LoginOutcome::EndProgram)
+        return false;
+    // Without accounts whoever starts the program has every right.
+    m_state.accountType = r.outcome == LoginOutcome::LoggedIn ? r.accountType : 1;
+    if (r.outcome == LoginOutcome::LoggedIn)
+        setWindowTitle(r.title);
+    return true;
+}
+
+void MainWindow::applyLogin(const LoginResult& result)
+{
+    switch (result.outcome) {
+    case LoginOutcome::LoggedIn:
+        m_state.accountType = result.accountType;
+        setWindowTitle(result.title);
+        break;
+    case LoginOutcome::NoAccounts:
+        break;
+    case LoginOutcome::EndProgram:
+        // Nobody at the desk may go on: end without the exit question.
+        m_closed = true;
+        m_tray->hide();
+        m_guard->release();
+        close();
+        QCoreApplication::exit(0);
+        break;
+    }
 }
 
 void MainWindow::buildToolBar()

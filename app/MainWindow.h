@@ -27,6 +27,7 @@ class QToolButton;
 
 namespace korvel {
 
+struct LoginResult;
 class Commands;
 class Database;
 class InstanceGuard;
@@ -87,6 +88,8 @@ public:
     void restoreBackup();
     void compactDatabase();
     void restoreFromTray();
+    // Takes the outcome of a login: the account's rights and title, or the end of the program.
+    void applyLogin(const LoginResult& result);
 
 protected:
     bool event(QEvent* event) override;
@@ -109,7 +112,8 @@ private:
     // Seams filled by the parts that come later.
     void prepareMainTable(); // warranty pass, filter tree, year menu, grid columns
     void closeMainTable();   // before the connection closes
-    void logIn();
+    // False when the person at the desk could not log in and the program must end.
+    bool logIn();
 
     ProgramFolder m_folder;
     QPointer<Splash> m_splash;

@@ -105,6 +105,16 @@ QVariant MainTableModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= m_rows.size() || index.column() >= m_columns.size())
         return {};
     switch (role) {
+    case Qt::EditRole: {
+        // The value as stored, dates as dates, for exports that keep types.
+        const QVariant& v = m_rows.at(index.row()).cells.at(index.column());
+        if (!v.isNull() && v.typeId() == QMetaType::QString &&
+            m_columns.at(index.column()).fieldName.endsWith(u"Date"_s)) {
+            const QDate d = QDate::fromString(v.toString(), Qt::ISODate);
+            return d.isValid() ? QVariant(d) : v;
+        }
+        return v;
+    }
     case Qt::DisplayRole: {
         const QVariant& v = m_rows.at(index.row()).cells.at(index.column());
         if (v.isNull())

@@ -59,6 +59,9 @@ inline constexpr BoolKey MinimizeToTray{u"Main", u"MinimizeToTray", true};
 inline constexpr BoolKey AutoFilterApply{u"Main", u"AutoFilterApply", true};
 inline constexpr BoolKey LongColor{u"Main", u"LongColor", false};
 inline constexpr IntKey LastGuaranted{u"Main", u"LastGuaranted", 0};
+// Where documents and exports are saved before they are opened; empty: "Output" in the
+// program folder.
+inline constexpr StringKey OutputFolder{u"Main", u"OutputFolder", u""};
 
 // Database engine. The password is kept for the server engine; SQLite files carry none.
 inline constexpr StringKey Engine{u"Main", u"Engine", u"sqlite"};
