@@ -5,6 +5,7 @@
 #include "app/StatusPanel.h"
 #include "data/Addition.h"
 #include "data/Database.h"
+#include "data/WindowRoutines.h"
 #include "register/CommandAvailability.h"
 #include "register/GridColumns.h"
 #include "register/MainTableModel.h"
@@ -51,6 +52,7 @@ MainTableController::MainTableController(MainWindow* window)
       m_filter(new FilterPanel(window->tableArea()))
 {
     window->tableArea()->layout()->addWidget(m_grid);
+    ApplyColors(m_grid, window->settings());
     m_filter->move(FilterPanel::StartLeft, 0);
     m_filter->raise();
 

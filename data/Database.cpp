@@ -113,6 +113,15 @@ void Database::fail(const QString& what, const QString& engineMessage, const QSt
     throw DatabaseError(what + u": "_s + engineMessage.trimmed() + u"\n"_s + sql);
 }
 
+void Database::failAndRelease(QSqlQuery& q, const QString& sql) const
+{
+    // Let go of the failed statement first: PostgreSQL cannot free it once the
+    // transaction is aborted, and would warn about it while the error unwinds.
+    const QString message = q.lastError().text();
+    q = QSqlQuery();
+    fail(u"Ошибка выполнения запроса"_s, message, sql);
+}
+
 QSqlQuery Database::prepare(const QString& sql, const QVariantList& binds) const
 {
     QSqlQuery q(handle());
@@ -131,12 +140,12 @@ QSqlQuery Database::query(const QString& sql, const QVariantList& binds) const
         QSqlQuery q(handle());
         q.setForwardOnly(true);
         if (!q.exec(sql))
-            fail(u"Ошибка выполнения запроса"_s, q.lastError().text(), sql);
+            failAndRelease(q, sql);
         return q;
     }
     QSqlQuery q = prepare(sql, binds);
     if (!q.exec())
-        fail(u"Ошибка выполнения запроса"_s, q.lastError().text(), sql);
+        failAndRelease(q, sql);
     return q;
 }
 

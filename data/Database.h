@@ -72,6 +72,7 @@ public:
 private:
     QSqlQuery prepare(const QString& sql, const QVariantList& binds) const;
     [[noreturn]] void fail(const QString& what, const QString& engineMessage, const QString& sql) const;
+    [[noreturn]] void failAndRelease(QSqlQuery& q, const QString& sql) const;
     void registerFunctions();
 
     ConnectionParams m_params;

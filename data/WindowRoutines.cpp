@@ -33,9 +33,14 @@ void colorOne(QWidget* w, const QColor& edit, const QColor& background, const QC
     } else if (qobject_cast<QTreeView*>(w)) {
         setColors(w, {{QPalette::Base, background}, {QPalette::AlternateBase, background}});
     } else if (qobject_cast<QTableView*>(w)) {
-        setColors(w, {{QPalette::Base, background},
-                      {QPalette::Highlight, selectedBack},
-                      {QPalette::HighlightedText, selectedFont}});
+        // Both selection colours default to white; one colour for both would hide the
+        // selected row, so then the platform's selection stays.
+        if (selectedBack == selectedFont)
+            setColors(w, {{QPalette::Base, background}});
+        else
+            setColors(w, {{QPalette::Base, background},
+                          {QPalette::Highlight, selectedBack},
+                          {QPalette::HighlightedText, selectedFont}});
     }
 }
 

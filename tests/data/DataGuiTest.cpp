@@ -247,6 +247,21 @@ private slots:
         QCOMPARE(label->palette().color(QPalette::Base), before.color(QPalette::Base));
     }
 
+    void defaultSelectionColoursKeepTheSelectedRowReadable()
+    {
+        // Both selection colours default to white: the platform's selection stays.
+        QTemporaryDir dir;
+        Settings settings(dir.filePath(u"korvel2.ini"_s));
+        QTableView grid;
+        const QColor highlight = grid.palette().color(QPalette::Highlight);
+        const QColor text = grid.palette().color(QPalette::HighlightedText);
+        ApplyColors(&grid, settings);
+        QCOMPARE(grid.palette().color(QPalette::Highlight), highlight);
+        QCOMPARE(grid.palette().color(QPalette::HighlightedText), text);
+        QVERIFY(grid.palette().color(QPalette::Highlight) != grid.palette().color(QPalette::HighlightedText));
+        QCOMPARE(grid.palette().color(QPalette::Base), QColor(Qt::white));
+    }
+
     void selectComboItemMatchesExactly()
     {
         QComboBox combo;
