@@ -20,7 +20,9 @@
 #include "settings/editors/ToolBarConfigDialog.h"
 #include "settings/editors/VisibleColumnsDialog.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
@@ -132,6 +134,9 @@ void MainTableController::refresh()
 {
     if (m_grid->model()->columns().isEmpty()) // after the connection was reopened
         rebuildColumns();
+    // A list of tens of thousands of orders takes a moment to read.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     const qint64 keep = m_grid->currentOrder();
     const RowColors colors{ColorFromWindows(settings().get(keys::Attention1Color)),
                            ColorFromWindows(settings().get(keys::Attention2Color)),

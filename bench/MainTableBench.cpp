@@ -59,6 +59,22 @@ void RefreshMainTable(benchmark::State& st)
 }
 BENCHMARK(RefreshMainTable)->DenseRange(1, 5)->Unit(benchmark::kMillisecond);
 
+// The archive, the longest list, sorted by the client's name (a title click).
+void RefreshArchiveByClient(benchmark::State& st)
+{
+    Database& db = largeRegister();
+    MainTableModel model;
+    model.setColumns(GridColumns::visible(db));
+    MainState s = stateFor(ModeArchive);
+    for (int i = 0; i < model.columns().size(); ++i)
+        if (model.columns().at(i).fieldName == u"ClientName")
+            s.sortColumn = i;
+    for (auto _ : st)
+        model.refresh(db, s, RowColors{}, QDate::currentDate());
+    st.counters["rows"] = model.rowCount();
+}
+BENCHMARK(RefreshArchiveByClient)->Unit(benchmark::kMillisecond);
+
 void PaintPassMode2(benchmark::State& st)
 {
     Database& db = largeRegister();
@@ -78,12 +94,15 @@ void PaintPassMode2(benchmark::State& st)
 }
 BENCHMARK(PaintPassMode2)->Unit(benchmark::kMillisecond);
 
-// The same SQL stepped through the SQLite C interface with no Qt in between.
+// The same SQL as the refresh runs, stepped through the SQLite C interface with no Qt in between.
 void BareSqliteQuery(benchmark::State& st)
 {
     Database& db = largeRegister();
+    QStringList fields;
+    for (const GridColumn& c : GridColumns::visible(db))
+        fields << c.fieldName;
     const QByteArray sql =
-        MainTableQuery::build(stateFor(int(st.range(0))), QString(), db.dialect()).toUtf8();
+        MainTableQuery::buildForGrid(stateFor(int(st.range(0))), QString(), db.dialect(), fields).toUtf8();
     sqlite3* raw = nullptr;
     sqlite3_open_v2(db.params().path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
     int rows = 0;

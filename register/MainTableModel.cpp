@@ -24,8 +24,11 @@ void MainTableModel::setColumns(const QList<GridColumn>& columns)
 void MainTableModel::refresh(const Database& db, const MainState& state, const RowColors& colors,
                              const QDate& today)
 {
-    const QString sql =
-        MainTableQuery::build(state, GridColumns::sortSqlFor(m_columns, state.sortColumn), db.dialect());
+    QStringList fields;
+    for (const GridColumn& c : m_columns)
+        fields << c.fieldName;
+    const QString sql = MainTableQuery::buildForGrid(
+        state, GridColumns::sortSqlFor(m_columns, state.sortColumn), db.dialect(), fields);
     QSqlQuery q = db.query(sql);
     const QSqlRecord rec = q.record();
     const int idCol = rec.indexOf(u"Id"_s);

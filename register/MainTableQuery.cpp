@@ -1,6 +1,7 @@
 #include "register/MainTableQuery.h"
 
 #include "data/Dialect.h"
+#include "data/Schema.h"
 
 #include <QStringList>
 
@@ -10,34 +11,49 @@ namespace korvel {
 
 namespace {
 
-QStringList selectAndJoins()
+struct Computed
+{
+    const char16_t* alias;
+    const char16_t* expression;
+};
+
+// The columns the main query adds to MainTable's own. RepairDate rides along so that the
+// long-wait colour needs no query per painted row.
+constexpr Computed computed[] = {
+    {u"MasterName", u"(Users.LastName || ' ' || substr(Users.FirstName, 1, 1) || '.' || "
+                    u"substr(Users.FatherName, 1, 1) || '.')"},
+    {u"ClientName", u"Clients.Name"},
+    {u"ClientHPhone", u"Clients.PhoneH"},
+    {u"ClientWPhone", u"Clients.PhoneW"},
+    {u"ClientAddress", u"Clients.Address"},
+    {u"FirmName", u"Firms.Name"},
+    {u"TypeName", u"Types.Name"},
+    {u"Name", u"(Types.Name || ' ' || Firms.Name || ' ' || MainTable.Model)"},
+    {u"RepairDate",
+     u"(SELECT MIN(Repaired.RepairDate) FROM Repaired WHERE Repaired.HardwareId = MainTable.Id)"},
+};
+
+const QString joins = u"FROM MainTable LEFT JOIN Clients ON Clients.Id = MainTable.ClientId "
+                      u"LEFT JOIN Users ON Users.Id = MainTable.MasterId "
+                      u"LEFT JOIN Types ON Types.Id = MainTable.Type "
+                      u"LEFT JOIN Firms ON Firms.Id = MainTable.Firm"_s;
+
+QString computedColumn(const Computed& c)
+{
+    return QString::fromUtf16(c.expression) + u" AS "_s + QString::fromUtf16(c.alias);
+}
+
+QStringList everyColumn()
+{
+    QStringList columns{u"MainTable.*"_s};
+    for (const Computed& c : computed)
+        columns << computedColumn(c);
+    return columns;
+}
+
+QStringList conditions(const MainState& state, const Dialect& dialect)
 {
     QStringList lines;
-    // RepairDate rides along so that the long-wait colour needs no query per painted row.
-    lines
-        << u"SELECT MainTable.*, (Users.LastName || ' ' || substr(Users.FirstName, 1, 1) || '.' || "
-           u"substr(Users.FatherName, 1, 1) || '.') AS MasterName, Clients.Name AS ClientName, "
-           u"Clients.PhoneH AS ClientHPhone, Clients.PhoneW AS ClientWPhone, Clients.Address AS ClientAddress,"_s
-        << u"Firms.Name AS FirmName, Types.Name AS TypeName, (Types.Name || ' ' || Firms.Name || ' ' || "
-           u"MainTable.Model) AS Name, "
-           u"(SELECT MIN(Repaired.RepairDate) FROM Repaired WHERE Repaired.HardwareId = MainTable.Id) AS RepairDate"_s
-        << u"FROM MainTable LEFT JOIN Clients ON Clients.Id = MainTable.ClientId "
-           u"LEFT JOIN Users ON Users.Id = MainTable.MasterId "
-           u"LEFT JOIN Types ON Types.Id = MainTable.Type "
-           u"LEFT JOIN Firms ON Firms.Id = MainTable.Firm"_s;
-    return lines;
-}
-
-} // namespace
-
-QString MainTableQuery::forOrder(qint64 id)
-{
-    return (selectAndJoins() << u"WHERE MainTable.Id = %1"_s.arg(id)).join(u'\n');
-}
-
-QString MainTableQuery::build(const MainState& state, const QString& sortSql, const Dialect& dialect)
-{
-    QStringList lines = selectAndJoins();
     if (state.selectionMode == ModeBin) {
         lines << u"WHERE (MainTable.Erased = true)"_s;
     } else {
@@ -52,12 +68,57 @@ QString MainTableQuery::build(const MainState& state, const QString& sortSql, co
         lines << u" AND (%1 = %2)"_s.arg(dialect.yearOf(u"MainTable.GetDate"_s)).arg(state.yearFilter);
     if (state.monthFilter != 0)
         lines << u" AND (%1 = %2)"_s.arg(dialect.monthOf(u"MainTable.GetDate"_s)).arg(state.monthFilter);
+    return lines;
+}
+
+QString ordering(const MainState& state, const QString& sortSql)
+{
     // Empty values first when ascending, on both engines alike. The order number breaks
     // ties so that equal keys keep a stable order between refreshes.
     const QString direction = state.sortDirection == 1 ? u"ASC"_s : u"DESC"_s;
     const QString nulls = state.sortDirection == 1 ? u"NULLS FIRST"_s : u"NULLS LAST"_s;
-    lines << u"ORDER BY %1 %2 %3, MainTable.Id %2"_s.arg(sortSql.isEmpty() ? u"MainTable.Id"_s : sortSql,
-                                                         direction, nulls);
+    return u"ORDER BY %1 %2 %3, MainTable.Id %2"_s.arg(sortSql.isEmpty() ? u"MainTable.Id"_s : sortSql,
+                                                       direction, nulls);
+}
+
+} // namespace
+
+QString MainTableQuery::forOrder(qint64 id)
+{
+    return (QStringList{u"SELECT "_s + everyColumn().join(u", "_s), joins,
+                        u"WHERE MainTable.Id = %1"_s.arg(id)})
+        .join(u'\n');
+}
+
+QString MainTableQuery::build(const MainState& state, const QString& sortSql, const Dialect& dialect)
+{
+    QStringList lines{u"SELECT "_s + everyColumn().join(u", "_s), joins};
+    lines << conditions(state, dialect) << ordering(state, sortSql);
+    return lines.join(u'\n');
+}
+
+QString MainTableQuery::buildForGrid(const MainState& state, const QString& sortSql, const Dialect& dialect,
+                                     const QStringList& fields)
+{
+    // Only what the grid shows and the colour rules read: sorting narrow rows is about
+    // twice as fast as sorting whole ones when a list runs to tens of thousands.
+    QStringList columns{u"MainTable.Id"_s, u"MainTable.MasterId"_s, u"MainTable.Attention1"_s,
+                        u"MainTable.Attention2"_s};
+    const QStringList own = Schema::columnNames(u"MainTable"_s);
+    for (const QString& field : fields)
+        for (const QString& column : own)
+            if (column.compare(field, Qt::CaseInsensitive) == 0 &&
+                !columns.contains(u"MainTable."_s + column))
+                columns << u"MainTable."_s + column;
+    for (const Computed& c : computed) {
+        const QString alias = QString::fromUtf16(c.alias);
+        // A sort expression may name any computed column, shown or not.
+        if (alias == u"RepairDate" || fields.contains(alias, Qt::CaseInsensitive) ||
+            sortSql.contains(alias, Qt::CaseInsensitive))
+            columns << computedColumn(c);
+    }
+    QStringList lines{u"SELECT "_s + columns.join(u", "_s), joins};
+    lines << conditions(state, dialect) << ordering(state, sortSql);
     return lines.join(u'\n');
 }
 

@@ -7,6 +7,7 @@
 #include "register/MainState.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace korvel {
 
@@ -17,7 +18,11 @@ class MainTableQuery
 public:
     // sortSql: the Captions.SQL expression of the sorted column (empty: by order number).
     static QString build(const MainState& state, const QString& sortSql, const Dialect& dialect);
-    // The same columns for one order, whatever its state.
+    // The same rows with only the columns the grid needs: the fields shown plus the key,
+    // the master, the two flags and the repair date.
+    static QString buildForGrid(const MainState& state, const QString& sortSql, const Dialect& dialect,
+                                const QStringList& fields);
+    // Every column for one order, whatever its state.
     static QString forOrder(qint64 id);
 };
 

@@ -124,6 +124,28 @@ private slots:
         QCOMPARE(r.ids(stateFor(1, 0, 0, u"(MasterId in (%1))"_s.arg(r.masterA))), (L{r.inRepair}));
     }
 
+    void gridQueryListsWhatTheFullQueryLists_data() { addEngines(); }
+    void gridQueryListsWhatTheFullQueryLists()
+    {
+        QFETCH(QString, engine);
+        Register r(engine);
+        auto ids = [&](const QString& sql) {
+            QList<qint64> list;
+            QSqlQuery q = r.t->query(sql);
+            while (q.next())
+                list << q.value(u"Id"_s).toLongLong();
+            return list;
+        };
+        for (int mode = 1; mode <= 5; ++mode) {
+            MainState s = stateFor(mode);
+            s.sortDirection = 2;
+            // Sorting by a column the grid does not show still works.
+            const QString sort = u"ClientAddress"_s;
+            QCOMPARE(ids(MainTableQuery::buildForGrid(s, sort, r.t->dialect(), {u"Id"_s, u"Model"_s})),
+                     ids(MainTableQuery::build(s, sort, r.t->dialect())));
+        }
+    }
+
     void orphanOrderIsListedWithEmptyNames_data() { addEngines(); }
     void orphanOrderIsListedWithEmptyNames()
     {
