@@ -1,0 +1,246 @@
+#include "app/MainTableController.h"
+#include "app/MainWindow.h"
+#include "app/StatusPanel.h"
+#include "data/Database.h"
+#include "register/MainTableModel.h"
+#include "register/SampleRegister.h"
+#include "register/gui/FilterPanel.h"
+#include "register/gui/MainGrid.h"
+#include "settings/Settings.h"
+#include "settings/editors/VisibleColumnsDialog.h"
+#include "tests/app/TempProgram.h"
+#include "tests/support/TestMain.h"
+
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+using namespace Qt::StringLiterals;
+using namespace korvel;
+using korvel::test::scripted;
+using korvel::test::TempProgram;
+
+class MainTableWindowTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TempProgram> m_program;
+    std::unique_ptr<MainWindow> m_window;
+
+    // A register of sample orders; the window shows every month and year unless told.
+    MainWindow& startWindow(int orders = 300, bool autoFilter = false)
+    {
+        {
+            auto db = Database::openSqlite(m_program->folder.defaultDatabasePath());
+            if (orders > 0)
+                SampleRegister::fill(*db, orders);
+        }
+        m_program->settings().set(keys::AutoFilterApply, autoFilter);
+        m_window = std::make_unique<MainWindow>(m_program->folder);
+        if (!m_window->start())
+            qFatal("the main window did not start");
+        m_window->resize(900, 500);
+        return *m_window;
+    }
+
+    MainGrid* grid() { return m_window->mainTable()->grid(); }
+    int rows() { return grid()->model()->rowCount(); }
+    int count(const QString& sql) { return m_window->database().scalar(sql).toInt(); }
+    QString record() { return m_window->statusPanel()->recordLabel()->text(); }
+
+private slots:
+    void init()
+    {
+        scripted().clear();
+        m_program = std::make_unique<TempProgram>();
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        m_program.reset();
+    }
+
+    void modesListTheirOrders()
+    {
+        MainWindow& w = startWindow();
+        for (int mode = 1; mode <= 5; ++mode) {
+            QTest::mouseClick(w.modeButton(mode), Qt::LeftButton);
+            QCOMPARE(w.state().selectionMode, mode);
+            const QString where = mode == 5 ? u"Erased = true"_s
+                                            : u"Status = %1 AND Erased = false%2"_s.arg(mode).arg(
+                                                  mode == 3 ? u" AND Attention2 = false"_s : QString());
+            QCOMPARE(rows(), count(u"SELECT COUNT(*) FROM MainTable WHERE "_s + where));
+            QCOMPARE(record(), u"1 : %1"_s.arg(rows()));
+        }
+        // The menu items press the matching button.
+        w.action(u"actionModeRepaired"_s)->trigger();
+        QVERIFY(w.modeButton(2)->isChecked());
+        QCOMPARE(w.state().selectionMode, 2);
+    }
+
+    void monthAndYearMenus()
+    {
+        MainWindow& w = startWindow();
+        QMenu* years = w.statusPanel()->yearMenu();
+        const QList<QAction*> items = years->actions();
+        const int first =
+            count(u"SELECT MIN(%1) FROM MainTable"_s.arg(w.database().dialect().yearOf(u"GetDate"_s)));
+        const int last = QDate::currentDate().year();
+        QCOMPARE(items.first()->text(), u"все года"_s);
+        QVERIFY(items.at(1)->isSeparator());
+        QCOMPARE(items.size(), 2 + last - first + 1);
+        QCOMPARE(items.last()->text(), QString::number(last) + u" год"_s);
+        QCOMPARE(items.last()->statusTip(), u"Фильтровать записи только по %1 году"_s.arg(last));
+
+        items.last()->trigger();
+        QCOMPARE(w.state().yearFilter, last);
+        QCOMPARE(w.statusPanel()->yearLabel()->text(), QString::number(last) + u" год"_s);
+        QMenu* months = w.statusPanel()->monthMenu();
+        QAction* december = months->actions().last();
+        QCOMPARE(december->text(), u"12 - декабрь"_s);
+        december->trigger();
+        QCOMPARE(w.statusPanel()->monthLabel()->text(), u"декабрь"_s);
+        QCOMPARE(rows(), count(u"SELECT COUNT(*) FROM MainTable WHERE Status = 1 AND Erased = false AND "
+                               u"GetDate >= '%1-12-01' AND GetDate <= '%1-12-31'"_s.arg(last)));
+        months->actions().first()->trigger();
+        QCOMPARE(w.statusPanel()->monthLabel()->text(), u"все месяца"_s);
+        QCOMPARE(w.state().monthFilter, 0);
+    }
+
+    void titleClickSortsAndFlips()
+    {
+        MainWindow& w = startWindow();
+        QHeaderView* header = grid()->view()->horizontalHeader();
+        auto clickTitle = [&](int column) {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(column) + 5, 5));
+        };
+        clickTitle(1); // intake date
+        QCOMPARE(w.state().sortColumn, 1);
+        QCOMPARE(w.state().sortDirection, 1);
+        QCOMPARE(header->sortIndicatorSection(), 1);
+        const QDate firstAsc = grid()->model()->index(0, 1).data(Qt::EditRole).toDate();
+        clickTitle(1);
+        QCOMPARE(w.state().sortDirection, 2);
+        QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+        QVERIFY(grid()->model()->index(0, 1).data(Qt::EditRole).toDate() >= firstAsc);
+        clickTitle(0);
+        QCOMPARE(w.state().sortColumn, 0);
+        QCOMPARE(w.state().sortDirection, 1);
+    }
+
+    void filterPanelNarrowsTheTable()
+    {
+        MainWindow& w = startWindow();
+        FilterPanel* panel = w.mainTable()->filterPanel();
+        QTreeWidget* tree = panel->tree();
+        QCOMPARE(tree->topLevelItem(0)->text(0), u"Мастер (4)"_s);
+        QVERIFY(tree->topLevelItem(1)->text(0).startsWith(u"Тип оборудования ("_s));
+        auto doubleClick = [&](QTreeWidgetItem* item) { emit tree->itemDoubleClicked(item, 0); };
+        auto applyButton = panel->findChild<QPushButton*>(u"filterApply"_s);
+
+        // Nothing marked among the masters: warned, and nothing changes.
+        const int before = rows();
+        doubleClick(tree->topLevelItem(0)->child(1));
+        QTest::mouseClick(applyButton, Qt::LeftButton);
+        QCOMPARE(scripted().messages.size(), 1);
+        QCOMPARE(scripted().messages.first().text,
+                 u"В фильтре по мастеру должен быть выделен хотя бы один человек!"_s);
+        QCOMPARE(rows(), before);
+        QVERIFY(w.state().filterClause.isEmpty());
+
+        // One master only.
+        QTreeWidgetItem* master = tree->topLevelItem(0)->child(2);
+        doubleClick(master);
+        QTest::mouseClick(applyButton, Qt::LeftButton);
+        const qint64 id = master->data(0, Qt::UserRole).toLongLong();
+        QCOMPARE(w.state().filterClause, u"(MasterId in (%1))"_s.arg(id));
+        QCOMPARE(
+            rows(),
+            count(u"SELECT COUNT(*) FROM MainTable WHERE Status = 1 AND Erased = false AND MasterId = "_s +
+                  QString::number(id)));
+
+        // "стандарт" marks everything again but keeps the clause until "применить".
+        QTest::mouseClick(panel->findChild<QPushButton*>(u"filterStandard"_s), Qt::LeftButton);
+        QCOMPARE(w.state().filterClause, u"(MasterId in (%1))"_s.arg(id));
+        QTest::mouseClick(applyButton, Qt::LeftButton);
+        QVERIFY(w.state().filterClause.isEmpty());
+
+        // The panel slides in and out.
+        QVERIFY(!panel->isShown());
+        w.action(u"actionToggleFilterPanel"_s)->trigger();
+        QCOMPARE(panel->x(), FilterPanel::ShownLeft);
+        QTest::mouseClick(panel->findChild<QPushButton*>(u"filterHide"_s), Qt::LeftButton);
+        QCOMPARE(panel->x(), FilterPanel::HiddenLeft);
+    }
+
+    void emptyTableShowsThePanelAndGreysOrderCommands()
+    {
+        MainWindow& w = startWindow(0);
+        w.show();
+        QVERIFY(grid()->noRecordsPanel()->isVisible());
+        QCOMPARE(record(), u"0 : 0"_s);
+        QVERIFY(!w.action(u"actionProperties"_s)->isEnabled());
+        QVERIFY(!w.action(u"actionDelete"_s)->isEnabled());
+        QVERIFY(w.action(u"actionAddDevice"_s)->isEnabled());
+        w.database().append(u"MainTable"_s, {0, 0, 1, QDate::currentDate(), 0, 0, u"KV"_s, u""_s, u""_s,
+                                             u""_s, false, false, false, 1, QVariant()});
+        w.refreshMainTable();
+        QVERIFY(!grid()->noRecordsPanel()->isVisible());
+        QVERIFY(w.action(u"actionProperties"_s)->isEnabled());
+        QVERIFY(!w.action(u"actionIssue"_s)->isEnabled());
+    }
+
+    void columnWidthsSurviveARestart()
+    {
+        startWindow();
+        grid()->view()->horizontalHeader()->resizeSection(2, 321);
+        m_window.reset();
+        m_window = std::make_unique<MainWindow>(m_program->folder);
+        QVERIFY(m_window->start());
+        QCOMPARE(grid()->view()->columnWidth(2), 321);
+    }
+
+    void columnChooserReordersTheGrid()
+    {
+        MainWindow& w = startWindow();
+        QTimer::singleShot(0, [] {
+            auto* d = qobject_cast<VisibleColumnsDialog*>(QApplication::activeModalWidget());
+            QVERIFY(d);
+            d->visibleList()->setCurrentRow(1);
+            d->moveUp();
+            d->apply();
+        });
+        w.action(u"actionVisibleColumns"_s)->trigger();
+        QCOMPARE(grid()->model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
+                 u"Дата приема"_s);
+        QCOMPARE(grid()->model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), u"№"_s);
+    }
+
+    void doubleClickOpensTheOrderAndHintTellsItsStory()
+    {
+        startWindow();
+        // The properties dialog itself is tested with the intake; here only that it is asked for.
+        disconnect(m_window->action(u"actionProperties"_s), nullptr, nullptr, nullptr);
+        QSignalSpy properties(m_window->action(u"actionProperties"_s), &QAction::triggered);
+        QTableView* view = grid()->view();
+        const QPoint at = view->visualRect(view->model()->index(0, 2)).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(properties.size(), 1);
+        const QString hint = grid()->hintForRow(0);
+        QVERIFY(hint.startsWith(u"Заказ №%1 от "_s.arg(grid()->model()->orderId(0))));
+        QVERIFY(hint.contains(u" ремонт устройство\r"_s));
+    }
+};
+
+KORVEL_TEST_MAIN(MainTableWindowTest)
+#include "MainTableWindowTest.moc"
