@@ -4,19 +4,17 @@
 // where separators stand.
 
 #include "settings/editors/ToolBarLayout.h"
+#include "settings/editors/TwoListDialog.h"
 
-#include <QDialog>
 #include <QIcon>
 #include <functional>
-
-class QListWidget;
 
 namespace korvel {
 
 class Database;
 class Settings;
 
-class ToolBarConfigDialog : public QDialog
+class ToolBarConfigDialog : public TwoListDialog
 {
     Q_OBJECT
 
@@ -24,14 +22,14 @@ public:
     ToolBarConfigDialog(Database& db, const Settings& settings, std::function<QIcon(int)> icons,
                         QWidget* parent = nullptr);
 
-    QListWidget* availableList() const { return m_available; }
-    QListWidget* visibleList() const { return m_visible; }
+    QListWidget* availableList() const { return leftList(); }
+    QListWidget* visibleList() const { return rightList(); }
 
-    void showSelected();
-    void hideSelected();
-    void moveUp();
-    void moveDown();
-    void apply();
+    void showSelected() override;
+    void hideSelected() override;
+    void moveUp() override;
+    void moveDown() override;
+    void apply() override;
 
 private:
     void refill(int visibleRow);
@@ -39,8 +37,6 @@ private:
     Database& m_db;
     std::function<QIcon(int)> m_icons;
     ToolBarEditing m_editing;
-    QListWidget* m_available;
-    QListWidget* m_visible;
 };
 
 } // namespace korvel

@@ -3,40 +3,35 @@
 // "Список видимых колонок": which columns of the main grid are shown, in which order.
 
 #include "settings/editors/ColumnChoice.h"
-
-#include <QDialog>
-
-class QListWidget;
+#include "settings/editors/TwoListDialog.h"
 
 namespace korvel {
 
 class Database;
 class Settings;
 
-class VisibleColumnsDialog : public QDialog
+class VisibleColumnsDialog : public TwoListDialog
 {
     Q_OBJECT
 
 public:
     VisibleColumnsDialog(Database& db, const Settings& settings, QWidget* parent = nullptr);
 
-    QListWidget* hiddenList() const { return m_hidden; }
-    QListWidget* visibleList() const { return m_visible; }
+    QListWidget* hiddenList() const { return leftList(); }
+    QListWidget* visibleList() const { return rightList(); }
 
-    void showSelected();
-    void hideSelected();
-    void moveUp();
-    void moveDown();
+    void showSelected() override;
+    void hideSelected() override;
+    void moveUp() override;
+    void moveDown() override;
     // "применить": refuses an empty visible list, otherwise stores and accepts.
-    void apply();
+    void apply() override;
 
 private:
-    void refill(int hiddenRow, int visibleRow);
+    void refill(int visibleRow);
 
     Database& m_db;
     ColumnChoice m_choice;
-    QListWidget* m_hidden;
-    QListWidget* m_visible;
 };
 
 } // namespace korvel
