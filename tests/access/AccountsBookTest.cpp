@@ -2,7 +2,7 @@
 #include "access/LoginAttempts.h"
 #include "access/PasswordHash.h"
 #include "data/Database.h"
-#include "tests/access/AccessFixture.h"
+#include "tests/support/Interact.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestMain.h"
 

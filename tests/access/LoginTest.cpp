@@ -1,7 +1,7 @@
 #include "access/Login.h"
 #include "access/AccountsBook.h"
 #include "settings/Settings.h"
-#include "tests/access/AccessFixture.h"
+#include "tests/support/Interact.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestMain.h"
 

@@ -4,7 +4,7 @@
 #include "access/PasswordHash.h"
 #include "data/Database.h"
 #include "settings/Settings.h"
-#include "tests/access/AccessFixture.h"
+#include "tests/support/Interact.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestMain.h"
 

@@ -5,6 +5,7 @@
 // a command opens while the test waits in it.
 
 #include "data/Database.h"
+#include "tests/support/Interact.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QApplication>
@@ -72,45 +73,6 @@ inline qint64 addOrder(Database& db, const Order& o)
                       ++docNum, QString()});
 }
 
-// What a modal dialog showed before the test acted on it.
-struct ModalSeen
-{
-    bool appeared = false;
-    bool stop = false; // set to call off the wait
-    QString title;
-    QString label;   // the name-entry dialog's label
-    QString initial; // the name-entry dialog's field
-};
-
-// Runs action on the next modal dialog, once it is up. Gives up after two seconds so a
-// dialog that never comes cannot leak into the next test.
-inline std::shared_ptr<ModalSeen> onNextModal(std::function<void(QWidget*)> action)
-{
-    auto seen = std::make_shared<ModalSeen>();
-    auto tries = std::make_shared<int>(0);
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [seen, tries, poll, action] {
-        QWidget* dialog = seen->stop ? nullptr : QApplication::activeModalWidget();
-        if (!dialog) {
-            if (!seen->stop && ++*tries < 200)
-                QTimer::singleShot(10, *poll);
-            else
-                *poll = nullptr;
-            return;
-        }
-        seen->appeared = true;
-        seen->title = dialog->windowTitle();
-        if (auto* label = dialog->findChild<QWidget*>(QStringLiteral("nameLabel")))
-            seen->label = label->property("text").toString();
-        if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("nameEdit")))
-            seen->initial = edit->text();
-        action(dialog);
-        *poll = nullptr; // breaks the cycle
-    };
-    QTimer::singleShot(0, *poll);
-    return seen;
-}
-
 // Guards a command that must open no dialog: a dialog that comes anyway is cancelled and
 // recorded, so the test fails instead of hanging.
 class NoModalGuard
@@ -131,12 +93,6 @@ inline void typeText(QLineEdit* edit, const QString& text)
         edit->insert(QString(c));
 }
 
-inline void clickButton(QWidget* dialog, const QString& name)
-{
-    if (auto* button = dialog->findChild<QPushButton*>(name))
-        QTest::mouseClick(button, Qt::LeftButton);
-}
-
 // Types text into the name-entry dialog and confirms it.
 inline std::shared_ptr<ModalSeen> answerName(const QString& text)
 {
@@ -154,14 +110,6 @@ inline std::shared_ptr<ModalSeen> answerName(const QString& text)
 inline std::shared_ptr<ModalSeen> cancelModal()
 {
     return onNextModal([](QWidget* dialog) { clickButton(dialog, QStringLiteral("cancelButton")); });
-}
-
-// The engine column of a data-driven test.
-inline void addEngineColumn()
-{
-    QTest::addColumn<QString>("engine");
-    for (const QString& e : TestDatabase::engines())
-        QTest::newRow(qPrintable(e)) << e;
 }
 
 inline void click(QWidget* window, const QString& button)

@@ -1,11 +1,13 @@
 #pragma once
 
-// Helpers of the access tests: typing as a keyboard does (Cyrillic included), clicking a
-// named button, and acting on the next modal dialog while a command waits in exec().
+// Driving real windows from a test: typing as a keyboard does (QTest's key clicks know
+// Latin-1 only, so they cannot type Cyrillic), clicking a named button, and acting on the
+// next modal dialog while a command waits in exec().
 
 #include "tests/support/TestDatabase.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -22,8 +24,7 @@ inline void addEngineColumn()
         QTest::newRow(qPrintable(e)) << e;
 }
 
-// One key press per character, with the character as the key's text. QTest::keyClicks
-// knows Latin-1 only, so it cannot type a Cyrillic login.
+// One key press per character, with the character as the key's text.
 inline void typeKeys(QWidget* widget, const QString& text)
 {
     for (QChar c : text)
@@ -39,10 +40,14 @@ inline bool clickButton(QWidget* window, const QString& name)
     return true;
 }
 
+// What a modal dialog showed before the test acted on it.
 struct ModalSeen
 {
     bool appeared = false;
-    bool stop = false;
+    bool stop = false; // set to call off the wait
+    QString title;
+    QString label;   // the name-entry dialog's label
+    QString initial; // the name-entry dialog's field
 };
 
 // Runs action on the next modal dialog once it is up; gives up after two seconds, so a
@@ -63,6 +68,11 @@ inline std::shared_ptr<ModalSeen> onNextModal(std::function<void(QWidget*)> acti
             return;
         }
         seen->appeared = true;
+        seen->title = dialog->windowTitle();
+        if (auto* label = dialog->findChild<QWidget*>(QStringLiteral("nameLabel")))
+            seen->label = label->property("text").toString();
+        if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("nameEdit")))
+            seen->initial = edit->text();
         action(dialog);
         *poll = nullptr; // breaks the cycle
     };
