@@ -71,7 +71,7 @@ QString OrderAttribute::lookup(const QString& sql, const QString& column, const 
 
 QString OrderAttribute::value(const QSqlRecord& order, int code, const QString& fallback) const
 {
-    const QString id = text(order, u"Id"_s);
+    QString id = text(order, u"Id"_s);
     const qint64 masterId = order.value(u"MasterId"_s).toLongLong();
     const qint64 clientId = order.value(u"ClientId"_s).toLongLong();
 
