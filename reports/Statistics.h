@@ -1,0 +1,45 @@
+#pragma once
+
+// The counts of the statistics window: orders by status, staff, device types and firms,
+// and how many types and firms some order uses. Four queries, in display order.
+
+#include <QString>
+#include <functional>
+
+namespace korvel {
+
+class Database;
+
+class Statistics
+{
+public:
+    enum Count
+    {
+        AllOrders,
+        InRepair,
+        Repaired,
+        UnderWarranty,
+        Archived,
+        InBin,
+        Staff,
+        AllTypes,
+        UsedTypes,
+        UnusedTypes,
+        AllFirms,
+        UsedFirms,
+        UnusedFirms,
+        CountTotal
+    };
+
+    explicit Statistics(const Database& db) : m_db(db) {}
+
+    // Computes every count in display order and hands each to shown as soon as it is known;
+    // before each query, between runs so a window can repaint.
+    void compute(const std::function<void(Count, qint64)>& shown,
+                 const std::function<void()>& between = {}) const;
+
+private:
+    const Database& m_db;
+};
+
+} // namespace korvel
