@@ -479,80 +479,73 @@ QWidget* ConfigDialog::buildOrganizationPage()
     return page;
 }
 
+template <typename Values, typename Visit> void ConfigDialog::eachPlainControl(Values& v, Visit&& visit) const
+{
+    visit(m_basePath, v.basePath);
+    visit(m_moneyValue, v.moneyValue);
+    visit(m_autoFilter, v.autoFilterApply);
+    visit(m_compress, v.compressBase);
+    visit(m_tray, v.minimizeToTray);
+    visit(m_longColor, v.longColor);
+    visit(m_backupDir, v.backupDir);
+    visit(m_inSilent, v.inSilent);
+    visit(m_trashAutoEmpty, v.trashAutoEmpty);
+    visit(m_orgName, v.orgName);
+    visit(m_orgAddress, v.orgAddress);
+    visit(m_orgPhone, v.orgPhone);
+    visit(m_orgFax, v.orgFax);
+    visit(m_orgEMail, v.orgEMail);
+    visit(m_orgDirector, v.orgDirector);
+    visit(m_orgAccounter, v.orgAccounter);
+}
+
+namespace {
+
+struct ShowValue
+{
+    void operator()(QLineEdit* edit, const QString& text) const { edit->setText(text); }
+    void operator()(QCheckBox* box, bool on) const { box->setChecked(on); }
+};
+
+struct TakeValue
+{
+    void operator()(QLineEdit* edit, QString& text) const { text = edit->text(); }
+    void operator()(QCheckBox* box, bool& on) const { on = box->isChecked(); }
+};
+
+} // namespace
+
 void ConfigDialog::setValues(const ConfigValues& v)
 {
-    m_basePath->setText(v.basePath);
-    m_moneyValue->setText(v.moneyValue);
-    m_autoFilter->setChecked(v.autoFilterApply);
-    m_compress->setChecked(v.compressBase);
-    m_tray->setChecked(v.minimizeToTray);
-    m_longColor->setChecked(v.longColor);
-
-    m_backupDir->setText(v.backupDir);
+    eachPlainControl(v, ShowValue());
     {
-        // The rule runs once after all controls are set, not on each of them.
+        // The schedule rule runs once after all controls are set, not on each of them.
         const QSignalBlocker block(m_backupAuto);
         m_backupAuto->setChecked(v.backupAuto);
     }
     if (QAbstractButton* choice = m_schedule->button(v.automateType))
         choice->setChecked(true);
-    m_inSilent->setChecked(v.inSilent);
-
     m_trash->setValue(v.trashHowMuch);
     m_trashLabel->setText(ConfigValues::trashText(m_trash->value()));
-    m_trashAutoEmpty->setChecked(v.trashAutoEmpty);
-
     // A number outside 1..4 leaves the list without a choice.
     m_comPort->setCurrentIndex(v.comPort >= 1 && v.comPort <= 4 ? v.comPort - 1 : -1);
-    if (v.toneDialing)
-        m_tone->setChecked(true);
-    else
-        m_pulse->setChecked(true);
-
+    (v.toneDialing ? m_tone : m_pulse)->setChecked(true);
     for (int i = 0; i < m_colorItems.size(); ++i)
         m_colorItems.at(i)->setText(1, QString::number(v.colors[std::size_t(i)]));
-
-    m_orgName->setText(v.orgName);
-    m_orgAddress->setText(v.orgAddress);
-    m_orgPhone->setText(v.orgPhone);
-    m_orgFax->setText(v.orgFax);
-    m_orgEMail->setText(v.orgEMail);
-    m_orgDirector->setText(v.orgDirector);
-    m_orgAccounter->setText(v.orgAccounter);
 }
 
 ConfigValues ConfigDialog::values() const
 {
     ConfigValues v;
-    v.basePath = m_basePath->text();
-    v.moneyValue = m_moneyValue->text();
-    v.autoFilterApply = m_autoFilter->isChecked();
-    v.compressBase = m_compress->isChecked();
-    v.minimizeToTray = m_tray->isChecked();
-    v.longColor = m_longColor->isChecked();
-
-    v.backupDir = m_backupDir->text();
+    eachPlainControl(v, TakeValue());
     v.backupAuto = m_backupAuto->isChecked();
     v.automateType = qMax(0, m_schedule->checkedId());
     v.plannedDate = m_plannedDate;
-    v.inSilent = m_inSilent->isChecked();
-
     v.trashHowMuch = m_trash->value();
-    v.trashAutoEmpty = m_trashAutoEmpty->isChecked();
-
     v.comPort = m_comPort->currentIndex() + 1;
     v.toneDialing = m_tone->isChecked();
-
     for (int i = 0; i < m_colorItems.size(); ++i)
         v.colors[std::size_t(i)] = m_colorItems.at(i)->text(1).toInt();
-
-    v.orgName = m_orgName->text();
-    v.orgAddress = m_orgAddress->text();
-    v.orgPhone = m_orgPhone->text();
-    v.orgFax = m_orgFax->text();
-    v.orgEMail = m_orgEMail->text();
-    v.orgDirector = m_orgDirector->text();
-    v.orgAccounter = m_orgAccounter->text();
     return v;
 }
 

@@ -69,6 +69,8 @@ private:
     QWidget* buildModemPage();
     QWidget* buildColorsPage();
     QWidget* buildOrganizationPage();
+    // Calls visit(control, field) for every box and check box that holds one field as it is.
+    template <typename Values, typename Visit> void eachPlainControl(Values& v, Visit&& visit) const;
     void setValues(const ConfigValues& v);
     void applyScheduleRule();
     void chooseDatabase();

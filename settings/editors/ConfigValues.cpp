@@ -66,77 +66,67 @@ QString ConfigValues::trashText(int position)
     return QString::number(position) + u" записи(ей)"_s;
 }
 
+namespace {
+
+// The plain fields with their keys, in the order "ОК" writes them: those before the planned
+// backup day and those after it. BasePath (whose default depends on the file's place) and
+// NextDate (written only on a rule) are handled around these lists.
+template <typename Values, typename Visit> void fieldsBeforePlan(Values& v, Visit&& visit)
+{
+    visit(keys::MoneyValue, v.moneyValue);
+    visit(keys::CompressBaseShown, v.compressBase);
+    visit(keys::MinimizeToTray, v.minimizeToTray);
+    visit(keys::AutoFilterApply, v.autoFilterApply);
+    visit(keys::LongColor, v.longColor);
+    visit(keys::BackupDir, v.backupDir);
+    visit(keys::BackupAuto, v.backupAuto);
+    visit(keys::AutomateType, v.automateType);
+}
+
+template <typename Values, typename Visit> void fieldsAfterPlan(Values& v, Visit&& visit)
+{
+    visit(keys::InSilent, v.inSilent);
+    visit(keys::TrashHowMuch, v.trashHowMuch);
+    visit(keys::TrashAutoEmpty, v.trashAutoEmpty);
+    visit(keys::ComPortShown, v.comPort);
+    visit(keys::ToneDialing, v.toneDialing);
+    for (std::size_t i = 0; i < colorRows().size(); ++i)
+        visit(colorRows()[i].key, v.colors[i]);
+    visit(keys::OrgName, v.orgName);
+    visit(keys::OrgAddress, v.orgAddress);
+    visit(keys::OrgPhone, v.orgPhone);
+    visit(keys::OrgFax, v.orgFax);
+    visit(keys::OrgEMail, v.orgEMail);
+    visit(keys::OrgDirector, v.orgDirector);
+    visit(keys::OrgAccounter, v.orgAccounter);
+}
+
+} // namespace
+
 ConfigValues ConfigValues::load(const Settings& settings)
 {
     ConfigValues v;
+    const auto read = [&settings](const auto& key, auto& field) { field = settings.get(key); };
     v.basePath = settings.readString(QString::fromUtf16(keys::BasePath.section),
                                      QString::fromUtf16(keys::BasePath.key), defaultBasePath(settings));
-    v.moneyValue = settings.get(keys::MoneyValue);
-    v.autoFilterApply = settings.get(keys::AutoFilterApply);
-    v.compressBase = settings.get(keys::CompressBaseShown);
-    v.minimizeToTray = settings.get(keys::MinimizeToTray);
-    v.longColor = settings.get(keys::LongColor);
-
-    v.backupDir = settings.get(keys::BackupDir);
-    v.backupAuto = settings.get(keys::BackupAuto);
-    const int type = settings.get(keys::AutomateType);
+    fieldsBeforePlan(v, read);
+    fieldsAfterPlan(v, read);
     // Any other number leaves the first choice, as the window starts with it.
-    v.automateType = type >= Daily && type <= AtExit ? type : Daily;
+    if (v.automateType < Daily || v.automateType > AtExit)
+        v.automateType = Daily;
     if (v.backupAuto)
         v.plannedDate = plannedBackup(v.automateType, QDate::currentDate());
-    v.inSilent = settings.get(keys::InSilent);
-
-    v.trashHowMuch = settings.get(keys::TrashHowMuch);
-    v.trashAutoEmpty = settings.get(keys::TrashAutoEmpty);
-
-    v.comPort = settings.get(keys::ComPortShown);
-    v.toneDialing = settings.get(keys::ToneDialing);
-
-    for (std::size_t i = 0; i < colorRows().size(); ++i)
-        v.colors[i] = settings.get(colorRows()[i].key);
-
-    v.orgName = settings.get(keys::OrgName);
-    v.orgAddress = settings.get(keys::OrgAddress);
-    v.orgPhone = settings.get(keys::OrgPhone);
-    v.orgFax = settings.get(keys::OrgFax);
-    v.orgEMail = settings.get(keys::OrgEMail);
-    v.orgDirector = settings.get(keys::OrgDirector);
-    v.orgAccounter = settings.get(keys::OrgAccounter);
     return v;
 }
 
 void ConfigValues::save(Settings& settings) const
 {
+    const auto write = [&settings](const auto& key, const auto& field) { settings.set(key, field); };
     settings.set(keys::BasePath, basePath);
-    settings.set(keys::MoneyValue, moneyValue);
-    settings.set(keys::CompressBaseShown, compressBase);
-    settings.set(keys::MinimizeToTray, minimizeToTray);
-    settings.set(keys::AutoFilterApply, autoFilterApply);
-    settings.set(keys::LongColor, longColor);
-
-    settings.set(keys::BackupDir, backupDir);
-    settings.set(keys::BackupAuto, backupAuto);
-    settings.set(keys::AutomateType, automateType);
+    fieldsBeforePlan(*this, write);
     if (backupAuto && automateType != AtExit && plannedDate.isValid())
         settings.set(keys::NextDate, plannedDate);
-    settings.set(keys::InSilent, inSilent);
-
-    settings.set(keys::TrashHowMuch, trashHowMuch);
-    settings.set(keys::TrashAutoEmpty, trashAutoEmpty);
-
-    settings.set(keys::ComPortShown, comPort);
-    settings.set(keys::ToneDialing, toneDialing);
-
-    for (std::size_t i = 0; i < colorRows().size(); ++i)
-        settings.set(colorRows()[i].key, colors[i]);
-
-    settings.set(keys::OrgName, orgName);
-    settings.set(keys::OrgAddress, orgAddress);
-    settings.set(keys::OrgPhone, orgPhone);
-    settings.set(keys::OrgFax, orgFax);
-    settings.set(keys::OrgEMail, orgEMail);
-    settings.set(keys::OrgDirector, orgDirector);
-    settings.set(keys::OrgAccounter, orgAccounter);
+    fieldsAfterPlan(*this, write);
 }
 
 } // namespace korvel

@@ -319,6 +319,54 @@ private slots:
         QCOMPARE(e.value(u"BackUp/AutomateType"_s), QString::number(type));
     }
 
+    void nextDateIsWrittenOnlyWhileAutoIsOnAndNotAtExit_data()
+    {
+        QTest::addColumn<bool>("autoOn");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QDate>("planned");
+        QTest::addColumn<bool>("written");
+        const QDate day(2027, 5, 31);
+        QTest::newRow("on, daily") << true << 1 << day << true;
+        QTest::newRow("on, monthly") << true << 3 << day << true;
+        QTest::newRow("off with a plan left from before") << false << 2 << day << false;
+        QTest::newRow("at exit with a plan left from before") << true << 4 << day << false;
+        QTest::newRow("on, nothing planned") << true << 1 << QDate() << false;
+    }
+
+    void nextDateIsWrittenOnlyWhileAutoIsOnAndNotAtExit()
+    {
+        QFETCH(bool, autoOn);
+        QFETCH(int, type);
+        QFETCH(QDate, planned);
+        QFETCH(bool, written);
+        TempConfig c;
+        c.write(u"[BackUp]\r\nNextDate=01.02.2020\r\n"_s);
+        ConfigValues v = ConfigValues::load(c.settings);
+        v.backupAuto = autoOn;
+        v.automateType = type;
+        v.plannedDate = planned;
+        v.save(c.settings);
+        QCOMPARE(c.entries().value(u"BackUp/NextDate"_s), written ? shortDate(planned) : u"01.02.2020"_s);
+    }
+
+    void switchingAutoOnAndOffAgainPlansNothing()
+    {
+        TempConfig c;
+        c.write(u"[BackUp]\r\nNextDate=01.02.2020\r\nAutomateType=2\r\n"_s);
+        ShownDialog s(c.settings);
+        s.dialog.showPage(1);
+        auto* autoCheck = child<QCheckBox>(&s.dialog, "backupAutoCheck");
+        clickBox(autoCheck);
+        QCOMPARE(child<QLabel>(&s.dialog, "plannedLabel")->text(),
+                 shortDate(QDate::currentDate().addDays(7)));
+        clickBox(autoCheck);
+        QVERIFY(!autoCheck->isChecked());
+        s.dialog.save();
+        QCOMPARE(c.entries().value(u"BackUp/NextDate"_s), u"01.02.2020"_s);
+        QCOMPARE(c.entries().value(u"BackUp/Auto"_s), u"0"_s);
+        QCOMPARE(c.entries().value(u"BackUp/AutomateType"_s), u"2"_s);
+    }
+
     void scheduleRuleFollowsTheUsersClicks()
     {
         TempConfig c;
