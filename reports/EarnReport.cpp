@@ -1,0 +1,126 @@
+#include "reports/EarnReport.h"
+
+#include "data/Addition.h"
+#include "data/WindowRoutines.h"
+#include "reports/ReportChart.h"
+#include "reports/ReportLookups.h"
+#include "reports/Salary.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDate>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRandomGenerator>
+#include <QVBoxLayout>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace korvel {
+
+EarnReport::EarnReport(Database& db, const Settings& settings, QWidget* parent)
+    : QDialog(parent), m_db(db), m_settings(settings), m_years(new QComboBox(this)),
+      m_months(new QButtonGroup(this)), m_chart(new ReportChart(this))
+{
+    setObjectName(u"earnReport"_s);
+    setWindowTitle(u"Расчет зарплаты сотрудников организации"_s);
+    m_years->setObjectName(u"yearCombo"_s);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(new QLabel(u"Параметры:"_s, this));
+    left->addWidget(m_years);
+    auto* monthGrid = new QGridLayout;
+    for (int month = 1; month <= 12; ++month) {
+        auto* radio = new QRadioButton(u' ' + MonthName(month), this);
+        radio->setObjectName(u"month%1Radio"_s.arg(month));
+        m_months->addButton(radio, month);
+        monthGrid->addWidget(radio, (month - 1) % 6, (month - 1) / 6);
+    }
+    left->addLayout(monthGrid);
+    left->addSpacing(8);
+    left->addWidget(m_chart->makeActions(this));
+    left->addStretch();
+
+    auto* close = new QPushButton(u"закрыть"_s, this);
+    close->setObjectName(u"closeButton"_s);
+    close->setAutoDefault(false);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    left->addWidget(close);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(left);
+    layout->addWidget(m_chart, 1);
+    resize(820, 520);
+
+    connect(m_years, &QComboBox::currentIndexChanged, this, &EarnReport::compute);
+    connect(m_months, &QButtonGroup::idToggled, this, [this](int, bool on) {
+        if (on)
+            compute();
+    });
+
+    ApplyColors(this, m_settings);
+}
+
+bool EarnReport::run(Database& db, const Settings& settings, int accountType, ReportProgressFn progress,
+                     QWidget* parent)
+{
+    if (!ReportLookups(db).mayOpen(Command::Salary, accountType))
+        return false;
+    EarnReport dialog(db, settings, parent);
+    dialog.setProgress(std::move(progress));
+    dialog.exec();
+    return true;
+}
+
+void EarnReport::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!m_prepared) {
+        m_prepared = true;
+        prepare();
+    }
+}
+
+void EarnReport::prepare()
+{
+    {
+        const QSignalBlocker blockYears(m_years);
+        const QSignalBlocker blockMonths(m_months);
+        for (int y : ReportLookups(m_db).intakeYears(m_settings))
+            m_years->addItem(u"%1 год"_s.arg(y));
+        if (m_years->count() > 0)
+            m_years->setCurrentIndex(m_years->count() - 1);
+        m_months->button(QDate::currentDate().month())->setChecked(true);
+    }
+    compute();
+}
+
+void EarnReport::compute()
+{
+    const int year = m_years->currentText().left(4).toInt();
+    const int month = qMax(0, m_months->checkedId());
+    const QList<Pay> pays = Salary(m_db).forMonth(year, month);
+    QList<ChartBar> bars;
+    const qsizetype n = pays.size();
+    for (qsizetype a = 1; a <= n; ++a) {
+        report(static_cast<int>(std::lround(100.0 / n * a)));
+        const Pay& p = pays.at(a - 1);
+        // A colour value below 65536 leaves out blue, as the old charts did.
+        bars << ChartBar{p.master.shortName, p.amount,
+                         ColorFromWindows(int(QRandomGenerator::global()->bounded(65536)))};
+    }
+    m_chart->setBars(bars);
+    report(0);
+}
+
+void EarnReport::report(int percent)
+{
+    if (m_progress)
+        m_progress(percent, QString());
+}
+
+} // namespace korvel

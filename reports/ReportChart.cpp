@@ -1,0 +1,168 @@
+#include "reports/ReportChart.h"
+
+#include "core/Exception.h"
+#include "data/Interaction.h"
+#include "register/intake/LinkLabel.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QCursor>
+#include <QHorizontalStackedBarSeries>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QSvgGenerator>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+using namespace Qt::StringLiterals;
+
+namespace korvel {
+
+ReportChart::ReportChart(QWidget* parent) : QChartView(new QChart, parent), m_exportMenu(new QMenu(this))
+{
+    setObjectName(u"chart"_s);
+    setRenderHint(QPainter::Antialiasing);
+    chart()->legend()->hide();
+    chart()->setBackgroundRoundness(0);
+
+    m_exportMenu->setObjectName(u"exportMenu"_s);
+    QAction* bmp = m_exportMenu->addAction(u"В растровый файл .bmp"_s, this, &ReportChart::exportBmp);
+    bmp->setObjectName(u"exportBmpAction"_s);
+    QAction* svg = m_exportMenu->addAction(u"В векторный файл .svg"_s, this, &ReportChart::exportSvg);
+    svg->setObjectName(u"exportSvgAction"_s);
+}
+
+void ReportChart::setBars(const QList<ChartBar>& bars)
+{
+    m_bars = bars;
+    rebuild();
+}
+
+// Bars of one series share a colour, so each bar is a set of its own in a stacked series
+// that is zero outside its own row; zero values draw neither a bar nor a label.
+void ReportChart::rebuild()
+{
+    QChart* c = chart();
+    c->removeAllSeries();
+    for (QAbstractAxis* axis : c->axes())
+        c->removeAxis(axis);
+
+    auto* series = new QHorizontalStackedBarSeries;
+    QStringList categories;
+    const qsizetype n = m_bars.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const ChartBar& bar = m_bars.at(i);
+        // Category names must be distinct; a blank per repeat keeps equal labels apart.
+        QString category = bar.label;
+        while (categories.contains(category))
+            category += u' ';
+        categories << category;
+        auto* set = new QBarSet(bar.label);
+        for (qsizetype j = 0; j < n; ++j)
+            set->append(i == j ? bar.value : 0.0);
+        set->setColor(bar.color);
+        set->setBorderColor(bar.color.darker(130));
+        set->setLabelColor(Qt::black);
+        series->append(set);
+    }
+    series->setLabelsVisible(true);
+    series->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
+    series->setLabelsPrecision(12);
+    series->setBarWidth(0.7);
+    c->addSeries(series);
+
+    auto* names = new QBarCategoryAxis;
+    names->append(categories);
+    c->addAxis(names, Qt::AlignLeft);
+    series->attachAxis(names);
+    auto* values = new QValueAxis;
+    values->setLabelFormat(u"%g"_s);
+    c->addAxis(values, Qt::AlignBottom);
+    series->attachAxis(values);
+    double top = 0;
+    for (const ChartBar& bar : m_bars)
+        top = qMax(top, bar.value);
+    values->setRange(0, top > 0 ? top : 1);
+    values->applyNiceNumbers();
+}
+
+QWidget* ReportChart::makeActions(QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new QLabel(u"Действия:"_s, box));
+    auto* exportLink = new LinkLabel(u"exportLink"_s, u"Экспортировать график..."_s, box);
+    auto* printLink = new LinkLabel(u"printLink"_s, u"Напечатать график..."_s, box);
+    connect(exportLink, &LinkLabel::clicked, this, [this, exportLink] {
+        // The popup leaves the label while the mouse is over it, so the underline goes first.
+        QFont f = exportLink->font();
+        f.setUnderline(false);
+        exportLink->setFont(f);
+        m_exportMenu->popup(QCursor::pos());
+    });
+    connect(printLink, &LinkLabel::clicked, this, &ReportChart::printPreview);
+    layout->addWidget(exportLink);
+    layout->addWidget(printLink);
+    return box;
+}
+
+void ReportChart::exportBmp()
+{
+    const QString path =
+        interaction().saveFileName(window(), u"Сохранить график"_s, u"Картинка .bmp|*.bmp"_s, u"bmp"_s);
+    if (!path.isEmpty())
+        writeBmp(path);
+}
+
+void ReportChart::exportSvg()
+{
+    const QString path = interaction().saveFileName(window(), u"Сохранить график"_s,
+                                                    u"Векторная картинка .svg|*.svg"_s, u"svg"_s);
+    if (!path.isEmpty())
+        writeSvg(path);
+}
+
+void ReportChart::writeBmp(const QString& path)
+{
+    if (!grab().save(path, "BMP"))
+        throw FileError(u"Не удалось записать картинку %1"_s.arg(path));
+}
+
+void ReportChart::writeSvg(const QString& path)
+{
+    QSvgGenerator svg;
+    svg.setFileName(path);
+    svg.setSize(size());
+    svg.setViewBox(rect());
+    svg.setTitle(window()->windowTitle());
+    QPainter painter;
+    if (!painter.begin(&svg))
+        throw FileError(u"Не удалось записать картинку %1"_s.arg(path));
+    render(&painter);
+    painter.end();
+}
+
+void ReportChart::printPreview()
+{
+    QPrinter printer;
+    printer.setPageOrientation(QPageLayout::Landscape);
+    QPrintPreviewDialog preview(&printer, window());
+    preview.setObjectName(u"printPreview"_s);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* target) {
+        QPainter painter(target);
+        const QRect page = painter.viewport();
+        QSize size = this->size();
+        size.scale(page.size(), Qt::KeepAspectRatio);
+        painter.setViewport(page.x(), page.y(), size.width(), size.height());
+        painter.setWindow(rect());
+        render(&painter);
+    });
+    preview.exec();
+    update();
+}
+
+} // namespace korvel

@@ -1,0 +1,53 @@
+#pragma once
+
+// The horizontal bar chart of the report windows: one bar per row, each in its own colour,
+// the value written on the bar, no legend and no title. It saves itself as a BMP or SVG
+// picture and opens a print preview of itself.
+
+#include <QChartView>
+#include <QColor>
+#include <QList>
+#include <QString>
+
+class QMenu;
+
+namespace korvel {
+
+struct ChartBar
+{
+    QString label;
+    double value = 0;
+    QColor color;
+};
+
+class ReportChart : public QChartView
+{
+    Q_OBJECT
+
+public:
+    explicit ReportChart(QWidget* parent = nullptr);
+
+    // The first bar sits at the bottom of the chart.
+    void setBars(const QList<ChartBar>& bars);
+    QList<ChartBar> bars() const { return m_bars; }
+
+    // "Действия:" with the links that export and print the chart.
+    QWidget* makeActions(QWidget* parent);
+    QMenu* exportMenu() const { return m_exportMenu; }
+
+    // Ask for a file name, then write the picture; cancelling writes nothing.
+    void exportBmp();
+    void exportSvg();
+    void printPreview();
+
+    void writeBmp(const QString& path);
+    void writeSvg(const QString& path);
+
+private:
+    void rebuild();
+
+    QList<ChartBar> m_bars;
+    QMenu* m_exportMenu;
+};
+
+} // namespace korvel
