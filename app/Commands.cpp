@@ -8,6 +8,7 @@
 #include "data/Addition.h"
 #include "data/Database.h"
 #include "data/Interaction.h"
+#include "data/WindowRoutines.h"
 #include "documents/DocumentGenerator.h"
 #include "documents/MainTableExport.h"
 #include "documents/OoxmlSpreadsheet.h"
@@ -30,6 +31,7 @@
 #include "register/operations/OrderOperations.h"
 #include "register/operations/SendingDialog.h"
 #include "settings/Settings.h"
+#include "settings/editors/ConfigDialog.h"
 
 #include <QAction>
 #include <QTableView>
@@ -48,6 +50,7 @@ Commands::Commands(MainWindow* window) : QObject(window), m_window(window)
     on(u"actionProperties"_s, &Commands::properties);
     on(u"actionExport"_s, &Commands::exportTable);
     on(u"actionAccounts"_s, &Commands::accounts);
+    on(u"actionSettings"_s, &Commands::settings);
     on(u"actionLock"_s, &Commands::lock);
     for (const char16_t* name :
          {u"actionDocGetting", u"actionDocSending", u"actionDocAttention", u"actionDocSuccess"}) {
@@ -178,6 +181,17 @@ void Commands::exportTable()
 void Commands::accounts()
 {
     Security::run(m_window->database(), m_window->settings(), accountType(), m_window);
+}
+
+void Commands::settings()
+{
+    const bool saved = ConfigDialog::run(m_window->settings(), accountType(), m_window);
+    if (!saved)
+        return;
+    // Colours and the long-wait highlight are taken when the window applies them.
+    ApplyColors(m_window, m_window->settings());
+    m_window->state().longWaitHighlight = m_window->settings().get(keys::LongColor);
+    m_window->refreshMainTable();
 }
 
 void Commands::lock()

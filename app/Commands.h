@@ -23,6 +23,7 @@ public:
     void document(int tag);
     void exportTable();
     void accounts();
+    void settings();
     void lock();
 
     void markRepaired();

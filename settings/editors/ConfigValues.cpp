@@ -11,12 +11,6 @@ namespace korvel {
 
 namespace {
 
-// The window shows 0 for a colour that is not set, whatever the readers elsewhere assume.
-constexpr ColorKey shownAsZero(ColorKey k)
-{
-    return {k.section, k.key, 0};
-}
-
 constexpr const char16_t* MainColors = u"Основные цвета";
 constexpr const char16_t* Warnings = u"Предупреждения";
 
@@ -25,14 +19,14 @@ constexpr const char16_t* Warnings = u"Предупреждения";
 const std::array<ColorRow, 8>& colorRows()
 {
     static const std::array<ColorRow, 8> rows{{
-        {MainColors, u"Фон в таблице", shownAsZero(keys::BackgroundColor)},
-        {MainColors, u"Фон выделенной строки", shownAsZero(keys::SelectedBackColor)},
-        {MainColors, u"Шрифт выделенной строки", shownAsZero(keys::SelectedFontColor)},
-        {MainColors, u"Строка ввода", shownAsZero(keys::EditBoxColor)},
-        {Warnings, u"Нераспределенный аппарат", shownAsZero(keys::Attention1Color)},
-        {Warnings, u"Срочный ремонт", shownAsZero(keys::Attention2Color)},
-        {Warnings, u"Очень долго не забирают из ремонта", shownAsZero(keys::Attention3Color)},
-        {Warnings, u"Аппарат возвращен по гарантии", shownAsZero(keys::Attention4Color)},
+        {MainColors, u"Фон в таблице", keys::BackgroundColor},
+        {MainColors, u"Фон выделенной строки", keys::SelectedBackColor},
+        {MainColors, u"Шрифт выделенной строки", keys::SelectedFontColor},
+        {MainColors, u"Строка ввода", keys::EditBoxColor},
+        {Warnings, u"Нераспределенный аппарат", keys::Attention1Color},
+        {Warnings, u"Срочный ремонт", keys::Attention2Color},
+        {Warnings, u"Очень долго не забирают из ремонта", keys::Attention3Color},
+        {Warnings, u"Аппарат возвращен по гарантии", keys::Attention4Color},
     }};
     return rows;
 }

@@ -247,8 +247,10 @@ private slots:
         QCOMPARE(child<QComboBox>(&d, "comPortCombo")->currentText(), u"COM4"_s);
         QVERIFY(child<QRadioButton>(&d, "pulseRadio")->isChecked());
         auto* tree = child<QTreeWidget>(&d, "colorTree");
+        // A colour not yet set shows what the program paints with: white fields, black warnings.
         for (const ColorRow& row : colorRows())
-            QCOMPARE(colorItem(tree, QString::fromUtf16(row.caption))->text(1), u"0"_s);
+            QCOMPARE(colorItem(tree, QString::fromUtf16(row.caption))->text(1),
+                     QString::number(row.key.fallback));
         QVERIFY(!QFile::exists(c.path())); // showing writes nothing
 
         QVERIFY(test::clickButton(&d, u"okButton"_s));
@@ -261,8 +263,9 @@ private slots:
         QCOMPARE(e.value(u"BackUp/AutomateType"_s), u"1"_s);
         QCOMPARE(e.value(u"BackUp/Auto"_s), u"0"_s);
         QVERIFY(!e.contains(u"BackUp/NextDate"_s));
-        for (const char16_t* k : {u"Background", u"SelectedBack", u"SelectedFont", u"EditBox", u"Attention1",
-                                  u"Attention2", u"Attention3", u"Attention4"})
+        for (const char16_t* k : {u"Background", u"SelectedBack", u"SelectedFont", u"EditBox"})
+            QCOMPARE(e.value(u"Colors/"_s + QString::fromUtf16(k)), u"16777215"_s);
+        for (const char16_t* k : {u"Attention1", u"Attention2", u"Attention3", u"Attention4"})
             QCOMPARE(e.value(u"Colors/"_s + QString::fromUtf16(k)), u"0"_s);
         QCOMPARE(e.value(u"Organization/Director"_s), QString());
         QVERIFY(e.contains(u"Organization/Director"_s));
@@ -652,9 +655,9 @@ private slots:
         QCOMPARE(shape, (QStringList{
                             u"Основные цвета"_s,
                             u"  Фон в таблице=-2147483643"_s, // a system colour, as stored
-                            u"  Фон выделенной строки=0"_s,
-                            u"  Шрифт выделенной строки=0"_s,
-                            u"  Строка ввода=0"_s,
+                            u"  Фон выделенной строки=16777215"_s,
+                            u"  Шрифт выделенной строки=16777215"_s,
+                            u"  Строка ввода=16777215"_s,
                             u"Предупреждения"_s,
                             u"  Нераспределенный аппарат=0"_s,
                             u"  Срочный ремонт=0"_s,
@@ -717,7 +720,7 @@ private slots:
         d.setColorChooser([](QWidget*, const QColor&) { return QColor(); });
         doubleClickRow(tree, back);
         QTest::keyClick(d.colorPicker(), Qt::Key_End); // the custom entry, cancelled
-        QCOMPARE(d.colorPicker()->currentText(), u"Черный"_s);
+        QCOMPARE(d.colorPicker()->currentText(), u"Белый"_s);
         QTest::keyClick(d.colorPicker(), Qt::Key_Home);
         QCOMPARE(d.colorPicker()->currentText(), u"Черный"_s);
         QTest::keyClick(d.colorPicker(), Qt::Key_Down);
@@ -729,6 +732,7 @@ private slots:
         // Only one picker at a time: the next double click commits the open one.
         doubleClickRow(tree, edit);
         QVERIFY(d.colorPicker());
+        QTest::keyClick(d.colorPicker(), Qt::Key_Home); // "Черный"
         QTest::keyClick(d.colorPicker(), Qt::Key_Down); // "Темно-красный"
         doubleClickRow(tree, edit);
         QCOMPARE(edit->text(1), QString::number(0x000080));
