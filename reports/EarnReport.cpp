@@ -1,18 +1,14 @@
 #include "reports/EarnReport.h"
 
 #include "data/Addition.h"
-#include "data/WindowRoutines.h"
 #include "reports/ReportChart.h"
-#include "reports/ReportLookups.h"
 #include "reports/Salary.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDate>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QVBoxLayout>
@@ -23,8 +19,7 @@ using namespace Qt::StringLiterals;
 namespace korvel {
 
 EarnReport::EarnReport(Database& db, const Settings& settings, QWidget* parent)
-    : QDialog(parent), m_db(db), m_settings(settings), m_years(new QComboBox(this)),
-      m_months(new QButtonGroup(this)), m_chart(new ReportChart(this))
+    : ReportWindow(db, settings, parent), m_years(new QComboBox(this)), m_months(new QButtonGroup(this))
 {
     setObjectName(u"earnReport"_s);
     setWindowTitle(u"Расчет зарплаты сотрудников организации"_s);
@@ -41,20 +36,6 @@ EarnReport::EarnReport(Database& db, const Settings& settings, QWidget* parent)
         monthGrid->addWidget(radio, (month - 1) % 6, (month - 1) / 6);
     }
     left->addLayout(monthGrid);
-    left->addSpacing(8);
-    left->addWidget(m_chart->makeActions(this));
-    left->addStretch();
-
-    auto* close = new QPushButton(u"закрыть"_s, this);
-    close->setObjectName(u"closeButton"_s);
-    close->setAutoDefault(false);
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    left->addWidget(close);
-
-    auto* layout = new QHBoxLayout(this);
-    layout->addLayout(left);
-    layout->addWidget(m_chart, 1);
-    resize(820, 520);
 
     connect(m_years, &QComboBox::currentIndexChanged, this, &EarnReport::compute);
     connect(m_months, &QButtonGroup::idToggled, this, [this](int, bool on) {
@@ -62,27 +43,13 @@ EarnReport::EarnReport(Database& db, const Settings& settings, QWidget* parent)
             compute();
     });
 
-    ApplyColors(this, m_settings);
+    arrange(left, u"закрыть"_s);
 }
 
 bool EarnReport::run(Database& db, const Settings& settings, int accountType, ReportProgressFn progress,
                      QWidget* parent)
 {
-    if (!ReportLookups(db).mayOpen(Command::Salary, accountType))
-        return false;
-    EarnReport dialog(db, settings, parent);
-    dialog.setProgress(std::move(progress));
-    dialog.exec();
-    return true;
-}
-
-void EarnReport::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!m_prepared) {
-        m_prepared = true;
-        prepare();
-    }
+    return open<EarnReport>(Command::Salary, db, settings, accountType, std::move(progress), parent);
 }
 
 void EarnReport::prepare()
@@ -115,12 +82,6 @@ void EarnReport::compute()
     }
     m_chart->setBars(bars);
     report(0);
-}
-
-void EarnReport::report(int percent)
-{
-    if (m_progress)
-        m_progress(percent, QString());
 }
 
 } // namespace korvel

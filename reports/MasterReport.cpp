@@ -1,14 +1,11 @@
 #include "reports/MasterReport.h"
 
 #include "data/Addition.h"
-#include "data/WindowRoutines.h"
 #include "reports/ReportChart.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -18,10 +15,10 @@ using namespace Qt::StringLiterals;
 namespace korvel {
 
 MasterReport::MasterReport(Database& db, const Settings& settings, QWidget* parent)
-    : QDialog(parent), m_db(db), m_settings(settings), m_years(new QComboBox(this)),
+    : ReportWindow(db, settings, parent), m_years(new QComboBox(this)),
       m_workshop(new QRadioButton(u"Организация в целом"_s, this)),
       m_byMaster(new QRadioButton(u"Отдельно по мастеру"_s, this)), m_masters(new QComboBox(this)),
-      m_measures(new QButtonGroup(this)), m_chart(new ReportChart(this))
+      m_measures(new QButtonGroup(this))
 {
     setObjectName(u"masterReport"_s);
     setWindowTitle(u"Отчет по работе мастера за год"_s);
@@ -51,20 +48,6 @@ MasterReport::MasterReport(Database& db, const Settings& settings, QWidget* pare
         m_measures->addButton(radio, int(m));
         left->addWidget(radio);
     }
-    left->addSpacing(8);
-    left->addWidget(m_chart->makeActions(this));
-    left->addStretch();
-
-    auto* close = new QPushButton(u"Закрыть"_s, this);
-    close->setObjectName(u"closeButton"_s);
-    close->setAutoDefault(false);
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    left->addWidget(close);
-
-    auto* layout = new QHBoxLayout(this);
-    layout->addLayout(left);
-    layout->addWidget(m_chart, 1);
-    resize(820, 520);
 
     connect(m_years, &QComboBox::currentIndexChanged, this, &MasterReport::yearChosen);
     connect(m_workshop, &QRadioButton::toggled, this, [this](bool on) {
@@ -86,27 +69,13 @@ MasterReport::MasterReport(Database& db, const Settings& settings, QWidget* pare
         compute();
     });
 
-    ApplyColors(this, m_settings);
+    arrange(left, u"Закрыть"_s);
 }
 
 bool MasterReport::run(Database& db, const Settings& settings, int accountType, ReportProgressFn progress,
                        QWidget* parent)
 {
-    if (!ReportLookups(db).mayOpen(Command::YearReport, accountType))
-        return false;
-    MasterReport dialog(db, settings, parent);
-    dialog.setProgress(std::move(progress));
-    dialog.exec();
-    return true;
-}
-
-void MasterReport::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!m_prepared) {
-        m_prepared = true;
-        prepare();
-    }
+    return open<MasterReport>(Command::YearReport, db, settings, accountType, std::move(progress), parent);
 }
 
 void MasterReport::prepare()
@@ -156,12 +125,6 @@ void MasterReport::compute()
     }
     m_chart->setBars(bars);
     report(0);
-}
-
-void MasterReport::report(int percent)
-{
-    if (m_progress)
-        m_progress(percent, QString());
 }
 
 } // namespace korvel
