@@ -21,12 +21,25 @@ using namespace Qt::StringLiterals;
 
 namespace korvel {
 
-ReportChart::ReportChart(QWidget* parent) : QChartView(new QChart, parent), m_exportMenu(new QMenu(this))
+ReportChart::ReportChart(QWidget* parent)
+    : QChartView(new QChart, parent), m_series(new QHorizontalStackedBarSeries),
+      m_names(new QBarCategoryAxis), m_values(new QValueAxis), m_exportMenu(new QMenu(this))
 {
     setObjectName(u"chart"_s);
     setRenderHint(QPainter::Antialiasing);
     chart()->legend()->hide();
     chart()->setBackgroundRoundness(0);
+
+    m_series->setLabelsVisible(true);
+    m_series->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
+    m_series->setLabelsPrecision(12);
+    m_series->setBarWidth(0.7);
+    chart()->addSeries(m_series);
+    chart()->addAxis(m_names, Qt::AlignLeft);
+    m_series->attachAxis(m_names);
+    m_values->setLabelFormat(u"%g"_s);
+    chart()->addAxis(m_values, Qt::AlignBottom);
+    m_series->attachAxis(m_values);
 
     m_exportMenu->setObjectName(u"exportMenu"_s);
     QAction* bmp = m_exportMenu->addAction(u"В растровый файл .bmp"_s, this, &ReportChart::exportBmp);
@@ -45,14 +58,10 @@ void ReportChart::setBars(const QList<ChartBar>& bars)
 // that is zero outside its own row; zero values draw neither a bar nor a label.
 void ReportChart::rebuild()
 {
-    QChart* c = chart();
-    c->removeAllSeries();
-    for (QAbstractAxis* axis : c->axes())
-        c->removeAxis(axis);
-
-    auto* series = new QHorizontalStackedBarSeries;
+    m_series->clear();
     QStringList categories;
     const qsizetype n = m_bars.size();
+    double top = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const ChartBar& bar = m_bars.at(i);
         // Category names must be distinct; a blank per repeat keeps equal labels apart.
@@ -66,27 +75,12 @@ void ReportChart::rebuild()
         set->setColor(bar.color);
         set->setBorderColor(bar.color.darker(130));
         set->setLabelColor(Qt::black);
-        series->append(set);
-    }
-    series->setLabelsVisible(true);
-    series->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
-    series->setLabelsPrecision(12);
-    series->setBarWidth(0.7);
-    c->addSeries(series);
-
-    auto* names = new QBarCategoryAxis;
-    names->append(categories);
-    c->addAxis(names, Qt::AlignLeft);
-    series->attachAxis(names);
-    auto* values = new QValueAxis;
-    values->setLabelFormat(u"%g"_s);
-    c->addAxis(values, Qt::AlignBottom);
-    series->attachAxis(values);
-    double top = 0;
-    for (const ChartBar& bar : m_bars)
+        m_series->append(set);
         top = qMax(top, bar.value);
-    values->setRange(0, top > 0 ? top : 1);
-    values->applyNiceNumbers();
+    }
+    m_names->setCategories(categories);
+    m_values->setRange(0, top > 0 ? top : 1);
+    m_values->applyNiceNumbers();
 }
 
 QWidget* ReportChart::makeActions(QWidget* parent)

@@ -9,7 +9,10 @@
 #include <QList>
 #include <QString>
 
+class QBarCategoryAxis;
+class QHorizontalStackedBarSeries;
 class QMenu;
+class QValueAxis;
 
 namespace korvel {
 
@@ -47,6 +50,9 @@ private:
     void rebuild();
 
     QList<ChartBar> m_bars;
+    QHorizontalStackedBarSeries* m_series; // owned by the chart
+    QBarCategoryAxis* m_names;
+    QValueAxis* m_values;
     QMenu* m_exportMenu;
 };
 
