@@ -11,6 +11,7 @@
 #include "tests/support/TestMain.h"
 
 #include <QAction>
+#include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QComboBox>
 #include <QDate>
@@ -24,6 +25,7 @@
 #include <QRadioButton>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
+#include <QValueAxis>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -141,6 +143,14 @@ private slots:
 
         choose(window.findChild<QRadioButton*>(u"measure3Radio"_s));
         QCOMPARE(drawn(&window).values, downward({{2, 1500}, {5, 400}, {11, 1234}, {12, 1236}}));
+        // After a recompute the chart still names the months on its axis and has a scale.
+        const QChart* chart = window.findChild<ReportChart*>(u"chart"_s)->chart();
+        QCOMPARE(chart->axes().size(), 2);
+        auto* names = qobject_cast<QBarCategoryAxis*>(chart->axes(Qt::Vertical).value(0));
+        QVERIFY(names);
+        QCOMPARE(names->categories(), monthsDownward());
+        auto* scale = qobject_cast<QValueAxis*>(chart->axes(Qt::Horizontal).value(0));
+        QVERIFY(scale && scale->isVisible() && scale->max() >= 1236);
 
         auto* masters = window.findChild<QComboBox*>(u"masterCombo"_s);
         QVERIFY(!masters->isEnabled());
