@@ -89,6 +89,11 @@ inline constexpr IntKey ComPortDialer{u"DialUp", u"ComPort", 3};
 inline constexpr BoolKey ToneDialing{u"DialUp", u"Type", false};
 inline constexpr StringKey DialDevice{u"DialUp", u"Device", u""};
 
+// [Feedback]
+// Where the feedback letter goes: the maker's contact person, whom the letter greets, and
+// the address in angle brackets.
+inline constexpr StringKey FeedbackRecipient{u"Feedback", u"Recipient", u"разработчик <korvel2@example.org>"};
+
 // [Colors]
 inline constexpr ColorKey EditBoxColor{u"Colors", u"EditBox", 16777215};
 inline constexpr ColorKey BackgroundColor{u"Colors", u"Background", 16777215};
