@@ -30,6 +30,9 @@
 #include "register/operations/MarkRepairedDialog.h"
 #include "register/operations/OrderOperations.h"
 #include "register/operations/SendingDialog.h"
+#include "reports/EarnReport.h"
+#include "reports/GoodWork.h"
+#include "reports/MasterReport.h"
 #include "settings/Settings.h"
 #include "settings/editors/ConfigDialog.h"
 
@@ -51,6 +54,9 @@ Commands::Commands(MainWindow* window) : QObject(window), m_window(window)
     on(u"actionExport"_s, &Commands::exportTable);
     on(u"actionAccounts"_s, &Commands::accounts);
     on(u"actionSettings"_s, &Commands::settings);
+    on(u"actionYearReport"_s, &Commands::yearReport);
+    on(u"actionSalary"_s, &Commands::salary);
+    on(u"actionStatistics"_s, &Commands::statistics);
     on(u"actionLock"_s, &Commands::lock);
     for (const char16_t* name :
          {u"actionDocGetting", u"actionDocSending", u"actionDocAttention", u"actionDocSuccess"}) {
@@ -192,6 +198,27 @@ void Commands::settings()
     ApplyColors(m_window, m_window->settings());
     m_window->state().longWaitHighlight = m_window->settings().get(keys::LongColor);
     m_window->refreshMainTable();
+}
+
+void Commands::yearReport()
+{
+    MasterReport::run(
+        m_window->database(), m_window->settings(), accountType(),
+        [this](int percent, const QString& caption) { m_window->setProgress(percent, caption); }, m_window);
+}
+
+void Commands::salary()
+{
+    EarnReport::run(
+        m_window->database(), m_window->settings(), accountType(),
+        [this](int percent, const QString& caption) { m_window->setProgress(percent, caption); }, m_window);
+}
+
+void Commands::statistics()
+{
+    GoodWork::run(
+        m_window->database(), m_window->settings(), accountType(),
+        [this](int percent, const QString& caption) { m_window->setProgress(percent, caption); }, m_window);
 }
 
 void Commands::lock()

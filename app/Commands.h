@@ -24,6 +24,9 @@ public:
     void exportTable();
     void accounts();
     void settings();
+    void yearReport();
+    void salary();
+    void statistics();
     void lock();
 
     void markRepaired();
