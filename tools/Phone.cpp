@@ -4,6 +4,7 @@
 #include "data/WindowRoutines.h"
 #include "reference/Controls.h"
 #include "register/intake/LinkLabel.h"
+#include "tools/ClientDial.h"
 #include "tools/PhoneTabs.h"
 #include "tools/PhonesAdd.h"
 #include "tools/SideScroll.h"
@@ -123,6 +124,15 @@ Phone::Phone(Database& db, const Settings& settings, Dialer dial, QWidget* paren
 
     ApplyColors(this, settings);
     rebuildTabs();
+}
+
+void Phone::run(QWidget* parent, Database& db, const Settings& settings)
+{
+    Phone window(db, settings, {}, parent);
+    window.m_dial = [&window, &settings](const QString& number) {
+        ClientDial::run(&window, settings, number);
+    };
+    window.exec();
 }
 
 bool Phone::onStaffTab() const

@@ -27,6 +27,9 @@ public:
 
     Phone(Database& db, const Settings& settings, Dialer dial, QWidget* parent = nullptr);
 
+    // The command: shows the phone book modally; its dial link opens the modem dialer.
+    static void run(QWidget* parent, Database& db, const Settings& settings);
+
     void addEntry();
     void deleteEntry();
     void editTabs();
