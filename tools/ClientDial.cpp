@@ -3,6 +3,7 @@
 #include "data/Interaction.h"
 #include "data/WindowRoutines.h"
 #include "reference/Controls.h"
+#include "register/OrderAttribute.h"
 #include "settings/Settings.h"
 #include "tools/Modem.h"
 
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlRecord>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -57,6 +59,16 @@ void ClientDial::run(QWidget* parent, const Settings& settings, const QString& n
 {
     ClientDial window(settings, number, Modem::shared(), parent);
     window.exec();
+}
+
+void ClientDial::runForClient(QWidget* parent, const Database& db, const Settings& settings,
+                              const QSqlRecord& order, bool home)
+{
+    if (order.isEmpty())
+        return;
+    const OrderAttribute attribute(db, settings);
+    run(parent, settings,
+        attribute.value(order, home ? OrderAttribute::ClientHomePhone : OrderAttribute::ClientWorkPhone));
 }
 
 void ClientDial::showEvent(QShowEvent* event)

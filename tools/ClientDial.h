@@ -6,9 +6,11 @@
 #include <QDialog>
 
 class QLineEdit;
+class QSqlRecord;
 
 namespace korvel {
 
+class Database;
 class Modem;
 class Settings;
 
@@ -21,6 +23,10 @@ public:
 
     // Shows the dialer modally with the number preset, on the program's shared modem.
     static void run(QWidget* parent, const Settings& settings, const QString& number = QString());
+    // Rings the client of an order (its row of the main query): the home phone or the work
+    // phone. Does nothing for an empty record (the main table has no rows).
+    static void runForClient(QWidget* parent, const Database& db, const Settings& settings,
+                             const QSqlRecord& order, bool home);
 
     void dial();
     void hangUp();

@@ -14,7 +14,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QTableWidget>
@@ -38,18 +37,8 @@ Phone::Phone(Database& db, const Settings& settings, Dialer dial, QWidget* paren
     m_grid->setObjectName(u"grid"_s);
     m_grid->setHorizontalHeaderLabels({u"ФИО абонента / Название"_s, u"Телефон"_s});
     m_grid->horizontalHeaderItem(1)->setTextAlignment(Qt::AlignCenter);
-    m_grid->horizontalHeader()->setStretchLastSection(true);
-    m_grid->horizontalHeader()->setSortIndicatorShown(true);
-    m_grid->horizontalHeader()->setSectionsClickable(true);
-    m_grid->verticalHeader()->hide();
     m_grid->setColumnWidth(0, 260);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* bar = new QScrollBar(Qt::Vertical, this);
-    bar->setObjectName(u"scrollBar"_s);
-    m_scroll = new SideScroll(m_grid, bar);
+    m_scroll = new SideScroll(m_grid);
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &Phone::sortBy);
     connect(m_grid, &QTableWidget::currentCellChanged, this, &Phone::showDetails);
 
@@ -102,13 +91,9 @@ Phone::Phone(Database& db, const Settings& settings, Dialer dial, QWidget* paren
     connect(tabs, &QPushButton::clicked, this, &Phone::editTabs);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto* gridRow = new QHBoxLayout;
-    gridRow->setSpacing(0);
-    gridRow->addWidget(m_grid);
-    gridRow->addWidget(bar);
     auto* left = new QVBoxLayout;
     left->addWidget(m_tabs);
-    left->addLayout(gridRow);
+    left->addLayout(m_scroll->makeRow());
     auto* top = new QHBoxLayout;
     top->addLayout(left, 2);
     top->addLayout(details, 1);

@@ -9,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -29,16 +28,7 @@ PhoneTabs::PhoneTabs(PhoneBook& book, const Settings& settings, QWidget* parent)
     m_grid->setObjectName(u"grid"_s);
     m_grid->setHorizontalHeaderLabels({u"название закладки"_s});
     m_grid->horizontalHeaderItem(0)->setTextAlignment(Qt::AlignCenter);
-    m_grid->horizontalHeader()->setStretchLastSection(true);
-    m_grid->horizontalHeader()->setSortIndicatorShown(true);
-    m_grid->verticalHeader()->hide();
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* bar = new QScrollBar(Qt::Vertical, this);
-    bar->setObjectName(u"scrollBar"_s);
-    m_scroll = new SideScroll(m_grid, bar);
+    m_scroll = new SideScroll(m_grid);
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this] {
         m_ascending = !m_ascending;
         refill();
@@ -53,17 +43,13 @@ PhoneTabs::PhoneTabs(PhoneBook& book, const Settings& settings, QWidget* parent)
     connect(remove, &QPushButton::clicked, this, &PhoneTabs::deleteTab);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto* gridRow = new QHBoxLayout;
-    gridRow->setSpacing(0);
-    gridRow->addWidget(m_grid);
-    gridRow->addWidget(bar);
     auto* buttons = new QVBoxLayout;
     for (QPushButton* b : {add, rename, remove})
         buttons->addWidget(b);
     buttons->addStretch();
     buttons->addWidget(close);
     auto* layout = new QHBoxLayout(this);
-    layout->addLayout(gridRow, 1);
+    layout->addLayout(m_scroll->makeRow(), 1);
     layout->addLayout(buttons);
 
     ApplyColors(this, settings);

@@ -1,10 +1,12 @@
 #pragma once
 
-// The separate vertical scroll bar beside a grid: it runs from 1 to the row count (1 when
-// the grid is empty), one step per row, moves the current row and follows it.
+// A read-only grid of whole-row selection with its separate vertical scroll bar beside it:
+// the bar runs from 1 to the row count (1 when the grid is empty), one step per row, moves
+// the current row and follows it. Titles carry sort marks.
 
 #include <QObject>
 
+class QHBoxLayout;
 class QScrollBar;
 class QTableWidget;
 
@@ -15,8 +17,11 @@ class SideScroll : public QObject
     Q_OBJECT
 
 public:
-    SideScroll(QTableWidget* grid, QScrollBar* bar);
+    // Prepares the grid and creates the bar (object name "scrollBar") beside it.
+    explicit SideScroll(QTableWidget* grid);
 
+    // The grid and the bar side by side, for the window's layout.
+    QHBoxLayout* makeRow() const;
     // After the grid was refilled.
     void reset();
 

@@ -1,12 +1,17 @@
 #include "tools/Modem.h"
+#include "data/Database.h"
+#include "register/MainTableQuery.h"
 #include "settings/Settings.h"
 #include "tests/support/Interact.h"
 #include "tests/support/TestMain.h"
 #include "tools/ClientDial.h"
 
 #include <QBuffer>
+#include <QDate>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -90,6 +95,8 @@ private slots:
     void failedOpenAndWrite();
     void windowDials();
     void windowRefusals();
+    void clientPhones_data();
+    void clientPhones();
 
 private:
     QTemporaryDir m_dir;
@@ -237,6 +244,46 @@ void ModemTest::windowRefusals()
     QCOMPARE(scripted().messages[1].caption, u"Внимание"_s);
     QVERIFY(scripted().messages[1].warning);
     QVERIFY(!Modem::shared().holding());
+}
+
+void ModemTest::clientPhones_data()
+{
+    QTest::addColumn<bool>("home");
+    QTest::addColumn<QString>("number");
+    QTest::newRow("home phone") << true << u"111-22-33"_s;
+    // No work phone: the window opens with an empty number.
+    QTest::newRow("work phone missing") << false << QString();
+}
+
+void ModemTest::clientPhones()
+{
+    QFETCH(bool, home);
+    QFETCH(QString, number);
+    korvel::test::TestDatabase t;
+    Settings settings(t.dir().filePath(u"k.ini"_s));
+    const qint64 client =
+        t->append(u"Clients"_s, {u"Иванов"_s, u"ул. Ленина"_s, u"111-22-33"_s, u""_s, false, false});
+    const qint64 order = t->append(u"MainTable"_s, {0, client, 1, QDate(2026, 1, 1), 0, 0, u"m"_s, u"n"_s,
+                                                    u""_s, u""_s, false, false, false, 1, QString()});
+    QSqlQuery q = t->query(MainTableQuery::forOrder(order));
+    QVERIFY(q.next());
+    const QSqlRecord record = q.record();
+
+    QString shown = u"not shown"_s;
+    auto seen = korvel::test::onNextModal([&](QWidget* dialog) {
+        shown = dialog->findChild<QLineEdit*>(u"numberEdit"_s)->text();
+        clickButton(dialog, u"cancelButton"_s);
+    });
+    ClientDial::runForClient(nullptr, t.db(), settings, record, home);
+    QVERIFY(seen->appeared);
+    QCOMPARE(seen->title, u"Дозвон до абонента"_s);
+    QCOMPARE(shown, number);
+
+    // An empty main table: nothing opens.
+    auto none = korvel::test::onNextModal([](QWidget* dialog) { clickButton(dialog, u"cancelButton"_s); });
+    ClientDial::runForClient(nullptr, t.db(), settings, QSqlRecord(), home);
+    none->stop = true;
+    QVERIFY(!none->appeared);
 }
 
 KORVEL_TEST_MAIN(ModemTest)
