@@ -35,6 +35,11 @@
 #include "reports/MasterReport.h"
 #include "settings/Settings.h"
 #include "settings/editors/ConfigDialog.h"
+#include "tools/Calculator.h"
+#include "tools/ClientDial.h"
+#include "tools/FindThat.h"
+#include "tools/MailMessage.h"
+#include "tools/Phone.h"
 
 #include <QAction>
 #include <QTableView>
@@ -57,6 +62,23 @@ Commands::Commands(MainWindow* window) : QObject(window), m_window(window)
     on(u"actionYearReport"_s, &Commands::yearReport);
     on(u"actionSalary"_s, &Commands::salary);
     on(u"actionStatistics"_s, &Commands::statistics);
+    on(u"actionFind"_s, &Commands::find);
+    on(u"actionCalculator"_s, [this] {
+        Calculator calculator(m_window->settings(), m_window);
+        calculator.exec();
+    });
+    on(u"actionPhoneBook"_s, [this] { Phone::run(m_window, m_window->database(), m_window->settings()); });
+    on(u"actionDialer"_s, [this] { ClientDial::run(m_window, m_window->settings()); });
+    on(u"actionDialHome"_s, [this] {
+        ClientDial::runForClient(m_window, m_window->database(), m_window->settings(), order(), true);
+    });
+    on(u"actionDialWork"_s, [this] {
+        ClientDial::runForClient(m_window, m_window->database(), m_window->settings(), order(), false);
+    });
+    on(u"actionFeedback"_s, [this] {
+        MailMessage letter(m_window->settings(), m_window->folder().errorLogPath(), m_window);
+        letter.exec();
+    });
     on(u"actionLock"_s, &Commands::lock);
     for (const char16_t* name :
          {u"actionDocGetting", u"actionDocSending", u"actionDocAttention", u"actionDocSuccess"}) {
@@ -219,6 +241,28 @@ void Commands::statistics()
     GoodWork::run(
         m_window->database(), m_window->settings(), accountType(),
         [this](int percent, const QString& caption) { m_window->setProgress(percent, caption); }, m_window);
+}
+
+void Commands::find()
+{
+    MainTableController* table = m_window->mainTable();
+    FindThat::run(
+        m_window, m_window->database(), m_window->settings(), [this] { return m_window->state(); },
+        [this, table] {
+            return GridColumns::sortSqlFor(table->grid()->model()->columns(), m_window->state().sortColumn);
+        },
+        [this, table](qint64 id, int status, bool erased) {
+            if (status != 0) {
+                // A hit outside the list shown: show every month and year of its mode.
+                MainState& state = m_window->state();
+                state.monthFilter = 0;
+                state.yearFilter = 0;
+                m_window->showAllPeriods();
+                m_window->setSelectionMode(erased ? int(ModeBin) : status);
+            }
+            if (id != 0)
+                table->selectOrder(id);
+        });
 }
 
 void Commands::lock()

@@ -27,6 +27,7 @@ public:
     void yearReport();
     void salary();
     void statistics();
+    void find();
     void lock();
 
     void markRepaired();

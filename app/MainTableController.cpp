@@ -22,10 +22,10 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QScopeGuard>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QToolBar>

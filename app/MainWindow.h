@@ -81,6 +81,8 @@ public:
 
     // Commands of this window.
     void setSelectionMode(int mode);
+    // Sets the month and year labels to "все месяца" and "все года".
+    void showAllPeriods();
     void showHelp();
     void printerSetup();
     void showAbout();

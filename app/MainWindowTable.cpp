@@ -4,7 +4,12 @@
 #include "app/Commands.h"
 #include "app/MainTableController.h"
 #include "app/MainWindow.h"
+#include "app/StatusPanel.h"
 #include "data/Database.h"
+
+#include <QLabel>
+
+using namespace Qt::StringLiterals;
 
 namespace korvel {
 
@@ -23,6 +28,12 @@ void MainWindow::refreshMainTable()
         return;
     m_table->refresh();
     matchToolBarToMenus();
+}
+
+void MainWindow::showAllPeriods()
+{
+    m_status->monthLabel()->setText(u"все месяца"_s);
+    m_status->yearLabel()->setText(u"все года"_s);
 }
 
 void MainWindow::closeMainTable()

@@ -2,7 +2,7 @@
 
 #include "core/Exception.h"
 #include "data/Interaction.h"
-#include "register/intake/LinkLabel.h"
+#include "data/LinkLabel.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSet>

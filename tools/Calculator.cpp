@@ -3,7 +3,7 @@
 #include "data/Interaction.h"
 #include "data/WindowRoutines.h"
 #include "reference/Controls.h"
-#include "register/intake/LinkLabel.h"
+#include "data/LinkLabel.h"
 #include "tools/Recognition.h"
 
 #include <QGridLayout>

@@ -3,7 +3,7 @@
 #include "data/Interaction.h"
 #include "data/WindowRoutines.h"
 #include "reference/Controls.h"
-#include "register/intake/LinkLabel.h"
+#include "data/LinkLabel.h"
 #include "tools/ClientDial.h"
 #include "tools/PhoneTabs.h"
 #include "tools/PhonesAdd.h"

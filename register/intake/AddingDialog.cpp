@@ -1,7 +1,7 @@
 #include "register/intake/AddingDialog.h"
 
 #include "data/WindowRoutines.h"
-#include "register/intake/LinkLabel.h"
+#include "data/LinkLabel.h"
 
 #include <QCheckBox>
 #include <QComboBox>

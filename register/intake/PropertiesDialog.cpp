@@ -2,7 +2,7 @@
 
 #include "access/Rights.h"
 #include "data/WindowRoutines.h"
-#include "register/intake/LinkLabel.h"
+#include "data/LinkLabel.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,6 +3,7 @@
 #include "access/Rights.h"
 #include "data/Addition.h"
 #include "data/Interaction.h"
+#include "data/LinkLabel.h"
 #include "data/WindowRoutines.h"
 #include "settings/Settings.h"
 
@@ -42,48 +43,13 @@ constexpr const char* DescriptionProperty = "korvelDescription";
 const QString IdleDescription =
     u"для получения краткого описания настройки, подведите курсор мышки к рассматриваемому пункту..."_s;
 
-// A label that reads as a link: underlined while the mouse is over it.
-class HoverLink : public QLabel
+LinkLabel* link(const QString& name, const QString& text, QObject* receiver, std::function<void()> onClick,
+                QWidget* parent)
 {
-public:
-    HoverLink(const QString& name, const QString& text, std::function<void()> onClick, QWidget* parent)
-        : QLabel(text, parent), m_onClick(std::move(onClick))
-    {
-        setObjectName(name);
-        setCursor(Qt::PointingHandCursor);
-        QPalette p = palette();
-        p.setColor(QPalette::WindowText, p.color(QPalette::Link));
-        setPalette(p);
-    }
-
-protected:
-    void enterEvent(QEnterEvent* event) override
-    {
-        setUnderlined(true);
-        QLabel::enterEvent(event);
-    }
-    void leaveEvent(QEvent* event) override
-    {
-        setUnderlined(false);
-        QLabel::leaveEvent(event);
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onClick)
-            m_onClick();
-        QLabel::mouseReleaseEvent(event);
-    }
-
-private:
-    void setUnderlined(bool on)
-    {
-        QFont f = font();
-        f.setUnderline(on);
-        setFont(f);
-    }
-
-    std::function<void()> m_onClick;
-};
+    auto* label = new LinkLabel(name, text, parent);
+    QObject::connect(label, &LinkLabel::clicked, receiver, std::move(onClick));
+    return label;
+}
 
 QLabel* heading(const QString& text, QWidget* parent)
 {
@@ -247,8 +213,9 @@ QWidget* ConfigDialog::buildMainPage()
     m_basePathLabel->setBuddy(m_basePath);
     layout->addWidget(m_basePathLabel);
     layout->addWidget(m_basePath);
-    layout->addWidget(new HoverLink(
-        u"changeBasePathLink"_s, u"Сменить путь к базе данных..."_s, [this] { chooseDatabase(); }, page));
+    layout->addWidget(link(
+        u"changeBasePathLink"_s, u"Сменить путь к базе данных..."_s, this, [this] { chooseDatabase(); },
+        page));
 
     layout->addWidget(heading(u"Дополнительные настройки"_s, page));
     auto* money = new QHBoxLayout;
@@ -317,8 +284,8 @@ QWidget* ConfigDialog::buildBackupPage()
     dirLabel->setBuddy(m_backupDir);
     layout->addWidget(dirLabel);
     layout->addWidget(m_backupDir);
-    layout->addWidget(new HoverLink(
-        u"changeBackupDirLink"_s, u"Сменить каталог для хранения резервных копий..."_s,
+    layout->addWidget(link(
+        u"changeBackupDirLink"_s, u"Сменить каталог для хранения резервных копий..."_s, this,
         [this] { chooseBackupFolder(); }, page));
 
     layout->addWidget(heading(u"Автоматическое резервирование"_s, page));

@@ -1,4 +1,4 @@
-#include "register/intake/LinkLabel.h"
+#include "data/LinkLabel.h"
 
 #include <QMouseEvent>
 
