@@ -173,7 +173,7 @@ qint64 Database::append(const QString& table, const QVariantList& valuesAfterKey
         marks << u"?"_s;
     QString sql = u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(table, columns.join(u", "_s), marks.join(u", "_s));
     if (m_dialect->insertReturnsKey()) {
-        sql += u" RETURNING Id"_s;
+        sql += m_dialect->returningKey();
         QSqlQuery q = query(sql, valuesAfterKey);
         return q.next() ? q.value(0).toLongLong() : -1;
     }
@@ -194,8 +194,15 @@ void Database::transaction(const std::function<void()>& work)
         return;
     }
     QSqlDatabase db = handle();
-    if (!db.transaction())
-        fail(u"Не удалось начать транзакцию"_s, db.lastError().text(), QString());
+    for (const QString& statement : m_dialect->beginTransaction()) {
+        QSqlQuery q(db);
+        if (!q.exec(statement)) {
+            const QString message = q.lastError().text();
+            q = QSqlQuery();
+            db.rollback(); // when an earlier statement opened it
+            fail(u"Не удалось начать транзакцию"_s, message, statement);
+        }
+    }
     ++m_transactionDepth;
     try {
         work();

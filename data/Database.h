@@ -66,6 +66,7 @@ public:
     void setField(const QString& table, qint64 id, const QString& column, const QVariant& value);
 
     // Runs work in one transaction: committed when it returns, rolled back when it throws.
+    // Transactions of all desks on one register run one at a time (see Dialect).
     void transaction(const std::function<void()>& work);
     bool inTransaction() const { return m_transactionDepth > 0; }
 

@@ -6,6 +6,11 @@ using namespace Qt::StringLiterals;
 
 namespace korvel {
 
+namespace {
+// The key of the advisory lock that serialises write transactions ("Korvel2" in ASCII).
+constexpr qint64 RegisterLockKey = 0x4B6F7276656C32;
+} // namespace
+
 std::unique_ptr<Dialect> Dialect::forEngine(const QString& engine)
 {
     const QString e = engine.trimmed().toLower();
@@ -68,6 +73,28 @@ QString SqliteDialect::vacuumInto(const QString& path) const
     return u"VACUUM INTO '%1'"_s.arg(quoted);
 }
 
+QString SqliteDialect::vacuum() const
+{
+    return u"VACUUM"_s;
+}
+
+QString SqliteDialect::databaseSize() const
+{
+    return u"SELECT page_count * page_size FROM pragma_page_count(), pragma_page_size()"_s;
+}
+
+QString SqliteDialect::returningKey() const
+{
+    return {};
+}
+
+QStringList SqliteDialect::beginTransaction() const
+{
+    // The write lock up front: a deferred transaction that reads first cannot wait for it
+    // later and fails at once when another desk writes.
+    return {u"BEGIN IMMEDIATE"_s};
+}
+
 QString PostgresDialect::name() const
 {
     return u"postgresql"_s;
@@ -116,6 +143,29 @@ QString PostgresDialect::equalsIgnoringCase(const QString& column, const QString
 QString PostgresDialect::vacuumInto(const QString&) const
 {
     return {};
+}
+
+QString PostgresDialect::vacuum() const
+{
+    return u"VACUUM"_s;
+}
+
+QString PostgresDialect::databaseSize() const
+{
+    return u"SELECT pg_database_size(current_database())"_s;
+}
+
+QString PostgresDialect::returningKey() const
+{
+    return u" RETURNING Id"_s;
+}
+
+QStringList PostgresDialect::beginTransaction() const
+{
+    // Rows alone lock too little: two desks trimming the recycle bin both count it and both
+    // pick the same oldest entry. A lock of this database, held to commit or rollback, lets
+    // one desk's transaction through at a time, as SQLite's write lock does.
+    return {u"BEGIN"_s, u"SELECT pg_advisory_xact_lock(%1)"_s.arg(RegisterLockKey)};
 }
 
 } // namespace korvel

@@ -5,6 +5,7 @@
 // CASE, true/false, standard joins); the few spots where they part ways ask the dialect.
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace korvel {
@@ -37,8 +38,18 @@ public:
     // A statement that writes a compact copy of the open database into another file, or an
     // empty text when the engine has no such thing.
     virtual QString vacuumInto(const QString& path) const = 0;
-    // Whether an INSERT must ask for its new key with RETURNING (lastInsertId unsupported).
-    virtual bool insertReturnsKey() const = 0;
+    // Reclaims the space of deleted rows in place (outside any transaction).
+    virtual QString vacuum() const = 0;
+    // One row, one column: the size of the open database in bytes.
+    virtual QString databaseSize() const = 0;
+    // What to add to an INSERT so that it yields the new key as a row; empty when the driver
+    // reports the key itself (lastInsertId).
+    virtual QString returningKey() const = 0;
+    bool insertReturnsKey() const { return !returningKey().isEmpty(); }
+    // Statements that open a transaction which writes. Such transactions run one at a time
+    // across every desk, so work that reads and then writes what it read (the recycle bin's
+    // count and its oldest entry) never acts on a state another desk is changing.
+    virtual QStringList beginTransaction() const = 0;
     virtual bool isFileBased() const = 0;
 
     static std::unique_ptr<Dialect> forEngine(const QString& engine);
@@ -54,7 +65,10 @@ public:
     QString monthOf(const QString& dateExpr) const override;
     QString equalsIgnoringCase(const QString& column, const QString& placeholder) const override;
     QString vacuumInto(const QString& path) const override;
-    bool insertReturnsKey() const override { return false; }
+    QString vacuum() const override;
+    QString databaseSize() const override;
+    QString returningKey() const override;
+    QStringList beginTransaction() const override;
     bool isFileBased() const override { return true; }
 };
 
@@ -68,7 +82,10 @@ public:
     QString monthOf(const QString& dateExpr) const override;
     QString equalsIgnoringCase(const QString& column, const QString& placeholder) const override;
     QString vacuumInto(const QString& path) const override;
-    bool insertReturnsKey() const override { return true; }
+    QString vacuum() const override;
+    QString databaseSize() const override;
+    QString returningKey() const override;
+    QStringList beginTransaction() const override;
     bool isFileBased() const override { return false; }
 };
 
