@@ -10,6 +10,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QVersionNumber>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -18,11 +23,119 @@ namespace korvel {
 namespace {
 
 const QString Attention = u"Внимание"_s;
+const QString NotACopy = u"Выбранный файл не является резервной копией базы данных программы.\n"
+                         u"Восстановление не выполнено."_s;
+const QString KeptInPlace = u"Прежняя база данных оставлена на месте."_s;
 
-QString serverRefusal()
+// The PostgreSQL client programs (pg_dump, pg_restore), found on PATH or, where Debian keeps
+// them without the wrapper, under /usr/lib/postgresql/<version>/bin, newest first.
+QString clientProgram(const QString& name)
 {
-    return u"База данных находится на сервере PostgreSQL.\nРезервные копии такой базы данных эта версия "
-           u"программы не создает и не восстанавливает."_s;
+    const QString onPath = QStandardPaths::findExecutable(name);
+    if (!onPath.isEmpty())
+        return onPath;
+    QList<QVersionNumber> versions;
+    const QDir lib(u"/usr/lib/postgresql"_s);
+    for (const QString& v : lib.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        versions << QVersionNumber::fromString(v);
+    std::sort(versions.rbegin(), versions.rend());
+    for (const QVersionNumber& v : versions) {
+        const QString candidate = lib.filePath(v.toString() + u"/bin/"_s + name);
+        if (QFileInfo(candidate).isExecutable())
+            return candidate;
+    }
+    return {};
+}
+
+struct ClientRun
+{
+    int exitCode = -1;
+    QByteArray output;
+    QString errors;
+};
+
+// Runs a client program on the server of params. The password goes to the child in its
+// environment (PGPASSWORD), never on its command line, so no process list or log shows it.
+// Throws when the program cannot be run at all.
+ClientRun runClient(const QString& name, QStringList arguments, const ConnectionParams& params)
+{
+    const QString program = clientProgram(name);
+    if (program.isEmpty())
+        throw FileError(u"Не найдена программа %1 (пакет postgresql-client)"_s.arg(name));
+    QStringList connection;
+    if (!params.host.isEmpty())
+        connection << u"--host"_s << params.host;
+    connection << u"--port"_s << QString::number(params.port);
+    if (!params.user.isEmpty())
+        connection << u"--username"_s << params.user;
+    connection << u"--no-password"_s; // never wait for a password typed on a console
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(u"PGPASSWORD"_s);
+    if (!params.password.isEmpty())
+        env.insert(u"PGPASSWORD"_s, params.password);
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(program, connection + arguments);
+    if (!process.waitForStarted())
+        throw FileError(u"Не удалось запустить программу %1: %2"_s.arg(program, process.errorString()));
+    process.closeWriteChannel();
+    process.waitForFinished(-1);
+    ClientRun run;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.output = process.readAllStandardOutput();
+    run.errors = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+    return run;
+}
+
+QString clientFailure(const QString& name, const ClientRun& run)
+{
+    return u"%1 завершилась с кодом %2"_s.arg(name).arg(run.exitCode) +
+           (run.errors.isEmpty() ? QString() : u":\n"_s + run.errors);
+}
+
+// Writes a pg_dump archive (custom format) of the server's register into path.
+void dumpServer(const ConnectionParams& params, const QString& path)
+{
+    const ClientRun run = runClient(
+        u"pg_dump"_s, {u"--format=custom"_s, u"--file"_s, path, u"--dbname"_s, params.database}, params);
+    if (run.exitCode != 0 || !QFileInfo(path).isFile())
+        throw DatabaseError(clientFailure(u"pg_dump"_s, run));
+}
+
+// The schema version of the register in a pg_dump archive: 0 when the file is no archive,
+// or an archive of something else than this program's database.
+int archivedSchemaVersion(const ConnectionParams& params, const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        return 0;
+    const ClientRun list = runClient(u"pg_restore"_s, {u"--list"_s, path}, params);
+    if (list.exitCode != 0)
+        return 0;
+    const QString toc = QString::fromUtf8(list.output);
+    for (const QString& table : {u"captions"_s, u"maintable"_s, u"schemainfo"_s}) {
+        const QRegularExpression entry(u"\\bTABLE \\S+ %1\\b"_s.arg(table),
+                                       QRegularExpression::CaseInsensitiveOption);
+        if (!entry.match(toc).hasMatch())
+            return 0;
+    }
+    // The rows of SchemaInfo as COPY text: "<id>\t<version>" lines.
+    const ClientRun data =
+        runClient(u"pg_restore"_s, {u"--data-only"_s, u"--table=schemainfo"_s, u"--file=-"_s, path}, params);
+    if (data.exitCode != 0)
+        return 0;
+    int version = 0;
+    bool inRows = false;
+    for (const QString& line : QString::fromUtf8(data.output).split(u'\n')) {
+        if (line.startsWith(u"COPY "_s, Qt::CaseInsensitive)) {
+            inRows = true;
+            continue;
+        }
+        if (line == u"\\.")
+            inRows = false;
+        if (inRows)
+            version = qMax(version, line.section(u'\t', 1, 1).toInt());
+    }
+    return version;
 }
 
 // A connection of its own to the same database, for work while the main one is closed.
@@ -86,10 +199,6 @@ bool Maintenance::makeBackup(bool confirm, const QDate& today)
                  Attention, true);
         return false;
     }
-    if (!fileBased()) {
-        ShowInfo(serverRefusal(), Attention, true);
-        return false;
-    }
     const QString target = backupFilePath(dir, today);
     // The copy goes to a scratch name first, so a failed copy leaves the day's earlier one.
     const QString scratch = target + u".part"_s;
@@ -98,7 +207,9 @@ bool Maintenance::makeBackup(bool confirm, const QDate& today)
         if (!QDir().mkpath(dir))
             throw FileError(u"Не удалось создать каталог %1"_s.arg(QDir::toNativeSeparators(dir)));
         QFile::remove(scratch);
-        if (m_db.isOpen()) {
+        if (!fileBased()) {
+            dumpServer(m_db.params(), scratch);
+        } else if (m_db.isOpen()) {
             m_db.exec(m_db.dialect().vacuumInto(scratch));
         } else {
             SideConnection side(m_db.params());
@@ -158,10 +269,6 @@ bool Maintenance::backupAtExit(const QDate& today)
 
 Maintenance::RestoreResult Maintenance::restoreBackup(const std::function<void()>& beforeSwap)
 {
-    if (!fileBased()) {
-        ShowInfo(serverRefusal(), Attention, true);
-        return RestoreResult::Refused;
-    }
     const QString copy =
         interaction().openFileName(nullptr, u"Восстановление базы данных из резервной копии"_s,
                                    u"Резервные копии базы данных программы|*.kvb"_s, u"kvb"_s);
@@ -178,19 +285,15 @@ void Maintenance::showRestoreFailure(const QString& detail)
 Maintenance::RestoreResult Maintenance::restoreFrom(const QString& copy,
                                                     const std::function<void()>& beforeSwap)
 {
-    if (!fileBased()) {
-        ShowInfo(serverRefusal(), Attention, true);
-        return RestoreResult::Refused;
-    }
+    if (!fileBased())
+        return restoreOnServer(copy, beforeSwap);
     if (!isRegisterDatabase(copy)) {
-        ShowInfo(u"Выбранный файл не является резервной копией базы данных программы.\n"
-                 u"Восстановление не выполнено."_s,
-                 Attention, true);
+        ShowInfo(NotACopy, Attention, true);
         return RestoreResult::Refused;
     }
     const QString path = databasePath();
     const QString spare = spareFilePath(path);
-    const QString kept = u"Прежняя база данных оставлена на месте."_s;
+    const QString kept = KeptInPlace;
 
     if (beforeSwap)
         beforeSwap();
@@ -229,6 +332,42 @@ Maintenance::RestoreResult Maintenance::restoreFrom(const QString& copy,
     return RestoreResult::Restored;
 }
 
+Maintenance::RestoreResult Maintenance::restoreOnServer(const QString& copy,
+                                                        const std::function<void()>& beforeSwap)
+{
+    const int version = archivedSchemaVersion(m_db.params(), copy);
+    if (version <= 0 || version > Schema::Version) {
+        ShowInfo(NotACopy, Attention, true);
+        return RestoreResult::Refused;
+    }
+    if (beforeSwap)
+        beforeSwap();
+    m_db.close();
+    // One transaction drops the register's tables and loads the copy's; when any step fails,
+    // the server rolls all of it back and the register keeps its data. --no-owner: whoever
+    // restores owns what is restored, whoever made the copy.
+    ClientRun run;
+    QString failure;
+    try {
+        run = runClient(u"pg_restore"_s,
+                        {u"--clean"_s, u"--if-exists"_s, u"--single-transaction"_s, u"--exit-on-error"_s,
+                         u"--no-owner"_s, u"--no-privileges"_s, u"--dbname"_s, m_db.params().database, copy},
+                        m_db.params());
+        if (run.exitCode != 0)
+            failure = clientFailure(u"pg_restore"_s, run);
+    } catch (const Exception& e) {
+        failure = e.message();
+    }
+    m_db.open();
+    if (!failure.isEmpty()) {
+        showRestoreFailure(KeptInPlace + u'\n' + failure);
+        return RestoreResult::Failed;
+    }
+    Schema::upgrade(m_db);
+    ShowInfo(u"Операция восстановления из резервной копии базы данных завершена успешно"_s, Attention, false);
+    return RestoreResult::Restored;
+}
+
 QString Maintenance::compactionReport(qint64 before, qint64 after)
 {
     if (before == after)
@@ -262,11 +401,12 @@ void Maintenance::compactDatabaseFile(bool report)
         QFile::remove(old);
         after = QFileInfo(path).size();
     } else {
+        // The server's own upkeep; the file steps (the spare file, the swap) do not apply.
         SideConnection side(m_db.params());
-        const QString size = u"SELECT pg_database_size(current_database())"_s;
-        before = side.db().scalar(size).toLongLong();
-        side.db().exec(u"VACUUM"_s);
-        after = side.db().scalar(size).toLongLong();
+        const Dialect& d = side.db().dialect();
+        before = side.db().scalar(d.databaseSize()).toLongLong();
+        side.db().exec(d.vacuum());
+        after = side.db().scalar(d.databaseSize()).toLongLong();
     }
     if (report)
         ShowInfo(compactionReport(before, after), u"Сжатие базы данных"_s, false);

@@ -5,8 +5,9 @@
 //
 // Copies of an open SQLite database are made by SQLite itself (VACUUM INTO), so a copy
 // taken while another desk writes is still consistent; a byte copy of an open file is not.
-// On a PostgreSQL server the file steps do not apply: backup and restore are refused with a
-// message, compaction runs VACUUM on the server.
+// A register on a PostgreSQL server is copied by pg_dump into an archive of the same name
+// and restored by pg_restore in one transaction; compaction runs VACUUM on the server. The
+// file steps (the spare file, the swap) do not apply there; the messages are the same.
 
 #include <QDate>
 #include <QString>
@@ -67,6 +68,7 @@ public:
 private:
     bool fileBased() const;
     QString databasePath() const;
+    RestoreResult restoreOnServer(const QString& copy, const std::function<void()>& beforeSwap);
     void showRestoreFailure(const QString& detail);
 
     Database& m_db;

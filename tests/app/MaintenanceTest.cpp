@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using namespace korvel;
@@ -509,21 +510,211 @@ private slots:
         QCOMPARE(count(db, u"SELECT COUNT(*) FROM MainTable"_s), 1);
     }
 
-    void serverDatabaseHasNoFileBackups()
+    void serverBackupAndRestore()
     {
         if (!TestDatabase::engines().contains(u"postgresql"_s))
             QSKIP("KORVEL_TEST_PG names no server");
         TestDatabase t(u"postgresql"_s);
+        const qint64 first = addFullOrder(t.db(), 1, false);
         m_settings->set(keys::BackupDir, m_backups);
         Maintenance m(t.db(), *m_settings);
-        QVERIFY(!m.makeBackup(true));
-        QCOMPARE(m.restoreBackup(), Maintenance::RestoreResult::Refused);
-        QCOMPARE(scripted().messages.size(), 2);
-        QVERIFY(scripted().fileDialogTitles.isEmpty());
-        QVERIFY(!QDir(m_backups).exists());
+        const QDate day(2026, 2, 1);
+        QVERIFY(m.makeBackup(true, day));
+        const QString copy = Maintenance::backupFilePath(m_backups, day);
+        QCOMPARE(kvbFiles(m_backups), QStringList{u"2026_2_1.kvb"_s});
+        QFile archive(copy);
+        QVERIFY(archive.open(QIODevice::ReadOnly));
+        QCOMPARE(archive.read(5), QByteArray("PGDMP")); // pg_dump's custom format
+        archive.close();
+        QCOMPARE(scripted().messages.size(), 1);
+        QCOMPARE(scripted().messages[0].text,
+                 u"Резервная копия базы данных программы успешно создана как\n"_s +
+                     QDir::toNativeSeparators(copy));
+        QVERIFY(!scripted().messages[0].warning);
+        // At exit the connection is closed already; pg_dump needs none of ours.
         t.db().close();
+        QVERIFY(m.makeBackup(false, day.addDays(1)));
+        t.db().open();
+
+        addOrder(t.db(), 2, false);
+        addFullOrder(t.db(), 3, true);
+        scripted().clear();
+        scripted().fileNames.enqueue(copy);
+        bool released = false;
+        QCOMPARE(m.restoreBackup([&] {
+            released = true;
+            QVERIFY(t.db().isOpen());
+        }),
+                 Maintenance::RestoreResult::Restored);
+        QVERIFY(released);
+        QVERIFY(t.db().isOpen());
+        QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM MainTable"_s), 1);
+        QCOMPARE(t.db().scalar(u"SELECT Id FROM MainTable"_s).toLongLong(), first);
+        QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM Details"_s), 2);
+        QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM Deleted"_s), 0);
+        QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM Captions"_s), int(Schema::captions().size()));
+        QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM VisibleToolBar"_s),
+                 int(std::count_if(Schema::toolButtons().cbegin(), Schema::toolButtons().cend(),
+                                   [](const ToolButtonDef& b) { return b.visible; })));
+        QCOMPARE(Schema::storedVersion(t.db()), Schema::Version);
+        QCOMPARE(scripted().messages.size(), 1);
+        QCOMPARE(scripted().messages[0].text,
+                 u"Операция восстановления из резервной копии базы данных завершена успешно"_s);
+        QVERIFY(!scripted().messages[0].warning);
+        // New keys follow the restored rows rather than clash with them.
+        QVERIFY(addOrder(t.db(), 4, false) > first);
+        QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM MainTable"_s), 2);
+    }
+
+    void serverRestoreRefusesWhatIsNoCopyOfTheRegister_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a copy of a register file") << u"file"_s;
+        QTest::newRow("text") << u"text"_s;
+        QTest::newRow("an archive of another database") << u"other"_s;
+    }
+    void serverRestoreRefusesWhatIsNoCopyOfTheRegister()
+    {
+        QFETCH(QString, kind);
+        if (!TestDatabase::engines().contains(u"postgresql"_s))
+            QSKIP("KORVEL_TEST_PG names no server");
+        TestDatabase t(u"postgresql"_s);
+        addOrder(t.db(), 1, false);
+        m_settings->set(keys::BackupDir, m_backups);
+        const QString bogus = m_work.filePath(u"bogus-%1.kvb"_s.arg(kind));
+        if (kind == u"file") {
+            TestDatabase file;
+            Maintenance(file.db(), *m_settings).makeBackup(false, QDate(2026, 1, 1));
+            QVERIFY(QFile::copy(Maintenance::backupFilePath(m_backups, QDate(2026, 1, 1)), bogus));
+        } else if (kind == u"text") {
+            QFile f(bogus);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("PGDMP, но не архив\r\n");
+        } else {
+            TestDatabase other(u"postgresql"_s);
+            other->exec(u"DROP VIEW VisibleToolBar"_s);
+            other->exec(u"DROP TABLE Captions"_s);
+            Maintenance(other.db(), *m_settings).makeBackup(false, QDate(2026, 1, 1));
+            QVERIFY(QFile::copy(Maintenance::backupFilePath(m_backups, QDate(2026, 1, 1)), bogus));
+        }
+        scripted().clear();
+        Maintenance m(t.db(), *m_settings);
+        bool released = false;
+        QCOMPARE(m.restoreFrom(bogus, [&] { released = true; }), Maintenance::RestoreResult::Refused);
+        QVERIFY(!released);
+        QVERIFY(t.db().isOpen());
+        QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM MainTable"_s), 1);
+        QCOMPARE(scripted().messages.size(), 1);
+        QCOMPARE(scripted().messages[0].text,
+                 u"Выбранный файл не является резервной копией базы данных программы.\n"
+                 u"Восстановление не выполнено."_s);
+        QVERIFY(scripted().messages[0].warning);
+    }
+
+    void failedServerRestoreKeepsTheRegister()
+    {
+        if (!TestDatabase::engines().contains(u"postgresql"_s))
+            QSKIP("KORVEL_TEST_PG names no server");
+        TestDatabase t(u"postgresql"_s);
+        addFullOrder(t.db(), 1, false);
+        m_settings->set(keys::BackupDir, m_backups);
+        Maintenance m(t.db(), *m_settings);
+        QVERIFY(m.makeBackup(false, QDate(2026, 2, 1)));
+        addFullOrder(t.db(), 2, false);
+        // Someone's own report view over the orders keeps the table from being dropped, so the
+        // restore fails halfway, after it has dropped and reloaded other tables.
+        t->exec(u"CREATE VIEW OwnReport AS SELECT Id, DocNum FROM MainTable"_s);
+        QCOMPARE(m.restoreFrom(Maintenance::backupFilePath(m_backups, QDate(2026, 2, 1))),
+                 Maintenance::RestoreResult::Failed);
+        QVERIFY(t.db().isOpen());
+        QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM MainTable"_s), 2);
+        QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM Details"_s), 4);
+        QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM Captions"_s), int(Schema::captions().size()));
+        QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM OwnReport"_s), 2);
+        QCOMPARE(scripted().messages.size(), 1);
+        QVERIFY2(
+            scripted().messages[0].text.startsWith(u"Операция восстановления завершилась неудачей\n"
+                                                   u"Прежняя база данных оставлена на месте.\npg_restore"_s),
+            qPrintable(scripted().messages[0].text));
+        QCOMPARE(scripted().messages[0].caption, u"Внимание"_s);
+        QVERIFY(scripted().messages[0].warning);
+    }
+
+    void serverBackupKeepsThePasswordOffTheCommandLine()
+    {
+        // A stand-in pg_dump that notes what it was given and fails, as on a refused login.
+        const QString bin = m_work.filePath(u"fake-bin"_s);
+        QDir().mkpath(bin);
+        const QString seen = m_work.filePath(u"pg_dump-seen.txt"_s);
+        QFile script(QDir(bin).filePath(u"pg_dump"_s));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\n"
+                                    "echo \"args: $*\" > '%1'\n"
+                                    "echo \"password: $PGPASSWORD\" >> '%1'\n"
+                                    "echo 'pg_dump: error: password authentication failed' >&2\n"
+                                    "exit 1\n")
+                         .arg(seen)
+                         .toUtf8());
+        script.close();
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.toLocal8Bit() + ':' + path);
+
+        ConnectionParams p;
+        p.engine = u"postgresql"_s;
+        p.host = u"db.workshop"_s;
+        p.port = 6543;
+        p.database = u"register"_s;
+        p.user = u"desk"_s;
+        p.password = u"Секрет-42"_s;
+        Database server(p); // never opened: the copy needs no connection of ours
+        m_settings->set(keys::BackupDir, m_backups);
+        Maintenance m(server, *m_settings);
+        const bool made = m.makeBackup(true, QDate(2026, 3, 5));
+        qputenv("PATH", path);
+
+        QVERIFY(!made);
+        QFile f(seen);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString noted = QString::fromUtf8(f.readAll());
+        QVERIFY2(noted.contains(u"--host db.workshop --port 6543 --username desk"_s), qPrintable(noted));
+        QVERIFY(noted.contains(u"--format=custom"_s));
+        QVERIFY(noted.contains(u"--dbname register"_s));
+        QVERIFY(!noted.section(u'\n', 0, 0).contains(u"Секрет-42"_s));
+        QCOMPARE(noted.section(u'\n', 1, 1), u"password: Секрет-42"_s);
+        // The failure is reported, never confirmed, and no copy is left behind.
+        QCOMPARE(scripted().messages.size(), 1);
+        QVERIFY(scripted().messages[0].warning);
+        QVERIFY(
+            scripted().messages[0].text.startsWith(u"Резервная копия базы данных программы не создана.\n"_s));
+        QVERIFY(scripted().messages[0].text.contains(u"password authentication failed"_s));
+        QVERIFY(!scripted().messages[0].text.contains(u"Секрет-42"_s));
+        QVERIFY(kvbFiles(m_backups).isEmpty());
+    }
+
+    void serverCompaction()
+    {
+        if (!TestDatabase::engines().contains(u"postgresql"_s))
+            QSKIP("KORVEL_TEST_PG names no server");
+        TestDatabase t(u"postgresql"_s);
+        const qint64 keep = addFullOrder(t.db(), 1, false);
+        t.db().transaction([&] {
+            for (int i = 0; i < 3000; ++i)
+                t.db().append(u"Details"_s, {keep + 1, QString(200, u'ж'), 1.0});
+        });
+        t.db().exec(u"DELETE FROM Details WHERE HardwareId="_s + QString::number(keep + 1));
+        t.db().close();
+        Maintenance m(t.db(), *m_settings);
         m.compactDatabaseFile(true);
-        QCOMPARE(scripted().messages.last().caption, u"Сжатие базы данных"_s);
+        QVERIFY(!t.db().isOpen());
+        QCOMPARE(scripted().messages.size(), 1);
+        // VACUUM hands the emptied pages at the end of the table back.
+        QVERIFY2(scripted().messages[0].text.startsWith(u"База данных была успешно сжата с "_s),
+                 qPrintable(scripted().messages[0].text));
+        QCOMPARE(scripted().messages[0].caption, u"Сжатие базы данных"_s);
+        QVERIFY(!scripted().messages[0].warning);
+        t.db().open();
+        QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM Details"_s), 2);
     }
 };
 
