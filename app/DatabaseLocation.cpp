@@ -1,5 +1,8 @@
 #include "app/DatabaseLocation.h"
 
+#include "app/ProgramFolder.h"
+#include "core/Exception.h"
+#include "data/Schema.h"
 #include "settings/Settings.h"
 
 #include <QFileInfo>
@@ -30,7 +33,9 @@ QString DatabaseLocation::serverPassword(const Settings& settings)
 {
     if (qEnvironmentVariableIsSet("KORVEL_DB_PASSWORD"))
         return qEnvironmentVariable("KORVEL_DB_PASSWORD");
-    return settings.get(keys::DatabasePassword);
+    // The key's default is the old file password, which means nothing to a server.
+    return settings.readString(QString::fromUtf16(keys::DatabasePassword.section),
+                               QString::fromUtf16(keys::DatabasePassword.key), QString());
 }
 
 ConnectionParams DatabaseLocation::connectionParams(const Settings& settings, const QString& path)
@@ -48,6 +53,27 @@ ConnectionParams DatabaseLocation::connectionParams(const Settings& settings, co
     p.user = settings.get(keys::ServerUser);
     p.password = serverPassword(settings);
     return p;
+}
+
+void DatabaseLocation::createConfigured(const Settings& settings, const QString& defaultPath)
+{
+    if (usesServer(settings)) {
+        createOnServer(connectionParams(settings, QString()));
+        return;
+    }
+    const QString path = settings.readString(QString::fromUtf16(keys::BasePath.section),
+                                             QString::fromUtf16(keys::BasePath.key), QString());
+    ProgramFolder::createDatabase(path.isEmpty() ? defaultPath : path);
+}
+
+void DatabaseLocation::createOnServer(const ConnectionParams& params)
+{
+    Database db(params);
+    db.open();
+    if (!db.handle().tables(QSql::TableType(QSql::Tables | QSql::Views)).isEmpty())
+        throw DatabaseError(u"База данных %1 на сервере %2 не пуста; новая база данных не создана"_s.arg(
+            params.database, params.host.isEmpty() ? u"localhost"_s : params.host));
+    Schema::create(db);
 }
 
 } // namespace korvel

@@ -20,11 +20,18 @@ public:
     // Main/Engine "postgresql" means a shared server; anything else a SQLite file.
     static bool usesServer(const Settings& settings);
 
-    // The server's password: KORVEL_DB_PASSWORD when set, else the setting.
+    // The server's password: KORVEL_DB_PASSWORD when set, else Main/DatabasePassword as
+    // written (without it, none: the server's own means such as ~/.pgpass then apply).
     static QString serverPassword(const Settings& settings);
 
     // Parameters for the configured engine; path is used for SQLite only.
     static ConnectionParams connectionParams(const Settings& settings, const QString& path);
+
+    // Writes a new, empty register where the settings say: the schema into the configured
+    // server's database, which must exist and hold no tables yet, or a new database file at
+    // Main/BasePath, else at defaultPath. Refuses to touch a register that is there already.
+    static void createConfigured(const Settings& settings, const QString& defaultPath);
+    static void createOnServer(const ConnectionParams& params);
 };
 
 } // namespace korvel

@@ -22,16 +22,27 @@ namespace {
 // Orders in the sample register of --demo: a few years of a busy workshop.
 constexpr int DemoOrders = 1200;
 
-int createDatabase(int argc, char** argv)
+// The commands that end without a window: --help and --create-database.
+int runConsoleCommand(int argc, char** argv)
 {
-    QCoreApplication core(argc, argv); // no display needed for this
+    QCoreApplication core(argc, argv); // no display needed for these
     const StartOptions options = StartOptions::parse(core.arguments());
     if (!options.error.isEmpty()) {
         std::fprintf(stderr, "%s\n%s", qPrintable(options.error), qPrintable(StartOptions::usage()));
         return 2;
     }
+    if (options.help) {
+        std::fputs(StartOptions::usage().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
     try {
-        ProgramFolder::createDatabase(options.createDatabase);
+        if (!options.createDatabase.isEmpty()) {
+            ProgramFolder::createDatabase(options.createDatabase);
+        } else {
+            const ProgramFolder folder =
+                ProgramFolder::resolve(options.home, QCoreApplication::applicationDirPath());
+            DatabaseLocation::createConfigured(Settings(folder.settingsPath()), folder.defaultDatabasePath());
+        }
     } catch (const Exception& e) {
         std::fprintf(stderr, "%s\n", e.message().toLocal8Bit().constData());
         return 1;
@@ -60,8 +71,9 @@ void prepareFolder(const ProgramFolder& folder, bool demo)
 int main(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], "--create-database", 17) == 0)
-            return createDatabase(argc, argv);
+        if (std::strncmp(argv[i], "--create-database", 17) == 0 || std::strcmp(argv[i], "--help") == 0 ||
+            std::strcmp(argv[i], "-h") == 0)
+            return runConsoleCommand(argc, argv);
 
     Application app(argc, argv);
     setInteraction(std::make_unique<DesktopInteraction>());

@@ -50,34 +50,56 @@ private slots:
     void startOptions_data()
     {
         QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("create");
         QTest::addColumn<QString>("createDatabase");
         QTest::addColumn<QString>("home");
         QTest::addColumn<bool>("demo");
+        QTest::addColumn<bool>("help");
         QTest::addColumn<bool>("error");
-        QTest::newRow("nothing") << QStringList{} << QString() << QString() << false << false;
-        QTest::newRow("create") << QStringList{u"--create-database"_s, u"/tmp/a.dat"_s} << u"/tmp/a.dat"_s
-                                << QString() << false << false;
-        QTest::newRow("home and demo") << QStringList{u"--home"_s, u"/srv/k"_s, u"--demo"_s} << QString()
-                                       << u"/srv/k"_s << true << false;
-        QTest::newRow("home=") << QStringList{u"--home=/srv/k"_s} << QString() << u"/srv/k"_s << false
-                               << false;
+        QTest::newRow("nothing") << QStringList{} << false << QString() << QString() << false << false
+                                 << false;
+        QTest::newRow("create a file") << QStringList{u"--create-database"_s, u"/tmp/a.dat"_s} << true
+                                       << u"/tmp/a.dat"_s << QString() << false << false << false;
+        QTest::newRow("create a file=") << QStringList{u"--create-database=/tmp/a.dat"_s} << true
+                                        << u"/tmp/a.dat"_s << QString() << false << false << false;
+        QTest::newRow("create what the settings name")
+            << QStringList{u"--home"_s, u"/srv/k"_s, u"--create-database"_s} << true << QString()
+            << u"/srv/k"_s << false << false << false;
+        QTest::newRow("create, then the folder")
+            << QStringList{u"--create-database"_s, u"--home"_s, u"/srv/k"_s} << true << QString()
+            << u"/srv/k"_s << false << false << false;
+        QTest::newRow("create without a place") << QStringList{u"--create-database"_s} << true << QString()
+                                                << QString() << false << false << true;
+        QTest::newRow("home and demo") << QStringList{u"--home"_s, u"/srv/k"_s, u"--demo"_s} << false
+                                       << QString() << u"/srv/k"_s << true << false << false;
+        QTest::newRow("home=") << QStringList{u"--home=/srv/k"_s} << false << QString() << u"/srv/k"_s
+                               << false << false << false;
         QTest::newRow("home without a folder")
-            << QStringList{u"--home"_s} << QString() << QString() << false << true;
-        QTest::newRow("unknown") << QStringList{u"--frobnicate"_s} << QString() << QString() << false << true;
+            << QStringList{u"--home"_s} << false << QString() << QString() << false << false << true;
+        QTest::newRow("help") << QStringList{u"--help"_s} << false << QString() << QString() << false << true
+                              << false;
+        QTest::newRow("unknown") << QStringList{u"--frobnicate"_s} << false << QString() << QString() << false
+                                 << false << true;
     }
     void startOptions()
     {
         QFETCH(QStringList, arguments);
+        QFETCH(bool, create);
         QFETCH(QString, createDatabase);
         QFETCH(QString, home);
         QFETCH(bool, demo);
+        QFETCH(bool, help);
         QFETCH(bool, error);
         arguments.prepend(u"korvel2"_s);
         const StartOptions o = StartOptions::parse(arguments);
+        QCOMPARE(!o.error.isEmpty(), error);
+        if (error)
+            return;
+        QCOMPARE(o.create, create);
         QCOMPARE(o.createDatabase, createDatabase);
         QCOMPARE(o.home, home);
         QCOMPARE(o.demo, demo);
-        QCOMPARE(!o.error.isEmpty(), error);
+        QCOMPARE(o.help, help);
     }
 
     void programFolderPaths()
@@ -161,6 +183,122 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), before);
         QCOMPARE(QProcess::execute(QStringLiteral(KORVEL2_PROGRAM), {u"--create-database"_s}), 2);
+    }
+
+    void helpCommand()
+    {
+        QProcess help;
+        help.start(QStringLiteral(KORVEL2_PROGRAM), {u"--help"_s});
+        QVERIFY(help.waitForFinished());
+        QCOMPARE(help.exitCode(), 0);
+        const QString text = QString::fromLocal8Bit(help.readAllStandardOutput());
+        QVERIFY(text.contains(u"korvel2 --create-database ФАЙЛ"_s));
+        QVERIFY(text.contains(u"korvel2 --home ПАПКА --create-database"_s));
+        QVERIFY(text.contains(u"KORVEL_DB_PASSWORD"_s));
+    }
+
+    void createDatabaseTheSettingsName()
+    {
+        // A file register: Main/BasePath when set, the program folder's korvel2.dat otherwise.
+        TempProgram p(false);
+        QCOMPARE(QProcess::execute(QStringLiteral(KORVEL2_PROGRAM),
+                                   {u"--home"_s, p.folder.path(), u"--create-database"_s}),
+                 0);
+        QVERIFY(Maintenance::isRegisterDatabase(p.folder.defaultDatabasePath()));
+        const QString elsewhere = p.path(u"shared/register.dat"_s);
+        p.settings().set(keys::BasePath, elsewhere);
+        QCOMPARE(QProcess::execute(QStringLiteral(KORVEL2_PROGRAM),
+                                   {u"--create-database"_s, u"--home"_s, p.folder.path()}),
+                 0);
+        QVERIFY(Maintenance::isRegisterDatabase(elsewhere));
+        // Neither is made twice.
+        QCOMPARE(QProcess::execute(QStringLiteral(KORVEL2_PROGRAM),
+                                   {u"--home"_s, p.folder.path(), u"--create-database"_s}),
+                 1);
+    }
+
+    void createDatabaseOnAServer()
+    {
+        if (!korvel::test::TestDatabase::engines().contains(u"postgresql"_s))
+            QSKIP("KORVEL_TEST_PG names no server");
+        // An empty database, as the server's administrator makes it with createdb.
+        struct EmptyDatabase
+        {
+            ConnectionParams params = korvel::test::TestDatabase::serverParams();
+            QString name = u"korvel_create_"_s + QString::number(QCoreApplication::applicationPid());
+            EmptyDatabase()
+            {
+                Database admin(params);
+                admin.open();
+                admin.exec(u"DROP DATABASE IF EXISTS "_s + name);
+                admin.exec(u"CREATE DATABASE "_s + name);
+                params.database = name;
+            }
+            ~EmptyDatabase()
+            {
+                ConnectionParams a = korvel::test::TestDatabase::serverParams();
+                Database admin(a);
+                admin.open();
+                admin.exec(u"DROP DATABASE IF EXISTS "_s + name + u" WITH (FORCE)"_s);
+            }
+        } server;
+        TempProgram p(false);
+        Settings s = p.settings();
+        s.set(keys::Engine, u"postgresql"_s);
+        s.set(keys::ServerHost, server.params.host);
+        s.set(keys::ServerPort, server.params.port);
+        s.set(keys::ServerDatabase, server.name);
+        s.set(keys::ServerUser, server.params.user);
+        QProcess create;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"KORVEL_DB_PASSWORD"_s, server.params.password);
+        create.setProcessEnvironment(env);
+        create.start(QStringLiteral(KORVEL2_PROGRAM), {u"--home"_s, p.folder.path(), u"--create-database"_s});
+        QVERIFY(create.waitForFinished(60000));
+        QVERIFY2(create.exitCode() == 0, create.readAllStandardError().constData());
+        {
+            Database db(server.params);
+            db.open();
+            QCOMPARE(Schema::storedVersion(db), Schema::Version);
+            QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM Captions"_s).toInt(), int(Schema::captions().size()));
+            QVERIFY(db.scalar(u"SELECT COUNT(*) FROM VisibleToolBar"_s).toInt() > 0);
+        }
+        // No file was made, and a register already on the server is left alone.
+        QVERIFY(!QFileInfo::exists(p.folder.defaultDatabasePath()));
+        create.start(QStringLiteral(KORVEL2_PROGRAM), {u"--home"_s, p.folder.path(), u"--create-database"_s});
+        QVERIFY(create.waitForFinished(60000));
+        QCOMPARE(create.exitCode(), 1);
+        QVERIFY(QString::fromLocal8Bit(create.readAllStandardError()).contains(server.name));
+        Database db(server.params);
+        db.open();
+        QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM SchemaInfo"_s).toInt(), 1);
+    }
+
+    void unreachableServerNeverShowsThePassword()
+    {
+        TempProgram p(false);
+        Settings s = p.settings();
+        s.set(keys::Engine, u"postgresql"_s);
+        s.set(keys::ServerHost, p.path(u"no-server-here"_s)); // a socket folder with no server
+        s.set(keys::DatabasePassword, u"из-настроек-77"_s);
+        for (const QString& password : {QString(), u"из-окружения-13"_s}) {
+            QProcess create;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.remove(u"KORVEL_DB_PASSWORD"_s);
+            if (!password.isEmpty())
+                env.insert(u"KORVEL_DB_PASSWORD"_s, password);
+            create.setProcessEnvironment(env);
+            create.start(QStringLiteral(KORVEL2_PROGRAM),
+                         {u"--home"_s, p.folder.path(), u"--create-database"_s});
+            QVERIFY(create.waitForFinished(60000));
+            QCOMPARE(create.exitCode(), 1);
+            const QString said =
+                QString::fromLocal8Bit(create.readAllStandardOutput() + create.readAllStandardError());
+            QVERIFY2(said.contains(u"Не удалось открыть базу данных"_s), qPrintable(said));
+            QVERIFY(!said.contains(u"из-настроек-77"_s));
+            QVERIFY(!said.contains(u"из-окружения-13"_s));
+        }
+        QVERIFY(!QFileInfo::exists(p.folder.defaultDatabasePath()));
     }
 
     void basePathFallback_data()
@@ -342,9 +480,11 @@ private slots:
         s.set(keys::ServerPort, 6543);
         s.set(keys::ServerDatabase, u"register"_s);
         s.set(keys::ServerUser, u"desk"_s);
-        s.set(keys::DatabasePassword, u"from-settings"_s);
         QVERIFY(DatabaseLocation::usesServer(s));
         qunsetenv("KORVEL_DB_PASSWORD");
+        // The old file password that Main/DatabasePassword defaults to is no server password.
+        QCOMPARE(DatabaseLocation::connectionParams(s, QString()).password, QString());
+        s.set(keys::DatabasePassword, u"from-settings"_s);
         ConnectionParams c = DatabaseLocation::connectionParams(s, u"/x/k.dat"_s);
         QCOMPARE(c.engine, u"postgresql"_s);
         QCOMPARE(c.host, u"db.workshop"_s);
