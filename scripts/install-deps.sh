@@ -9,6 +9,7 @@ packages=(
   qt6-charts-dev qt6-svg-dev qt6-serialport-dev qt6-qpa-plugins
   libsqlite3-dev libzip-dev libpugixml-dev libsodium-dev
   libbenchmark-dev xdg-utils
+  postgresql-client # pg_dump and pg_restore: copies of a register on a server
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -239,7 +239,7 @@ private slots:
                 ConnectionParams a = korvel::test::TestDatabase::serverParams();
                 Database admin(a);
                 admin.open();
-                admin.exec(u"DROP DATABASE IF EXISTS "_s + name + u" WITH (FORCE)"_s);
+                admin.exec(u"DROP DATABASE IF EXISTS "_s + name);
             }
         } server;
         TempProgram p(false);
