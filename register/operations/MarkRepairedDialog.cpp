@@ -116,8 +116,9 @@ void MarkRepairedDialog::record()
         ShowInfo(u"У вас не введена цена за ремонт, либо число введено неверно"_s, u"Внимание"_s, true);
         return;
     }
-    OrderOperations(m_db).markRepaired(m_order.value(u"Id"_s).toLongLong(), m_date->date(), *price,
-                                       m_work->text());
+    if (!OrderOperations(m_db).markRepaired(m_order.value(u"Id"_s).toLongLong(), m_date->date(), *price,
+                                            m_work->text()))
+        ShowInfo(OrderOperations::alreadyChangedMessage(), u"Внимание"_s, true);
     accept();
 }
 

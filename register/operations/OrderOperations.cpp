@@ -8,22 +8,38 @@ using namespace Qt::StringLiterals;
 
 namespace korvel {
 
-void OrderOperations::markRepaired(qint64 order, const QDate& date, double price, const QString& workDone)
+bool OrderOperations::hasStatus(qint64 order, int status) const
 {
-    m_db.transaction([&] {
-        m_db.append(u"Repaired"_s, {order, date, price, workDone});
-        m_db.setField(u"MainTable"_s, order, u"Status"_s, 2);
-    });
+    return m_db.scalar(u"SELECT Status FROM MainTable WHERE Id = %1"_s.arg(order)).toInt() == status;
 }
 
-void OrderOperations::issue(qint64 order, const QDate& issueDate, const QDate& guaranteeEnd)
+bool OrderOperations::markRepaired(qint64 order, const QDate& date, double price, const QString& workDone)
 {
+    bool done = false;
     m_db.transaction([&] {
+        // Another desk may have marked it meanwhile; a second repair record would count twice.
+        if (!hasStatus(order, 1))
+            return;
+        m_db.append(u"Repaired"_s, {order, date, price, workDone});
+        m_db.setField(u"MainTable"_s, order, u"Status"_s, 2);
+        done = true;
+    });
+    return done;
+}
+
+bool OrderOperations::issue(qint64 order, const QDate& issueDate, const QDate& guaranteeEnd)
+{
+    bool done = false;
+    m_db.transaction([&] {
+        if (!hasStatus(order, 2))
+            return;
         m_db.append(u"Sended"_s, {order, issueDate, guaranteeEnd});
         m_db.setField(u"MainTable"_s, order, u"Status"_s, issueDate != guaranteeEnd ? 3 : 4);
         m_db.exec(
             u"UPDATE MainTable SET Attention2 = false WHERE Id = %1 AND Attention2 = true"_s.arg(order));
+        done = true;
     });
+    return done;
 }
 
 void OrderOperations::deleteToBin(qint64 order, int capacity)
@@ -105,6 +121,11 @@ qint64 OrderOperations::returnUnderWarranty(qint64 order)
         m_db.setField(u"MainTable"_s, order, u"Attention2"_s, true);
     });
     return created;
+}
+
+QString OrderOperations::alreadyChangedMessage()
+{
+    return u"Состояние аппарата уже изменено на другом рабочем месте. Главная таблица будет обновлена."_s;
 }
 
 QDate OrderOperations::guaranteeEnd(const QDate& issueDate, int months)

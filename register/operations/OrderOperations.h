@@ -18,11 +18,15 @@ public:
 
     explicit OrderOperations(Database& db) : m_db(db) {}
 
-    // Records the repair and moves the order to "repaired".
-    void markRepaired(qint64 order, const QDate& date, double price, const QString& workDone);
+    // Records the repair and moves the order to "repaired". False, writing nothing, when the
+    // order is no longer in repair (another desk got there first).
+    bool markRepaired(qint64 order, const QDate& date, double price, const QString& workDone);
     // Records the issue; with a guarantee the order goes under warranty, otherwise to the
-    // archive. A warranty repair stops being one.
-    void issue(qint64 order, const QDate& issueDate, const QDate& guaranteeEnd);
+    // archive. A warranty repair stops being one. False, writing nothing, when the order is
+    // not waiting to be issued.
+    bool issue(qint64 order, const QDate& issueDate, const QDate& guaranteeEnd);
+    // Told when an operation finds the order already moved on.
+    static QString alreadyChangedMessage();
     // Moves the order to the recycle bin and trims the bin to its capacity, oldest first.
     void deleteToBin(qint64 order, int capacity);
     // Removes an order and everything recorded about it.
@@ -42,6 +46,8 @@ public:
     static int repairDays(const QDate& intake, const QDate& repaired);
 
 private:
+    bool hasStatus(qint64 order, int status) const;
+
     Database& m_db;
 };
 

@@ -132,7 +132,8 @@ void SendingDialog::issue()
         return;
     }
     m_settings.set(keys::LastGuaranted, *months);
-    OrderOperations(m_db).issue(m_order.value(u"Id"_s).toLongLong(), m_date->date(), m_guaranteeEnd);
+    if (!OrderOperations(m_db).issue(m_order.value(u"Id"_s).toLongLong(), m_date->date(), m_guaranteeEnd))
+        ShowInfo(OrderOperations::alreadyChangedMessage(), u"Внимание"_s, true);
     accept();
 }
 

@@ -167,6 +167,23 @@ private slots:
                  1);
     }
 
+    void aSecondMarkOrIssueWritesNothing_data() { addEngines(); }
+    void aSecondMarkOrIssueWritesNothing()
+    {
+        QFETCH(QString, engine);
+        Shop s(engine);
+        OrderOperations ops(s.t.db());
+        const qint64 id = s.order(1);
+        QVERIFY(!ops.issue(id, QDate(2026, 12, 5), QDate(2027, 6, 5))); // not repaired yet
+        QVERIFY(ops.markRepaired(id, QDate(2026, 12, 3), 100.0, u""_s));
+        QVERIFY(!ops.markRepaired(id, QDate(2026, 12, 4), 200.0, u""_s)); // as from a second desk
+        QVERIFY(ops.issue(id, QDate(2026, 12, 5), QDate(2027, 6, 5)));
+        QVERIFY(!ops.issue(id, QDate(2026, 12, 6), QDate(2026, 12, 6)));
+        QCOMPARE(s.count(u"SELECT COUNT(*) FROM Repaired"_s), 1);
+        QCOMPARE(s.count(u"SELECT COUNT(*) FROM Sended"_s), 1);
+        QCOMPARE(s.statusOf(id), 3);
+    }
+
     void guaranteeEnd_data()
     {
         QTest::addColumn<QDate>("issued");
