@@ -1,11 +1,11 @@
 #include "reference/Firms.h"
 
+#include "access/Rights.h"
 #include "data/Interaction.h"
 #include "data/WindowRoutines.h"
 #include "reference/AddEdit.h"
 #include "reference/Controls.h"
 #include "reference/NameEditDelegate.h"
-#include "access/Rights.h"
 #include "reference/TextExport.h"
 
 #include <QCursor>

@@ -1,9 +1,9 @@
 #include "reference/Users.h"
 
+#include "access/Rights.h"
 #include "data/Interaction.h"
 #include "data/WindowRoutines.h"
 #include "reference/Controls.h"
-#include "access/Rights.h"
 #include "reference/UserAdd.h"
 
 #include <QHBoxLayout>

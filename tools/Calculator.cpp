@@ -1,9 +1,9 @@
 #include "tools/Calculator.h"
 
 #include "data/Interaction.h"
+#include "data/LinkLabel.h"
 #include "data/WindowRoutines.h"
 #include "reference/Controls.h"
-#include "data/LinkLabel.h"
 #include "tools/Recognition.h"
 
 #include <QGridLayout>

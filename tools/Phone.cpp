@@ -1,9 +1,9 @@
 #include "tools/Phone.h"
 
 #include "data/Interaction.h"
+#include "data/LinkLabel.h"
 #include "data/WindowRoutines.h"
 #include "reference/Controls.h"
-#include "data/LinkLabel.h"
 #include "tools/ClientDial.h"
 #include "tools/PhoneTabs.h"
 #include "tools/PhonesAdd.h"

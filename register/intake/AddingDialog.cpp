@@ -1,7 +1,7 @@
 #include "register/intake/AddingDialog.h"
 
-#include "data/WindowRoutines.h"
 #include "data/LinkLabel.h"
+#include "data/WindowRoutines.h"
 
 #include <QCheckBox>
 #include <QComboBox>

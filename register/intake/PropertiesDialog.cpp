@@ -1,8 +1,8 @@
 #include "register/intake/PropertiesDialog.h"
 
 #include "access/Rights.h"
-#include "data/WindowRoutines.h"
 #include "data/LinkLabel.h"
+#include "data/WindowRoutines.h"
 
 #include <QCheckBox>
 #include <QComboBox>

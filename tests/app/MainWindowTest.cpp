@@ -260,8 +260,8 @@ private:
     // One order in repair, so the commands on an order are offered.
     static void addOrder(MainWindow& w)
     {
-        w.database().append(u"MainTable"_s, {0, 0, 1, QDate::currentDate(), 0, 0, u"KV"_s, u""_s, u""_s, u""_s,
-                                             false, false, false, 1, QVariant()});
+        w.database().append(u"MainTable"_s, {0, 0, 1, QDate::currentDate(), 0, 0, u"KV"_s, u""_s, u""_s,
+                                             u""_s, false, false, false, 1, QVariant()});
         w.refreshMainTable();
     }
 
