@@ -225,6 +225,59 @@ private slots:
         QCOMPARE(grid()->model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), u"№"_s);
     }
 
+    void orderCommandsCheckRightsAndAskFirst()
+    {
+        MainWindow& w = startWindow(0);
+        Database& db = w.database();
+        const qint64 master =
+            db.append(u"Users"_s, {u"Белов"_s, u"Андрей"_s, u"Сергеевич"_s, u""_s, u""_s, 2, 40.0});
+        auto addOrder = [&](qint64 masterId) {
+            return db.append(u"MainTable"_s, {masterId, 0, 1, QDate::currentDate(), 0, 0, u"KV"_s, u""_s,
+                                              u""_s, u""_s, false, false, false, QVariant(), QVariant()});
+        };
+        const qint64 unassigned = addOrder(0);
+        w.refreshMainTable();
+        w.mainTable()->selectOrder(unassigned);
+
+        // No master yet: told so, nothing recorded.
+        w.action(u"actionMarkRepaired"_s)->trigger();
+        QCOMPARE(scripted().messages.last().text,
+                 u"Вы все еще не поставили мастера, ответственного за ремонт данного устройства!"_s);
+        QCOMPARE(count(u"SELECT COUNT(*) FROM Repaired"_s), 0);
+
+        // The chief may not delete; the question comes first for the others, and "нет" keeps it.
+        w.state().accountType = 3;
+        w.action(u"actionDelete"_s)->trigger();
+        QCOMPARE(scripted().messages.last().caption, u"Ошибка"_s);
+        QVERIFY(scripted().questions.isEmpty());
+        w.state().accountType = 2;
+        w.action(u"actionDelete"_s)->trigger();
+        QCOMPARE(scripted().questions.last().text, u"Вы действительно хотите удалить аппарат в корзину?"_s);
+        QCOMPARE(count(u"SELECT COUNT(*) FROM Deleted"_s), 0);
+        scripted().answers.enqueue(true);
+        w.action(u"actionDelete"_s)->trigger();
+        QCOMPARE(count(u"SELECT COUNT(*) FROM MainTable WHERE Erased = true"_s), 1);
+        QCOMPARE(rows(), 0);
+
+        // In the bin the same command deletes for good, and restore brings an order back.
+        const qint64 other = addOrder(master);
+        w.refreshMainTable();
+        w.mainTable()->selectOrder(other);
+        scripted().answers.enqueue(true);
+        w.action(u"actionDelete"_s)->trigger();
+        w.setSelectionMode(ModeBin);
+        QCOMPARE(rows(), 2);
+        w.mainTable()->selectOrder(other);
+        w.action(u"actionRestore"_s)->trigger();
+        QCOMPARE(count(u"SELECT COUNT(*) FROM MainTable WHERE Id = %1 AND Erased = false"_s.arg(other)), 1);
+        w.mainTable()->selectOrder(unassigned);
+        scripted().answers.enqueue(true);
+        w.action(u"actionDelete"_s)->trigger();
+        QCOMPARE(scripted().questions.last().text, u"Вы действительно хотите удалить аппарат из корзины?"_s);
+        QCOMPARE(count(u"SELECT COUNT(*) FROM MainTable"_s), 1);
+        QCOMPARE(count(u"SELECT COUNT(*) FROM Deleted"_s), 0);
+    }
+
     void doubleClickOpensTheOrderAndHintTellsItsStory()
     {
         startWindow();
