@@ -9,6 +9,7 @@
 #include "settings/Settings.h"
 #include "settings/editors/VisibleColumnsDialog.h"
 #include "tests/app/TempProgram.h"
+#include "tests/support/Interact.h"
 #include "tests/support/TestMain.h"
 
 #include <QFrame>
@@ -276,6 +277,54 @@ private slots:
         QCOMPARE(scripted().questions.last().text, u"Вы действительно хотите удалить аппарат из корзины?"_s);
         QCOMPARE(count(u"SELECT COUNT(*) FROM MainTable"_s), 1);
         QCOMPARE(count(u"SELECT COUNT(*) FROM Deleted"_s), 0);
+    }
+
+    void refusedCommandsShowTheirMessageAndOpenNothing_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("accountType");
+        QTest::addColumn<QString>("caption");
+        const QList<std::tuple<const char16_t*, int, const char16_t*>> rows = {
+            {u"actionSettings", 2, u"Настройка программы"},
+            {u"actionSettings", 3, u"Настройка программы"},
+            {u"actionAccounts", 2, u"Политика безопасности"},
+            {u"actionAccounts", 3, u"Политика безопасности"},
+            {u"actionStaff", 2, u"Работники организации"},
+            {u"actionYearReport", 2, u"Отчеты"},
+            {u"actionSalary", 2, u"Отчеты"},
+            {u"actionDetails", 3, u"Ошибка"},
+            {u"actionDelete", 3, u"Ошибка"},
+            {u"actionRestore", 3, u"Ошибка"},
+            {u"actionMarkRepaired", 3, u"Ошибка"},
+            {u"actionIssue", 3, u"Ошибка"},
+            {u"actionReturnToRework", 3, u"Ошибка"},
+            {u"actionWarrantyReturn", 3, u"Ошибка"},
+        };
+        for (const auto& [command, type, caption] : rows)
+            QTest::addRow("%s for %d", qPrintable(QString::fromUtf16(command)), type)
+                << QString::fromUtf16(command) << type << QString::fromUtf16(caption);
+    }
+    void refusedCommandsShowTheirMessageAndOpenNothing()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, accountType);
+        QFETCH(QString, caption);
+        MainWindow& w = startWindow(60);
+        w.state().accountType = accountType;
+        const int orders = count(u"SELECT COUNT(*) FROM MainTable"_s);
+        // A dialog that opens anyway is closed and recorded, so the test fails instead of hanging.
+        auto seen = test::onNextModal([](QWidget* dialog) { dialog->close(); });
+        QAction* action = w.action(command);
+        action->setEnabled(true); // rights are checked by the command, whatever the menus show
+        action->trigger();
+        seen->stop = true;
+        QVERIFY(!seen->appeared);
+        QVERIFY(scripted().questions.isEmpty());
+        QCOMPARE(scripted().messages.size(), 1);
+        QCOMPARE(scripted().messages.first().caption, caption);
+        QVERIFY(scripted().messages.first().warning);
+        QVERIFY(scripted().messages.first().text.startsWith(u"У Вас отсутствуют права"_s));
+        QCOMPARE(count(u"SELECT COUNT(*) FROM MainTable"_s), orders);
     }
 
     void doubleClickOpensTheOrderAndHintTellsItsStory()
