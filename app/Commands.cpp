@@ -117,6 +117,17 @@ int Commands::accountType() const
     return m_window->state().accountType;
 }
 
+std::function<void(int)> Commands::percentProgress() const
+{
+    return [window = m_window](int percent) { window->setProgress(percent, QString()); };
+}
+
+std::function<void(int, const QString&)> Commands::captionProgress() const
+{
+    return
+        [window = m_window](int percent, const QString& caption) { window->setProgress(percent, caption); };
+}
+
 QString Commands::outputFolder() const
 {
     const QString configured = m_window->settings().get(keys::OutputFolder);
@@ -147,8 +158,7 @@ void Commands::openReferenceList(int which)
 void Commands::addDevice()
 {
     const bool added = AddingDialog::run(
-        m_window->database(), m_window->settings(),
-        [this](int percent) { m_window->setProgress(percent, {}); },
+        m_window->database(), m_window->settings(), percentProgress(),
         [this](ReferenceList which) { openReferenceList(int(which)); }, m_window);
     if (added)
         m_window->refreshMainTable();
@@ -161,8 +171,7 @@ void Commands::properties()
         return;
     const qint64 id = current.value(u"Id"_s).toLongLong();
     const bool saved = PropertiesDialog::run(
-        m_window->database(), m_window->settings(), m_window->state(), id,
-        [this](int percent) { m_window->setProgress(percent, {}); },
+        m_window->database(), m_window->settings(), m_window->state(), id, percentProgress(),
         [this](ReferenceList which) { openReferenceList(int(which)); }, m_window);
     if (saved) {
         m_window->refreshMainTable();
@@ -180,8 +189,7 @@ void Commands::document(int tag)
     const QString out = outputFolder();
     DocumentGenerator generator(m_window->folder().path(),
                                 [out] { return std::make_unique<OoxmlSpreadsheet>(out); });
-    generator.setProgress(
-        [this](int percent, const QString& caption) { m_window->setProgress(percent, caption); });
+    generator.setProgress(captionProgress());
     generator.setBusy([this](bool busy) { setBusy(busy); });
     generator.generate(tag, {[&attr, current](int code) { return attr.value(current, code); },
                              MacroExpander::partsFromDatabase(db, current.value(u"Id"_s).toLongLong()),
@@ -200,8 +208,7 @@ void Commands::exportTable()
     }
     const QString out = outputFolder();
     MainTableExport exporter([out] { return std::make_unique<OoxmlSpreadsheet>(out); });
-    exporter.setProgress(
-        [this](int percent, const QString& caption) { m_window->setProgress(percent, caption); });
+    exporter.setProgress(captionProgress());
     exporter.setBusy([this](bool busy) { setBusy(busy); });
     exporter.exportTable(*grid->model(), titles, widths, m_window->state().selectionMode);
 }
@@ -224,23 +231,17 @@ void Commands::settings()
 
 void Commands::yearReport()
 {
-    MasterReport::run(
-        m_window->database(), m_window->settings(), accountType(),
-        [this](int percent, const QString& caption) { m_window->setProgress(percent, caption); }, m_window);
+    MasterReport::run(m_window->database(), m_window->settings(), accountType(), captionProgress(), m_window);
 }
 
 void Commands::salary()
 {
-    EarnReport::run(
-        m_window->database(), m_window->settings(), accountType(),
-        [this](int percent, const QString& caption) { m_window->setProgress(percent, caption); }, m_window);
+    EarnReport::run(m_window->database(), m_window->settings(), accountType(), captionProgress(), m_window);
 }
 
 void Commands::statistics()
 {
-    GoodWork::run(
-        m_window->database(), m_window->settings(), accountType(),
-        [this](int percent, const QString& caption) { m_window->setProgress(percent, caption); }, m_window);
+    GoodWork::run(m_window->database(), m_window->settings(), accountType(), captionProgress(), m_window);
 }
 
 void Commands::find()
@@ -384,20 +385,17 @@ void Commands::afterReferenceBook()
 
 void Commands::staff()
 {
-    if (Users::run(m_window->database(), m_window->settings(), accountType(), m_window,
-                   [this](int percent) { m_window->setProgress(percent, QString()); }))
+    if (Users::run(m_window->database(), m_window->settings(), accountType(), m_window, percentProgress()))
         afterReferenceBook();
 }
 
 void Commands::firms()
 {
     Firms dialog(m_window->database(), m_window->settings(), accountType(), m_window);
-    dialog.setProgress([this](int percent) { m_window->setProgress(percent, QString()); });
+    dialog.setProgress(percentProgress());
     dialog.setSpreadsheetExport([this](const QList<ListLine>&) {
         OoxmlSpreadsheet sheet(outputFolder());
-        ReferenceListExport::exportFirms(
-            sheet, m_window->database(),
-            [this](int percent, const QString& caption) { m_window->setProgress(percent, caption); });
+        ReferenceListExport::exportFirms(sheet, m_window->database(), captionProgress());
     });
     dialog.exec();
     afterReferenceBook();
@@ -406,12 +404,10 @@ void Commands::firms()
 void Commands::types()
 {
     AppType dialog(m_window->database(), m_window->settings(), m_window);
-    dialog.setProgress([this](int percent) { m_window->setProgress(percent, QString()); });
+    dialog.setProgress(percentProgress());
     dialog.setSpreadsheetExport([this](const QStringList&) {
         OoxmlSpreadsheet sheet(outputFolder());
-        ReferenceListExport::exportTypes(
-            sheet, m_window->database(),
-            [this](int percent, const QString& caption) { m_window->setProgress(percent, caption); });
+        ReferenceListExport::exportTypes(sheet, m_window->database(), captionProgress());
     });
     dialog.exec();
     afterReferenceBook();

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QSqlRecord>
+#include <functional>
 
 namespace korvel {
 
@@ -52,6 +53,9 @@ private:
     void afterReferenceBook();
     void openReferenceList(int which);
     QString outputFolder() const;
+    // The status-bar progress, for windows that report a percent or a percent and a caption.
+    std::function<void(int)> percentProgress() const;
+    std::function<void(int, const QString&)> captionProgress() const;
     void setBusy(bool busy);
 
     MainWindow* m_window;

@@ -161,7 +161,10 @@ void DetailsDialog::refresh()
         u"SELECT Id, Name, Price FROM Details WHERE HardwareId = %1 ORDER BY %2 %3, Id"_s.arg(m_order).arg(
             columns[m_sortColumn], m_sortDirection == 1 ? u"ASC"_s : u"DESC"_s));
     m_grid->setRowCount(0);
+    // The total comes from the rows just read rather than a second query.
+    m_totalValue = 0.0;
     while (q.next()) {
+        m_totalValue += q.value(2).toDouble();
         const int row = m_grid->rowCount();
         m_grid->insertRow(row);
         auto* name = new QTableWidgetItem(q.value(1).toString());
@@ -170,10 +173,7 @@ void DetailsDialog::refresh()
         m_grid->setItem(row, 1, new QTableWidgetItem(DecimalText(q.value(2).toDouble())));
     }
     m_count->setText(QString::number(m_grid->rowCount()) + u" шт."_s);
-    const QVariant sum =
-        m_db.scalar(u"SELECT SUM(Price) AS SumPrice FROM Details WHERE HardwareId = %1"_s.arg(m_order));
-    m_totalValue = sum.isNull() ? 0.0 : sum.toDouble();
-    m_total->setText((sum.isNull() ? u"0"_s : DecimalText(m_totalValue)) + CurrencySuffix(m_settings));
+    m_total->setText(DecimalText(m_totalValue) + CurrencySuffix(m_settings));
     m_scroll->setRange(1, qMax(1, m_grid->rowCount()));
     m_scroll->setPageStep(1);
     if (m_grid->rowCount() > 0)
