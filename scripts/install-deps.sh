@@ -1,16 +1,31 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing the program needs on Debian 12.
+# Installs what building and running the program needs on a bare Debian 12.
+#   install-deps.sh           build and run
+#   install-deps.sh --test    also what the tests use: the PostgreSQL server for the
+#                             throw-away cluster and LibreOffice, the outside reader of
+#                             the generated documents
+#   install-deps.sh --package also the tools that build and check the Debian package
 set -euo pipefail
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
-  qt6-charts-dev qt6-svg-dev qt6-serialport-dev qt6-qpa-plugins
-  libsqlite3-dev libzip-dev libpugixml-dev libsodium-dev
-  libbenchmark-dev xdg-utils
+  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev # Qt Charts' CMake package needs Qt OpenGL
+  qt6-charts-dev qt6-svg-dev qt6-serialport-dev
+  libqt6sql6-sqlite libqt6sql6-psql qt6-qpa-plugins libqt6svg6
+  libsqlite3-dev libzip-dev libpugixml-dev libsodium-dev libbenchmark-dev
+  xdg-utils
   postgresql-client # pg_dump and pg_restore: copies of a register on a server
+  # Cyrillic for the window; metric twins of the templates' Arial and Calibri for documents
+  fonts-dejavu-core fonts-liberation2 fonts-crosextra-carlito
 )
+for option in "$@"; do
+  case "$option" in
+    --test) packages+=(postgresql-15 libreoffice-calc-nogui) ;;
+    --package) packages+=(dpkg-dev file lintian appstream) ;;
+    *) echo "install-deps.sh: unknown option $option" >&2; exit 2 ;;
+  esac
+done
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -3,7 +3,7 @@
 # Data tests also run on PostgreSQL when KORVEL_TEST_PG names a server.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
-"$here/scripts/install-deps.sh"
+"$here/scripts/install-deps.sh" --test
 "$here/scripts/build.sh"
 cd "${KORVEL_BUILD_DIR:-$here/build}"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)"

@@ -155,8 +155,9 @@ private slots:
     void aTemplateSavedByLibreOfficeIsFilledToo_data() { addTags(); }
     void aTemplateSavedByLibreOfficeIsFilledToo()
     {
+        // scripts/install-deps.sh --test installs it: a missing reader is a fault of the set-up.
         if (LibreOffice::program().isEmpty())
-            QSKIP("libreoffice is not on PATH");
+            QFAIL("libreoffice is not on PATH");
         QFETCH(int, tag);
         OrderFixture f(u"sqlite"_s);
         QTemporaryDir program;
@@ -194,8 +195,9 @@ private slots:
     void generatedDocumentsOpenInLibreOffice_data() { addTags(); }
     void generatedDocumentsOpenInLibreOffice()
     {
+        // scripts/install-deps.sh --test installs it: a missing reader is a fault of the set-up.
         if (LibreOffice::program().isEmpty())
-            QSKIP("libreoffice is not on PATH");
+            QFAIL("libreoffice is not on PATH");
         QFETCH(int, tag);
         OrderFixture f(u"sqlite"_s);
         QTemporaryDir program;
