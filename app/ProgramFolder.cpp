@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 #include "data/Database.h"
 #include "data/Schema.h"
+#include "settings/Settings.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -41,10 +42,21 @@ ProgramFolder ProgramFolder::resolve(const QString& homeOverride, const QString&
 {
     if (!homeOverride.isEmpty())
         return ProgramFolder(homeOverride, executableDir);
-    if (isWritableFolder(executableDir))
+    const bool installed = shippedDir(executableDir) != QDir::cleanPath(QDir(executableDir).absolutePath());
+    if (!installed && isWritableFolder(executableDir))
         return ProgramFolder(executableDir, executableDir);
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     return ProgramFolder(QDir(data).filePath(QString::fromUtf16(ProgramName)), executableDir);
+}
+
+QString ProgramFolder::shippedDir(const QString& executableDir)
+{
+    const QDir bin(executableDir);
+    const QString share =
+        QDir::cleanPath(bin.absoluteFilePath(u"../share/"_s + QString::fromUtf16(ProgramName)));
+    if (bin.dirName() == u"bin"_s && QFileInfo(share).isDir())
+        return share;
+    return QDir::cleanPath(bin.absolutePath());
 }
 
 bool ProgramFolder::isWritableFolder(const QString& path)
@@ -86,7 +98,7 @@ QString ProgramFolder::lockFilePath() const
 
 QString ProgramFolder::helpFile() const
 {
-    return QDir(m_executableDir).filePath(u"help/index.html"_s);
+    return QDir(shippedDir(m_executableDir)).filePath(u"help/index.html"_s);
 }
 
 ProgramFolder ProgramFolder::demo() const
@@ -98,12 +110,17 @@ bool ProgramFolder::seed(bool withDatabase) const
 {
     if (!QDir().mkpath(m_folder))
         throw FileError(u"Не удалось создать папку программы %1"_s.arg(m_folder));
-    const QString templates = QDir(m_executableDir).filePath(u"Documents"_s);
+    const QString templates = QDir(shippedDir(m_executableDir)).filePath(u"Documents"_s);
     if (QDir(templates).exists() && QDir::cleanPath(templates) != QDir::cleanPath(documentsDir()))
         copyFolder(templates, documentsDir());
     if (!withDatabase || QFileInfo::exists(defaultDatabasePath()))
         return false;
+    const bool newFolder = !QFileInfo::exists(settingsPath());
     createDatabase(defaultDatabasePath());
+    // The settings file marks the folder as set up: a later start that finds the database
+    // gone must not take the folder for a new one. It also shows staff where to look.
+    if (newFolder)
+        Settings(settingsPath()).set(keys::BasePath, defaultDatabasePath());
     return true;
 }
 

@@ -2,8 +2,10 @@
 
 // Where the program keeps its files: korvel2.ini, korvel2.dat, errors.log and Documents/.
 // That is the executable's folder when it may be written to (a build tree, an unpacked
-// copy), otherwise $XDG_DATA_HOME/korvel2; "--home DIR" names another. The manual stays
-// beside the executable whichever folder holds the data.
+// copy), otherwise $XDG_DATA_HOME/korvel2; "--home DIR" names another. An installed program
+// (bin/korvel2 with its templates and manual in share/korvel2) always keeps the data in the
+// user's folder, even when run by someone who could write into bin/. The manual is read
+// where it was shipped, whichever folder holds the data.
 
 #include <QString>
 
@@ -22,6 +24,10 @@ public:
     const QString& path() const { return m_folder; }
     const QString& executableDir() const { return m_executableDir; }
 
+    // Where the templates and the manual were shipped: share/korvel2 beside bin/ for an
+    // installed program, else the executable's own folder.
+    static QString shippedDir(const QString& executableDir);
+
     QString settingsPath() const;
     QString defaultDatabasePath() const;
     QString errorLogPath() const;
@@ -32,9 +38,8 @@ public:
     // A folder for the sample register beside the real one.
     ProgramFolder demo() const;
 
-    // Makes the folder usable: creates it, copies the templates from beside the executable
-    // when it has none and, when asked, writes an empty register if it holds no database.
-    // Returns true when it created the database.
+    // Makes the folder usable: creates it, copies the shipped templates it has not got and, when asked,
+    // writes an empty register if it holds no database. Returns true when it created the database.
     bool seed(bool withDatabase = true) const;
 
     // Writes a new, empty register database; refuses a file that exists and is not empty.

@@ -128,6 +128,37 @@ private slots:
         qunsetenv("XDG_DATA_HOME");
     }
 
+    void installedProgram()
+    {
+        // The layout of the Debian package: prefix/bin/korvel2, prefix/share/korvel2/{Documents,help}.
+        QTemporaryDir prefix;
+        const QDir root(prefix.path());
+        QVERIFY(root.mkpath(u"bin"_s));
+        QVERIFY(root.mkpath(u"share/korvel2/Documents"_s));
+        QFile t(root.filePath(u"share/korvel2/Documents/Getting.xltx"_s));
+        QVERIFY(t.open(QIODevice::WriteOnly));
+        t.write("template");
+        t.close();
+        QTemporaryDir xdg;
+        qputenv("XDG_DATA_HOME", xdg.path().toLocal8Bit());
+
+        // bin/ is writable here, as /usr/bin is for root: the data still goes to the user's folder.
+        const ProgramFolder f = ProgramFolder::resolve(QString(), root.filePath(u"bin"_s));
+        qunsetenv("XDG_DATA_HOME");
+        QCOMPARE(f.path(), xdg.filePath(u"korvel2"_s));
+        QCOMPARE(f.helpFile(), root.filePath(u"share/korvel2/help/index.html"_s));
+        QVERIFY(f.seed());
+        QVERIFY(QFileInfo::exists(QDir(f.documentsDir()).filePath(u"Getting.xltx"_s)));
+        QVERIFY(QFileInfo::exists(f.defaultDatabasePath()));
+        QCOMPARE(Settings(f.settingsPath()).get(keys::BasePath), f.defaultDatabasePath());
+        QVERIFY(!QFileInfo::exists(root.filePath(u"bin/korvel2.dat"_s)));
+        QVERIFY(!QFileInfo::exists(root.filePath(u"bin/korvel2.ini"_s)));
+
+        // A share/korvel2 beside a folder not called bin is no installation.
+        QVERIFY(root.mkpath(u"other"_s));
+        QCOMPARE(ProgramFolder::shippedDir(root.filePath(u"other"_s)), root.filePath(u"other"_s));
+    }
+
     void seedingAFolder()
     {
         QTemporaryDir dir;
@@ -140,6 +171,7 @@ private slots:
 
         QVERIFY(f.seed());
         QVERIFY(QFileInfo::exists(QDir(f.documentsDir()).filePath(u"Getting.xltx"_s)));
+        QCOMPARE(Settings(f.settingsPath()).get(keys::BasePath), f.defaultDatabasePath());
         {
             auto db = Database::openSqlite(f.defaultDatabasePath());
             QCOMPARE(Schema::storedVersion(*db), Schema::Version);
