@@ -16,6 +16,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolTip>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -121,10 +122,15 @@ MainGrid::MainGrid(QWidget* parent)
         if (m_model->rowCount() > 0)
             emit orderActivated();
     });
+    // A drag moves a border through many widths; only the one it ends on is worth a write.
+    m_view->horizontalHeader()->viewport()->installEventFilter(this);
     connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int index, int, int width) {
-                if (!m_applyingColumns && index < m_model->columns().size())
-                    emit columnResized(m_model->columns().at(index).caption, width);
+                if (m_applyingColumns || index >= m_model->columns().size())
+                    return;
+                m_pendingWidths.insert(m_model->columns().at(index).caption, width);
+                if (!m_headerPressed)
+                    storePendingWidths();
             });
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { syncPosition(); });
@@ -203,8 +209,24 @@ QString MainGrid::hintForRow(int row)
     return it.value();
 }
 
+void MainGrid::storePendingWidths()
+{
+    const auto pending = std::exchange(m_pendingWidths, {});
+    for (auto it = pending.cbegin(); it != pending.cend(); ++it)
+        emit columnResized(it.key(), it.value());
+}
+
 bool MainGrid::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_view->horizontalHeader()->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+            m_headerPressed = true;
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            m_headerPressed = false;
+            storePendingWidths();
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     if (watched == m_view->viewport() && event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         const QModelIndex index = m_view->indexAt(help->pos());

@@ -6,6 +6,7 @@
 // double click opens the order). It shows what MainTableModel holds and asks nothing of
 // the database itself except through the hint provider.
 
+#include <QMap>
 #include <QWidget>
 #include <functional>
 
@@ -62,6 +63,7 @@ protected:
 private:
     void syncPosition();
     void placeNoRecordsPanel();
+    void storePendingWidths();
 
     MainTableModel* m_model;
     QTableView* m_view;
@@ -70,6 +72,8 @@ private:
     std::function<QString(int)> m_hintProvider;
     QHash<int, QString> m_hints;
     bool m_applyingColumns = false;
+    bool m_headerPressed = false;
+    QMap<QString, int> m_pendingWidths; // column title -> width, not yet stored
 };
 
 } // namespace korvel

@@ -210,6 +210,31 @@ private slots:
         QCOMPARE(grid()->view()->columnWidth(2), 321);
     }
 
+    void aDraggedBorderIsStoredOnceWhenTheDragEnds()
+    {
+        startWindow();
+        QHeaderView* header = grid()->view()->horizontalHeader();
+        const QString caption = grid()->model()->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString();
+        auto stored = [&] {
+            return m_window->database()
+                .scalar(u"SELECT Width FROM Captions WHERE FieldCaption = ?"_s, {caption})
+                .toInt();
+        };
+        const int before = stored();
+        QSignalSpy writes(grid(), &MainGrid::columnResized);
+        const int border = header->sectionViewportPosition(2) + header->sectionSize(2) - 1;
+        const int y = header->height() / 2;
+        QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(border, y));
+        for (int dx = 5; dx <= 40; dx += 5)
+            QTest::mouseMove(header->viewport(), QPoint(border + dx, y));
+        QVERIFY(header->sectionSize(2) > before);
+        QCOMPARE(writes.size(), 0);
+        QCOMPARE(stored(), before);
+        QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(border + 40, y));
+        QCOMPARE(writes.size(), 1);
+        QCOMPARE(stored(), header->sectionSize(2));
+    }
+
     void columnChooserReordersTheGrid()
     {
         MainWindow& w = startWindow();
