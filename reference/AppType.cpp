@@ -42,7 +42,10 @@ AppType::AppType(Database& db, const Settings& settings, QWidget* parent)
     m_grid->setItemsExpandable(false);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setStyleSheet(u"QTreeView::item { border-right: 1px solid palette(mid); }"_s);
+    // A style sheet for items replaces the native selection look, so it names it as well.
+    m_grid->setStyleSheet(
+        u"QTreeView::item { border-right: 1px solid palette(mid); }"
+        u"QTreeView::item:selected { background: palette(highlight); color: palette(highlighted-text); }"_s);
     m_grid->header()->setSectionsClickable(true);
     m_grid->header()->setSectionsMovable(false);
     m_grid->header()->setStretchLastSection(false);

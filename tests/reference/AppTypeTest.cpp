@@ -110,6 +110,33 @@ private slots:
         QCOMPARE(priceItems, QStringList({u"Импорт"_s, u"Отечественные"_s}));
     }
 
+    void theSelectedRowShowsAsSelected()
+    {
+        TestDatabase t;
+        seed(t.db());
+        Settings settings(m_dir.filePath(u"selection.ini"_s));
+        AppType window(t.db(), settings);
+        window.resize(800, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* grid = window.findChild<QTreeWidget*>(u"pricesGrid"_s);
+        grid->setFocus();
+        grid->setCurrentItem(grid->topLevelItem(1));
+        // A point of the row right of the name's text, where only the background is painted.
+        const QRect row = grid->visualItemRect(grid->topLevelItem(1));
+        const QPoint blank(grid->columnWidth(0) - 6, row.center().y());
+        const QImage image = grid->viewport()->grab().toImage();
+        const QColor highlight = grid->palette().color(QPalette::Active, QPalette::Highlight);
+        // The style shades the highlight a little.
+        auto near = [&](const QColor& c) {
+            return qAbs(c.red() - highlight.red()) < 12 && qAbs(c.green() - highlight.green()) < 12 &&
+                   qAbs(c.blue() - highlight.blue()) < 12;
+        };
+        QVERIFY2(near(image.pixelColor(blank)), qPrintable(image.pixelColor(blank).name()));
+        const QRect other = grid->visualItemRect(grid->topLevelItem(0));
+        QVERIFY(!near(image.pixelColor(QPoint(blank.x(), other.center().y()))));
+    }
+
     void withoutCategoriesOnlyTheNamesShow()
     {
         TestDatabase t;
