@@ -546,8 +546,22 @@ private slots:
         QFETCH(bool, date);
         QCOMPARE(ClockText::showsDate(second), date);
         const QDateTime moment(QDate(2026, 12, 14), QTime(16, 7, second));
-        QCOMPARE(ClockText::text(moment),
-                 date ? u"14 декабрь, 2026"_s : QLocale().toString(moment.time(), QLocale::LongFormat));
+        QCOMPARE(ClockText::text(moment), date ? u"14 декабрь, 2026"_s : ClockText::timeText(moment.time()));
+    }
+
+    void clockTimeHasNoZone_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("ru_RU") << QLocale(QLocale::Russian, QLocale::Russia) << u"16:07:20"_s;
+        QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany) << u"16:07:20"_s;
+        QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates) << u"4:07:20 PM"_s;
+    }
+    void clockTimeHasNoZone()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, text);
+        QCOMPARE(ClockText::timeText(QTime(16, 7, 20), locale).replace(QChar(0x202F), u' '), text);
     }
 
     void clockDate_data()
