@@ -639,7 +639,8 @@ void MainWindow::changeEvent(QEvent* event)
     QMainWindow::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange || !isMinimized() || !m_settings)
         return;
-    if (!m_settings->get(keys::MinimizeToTray))
+    // Without a notification area (stock GNOME) a hidden window could never be brought back.
+    if (!m_settings->get(keys::MinimizeToTray) || !m_trayAvailable())
         return;
     // Hiding while the window manager is still minimising confuses some of them.
     QTimer::singleShot(0, this, &QWidget::hide);

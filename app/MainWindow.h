@@ -17,6 +17,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QSystemTrayIcon>
 #include <functional>
 #include <memory>
 
@@ -70,6 +71,8 @@ public:
     QMenu* gridPopup() const { return m_gridPopup; }
     QToolBar* commandBar() const { return m_toolBar; }
     TrayIcon* trayIcon() const { return m_tray; }
+    // Whether the desktop shows a notification area; tests stand in for the desktop.
+    void setTrayAvailable(std::function<bool()> available) { m_trayAvailable = std::move(available); }
     QToolButton* modeButton(int mode) const;
     // A menu action by its object name ("actionRefresh"), or null.
     QAction* action(const QString& objectName) const;
@@ -133,6 +136,7 @@ private:
     QToolBar* m_toolBar = nullptr;
     QButtonGroup* m_modeButtons = nullptr;
     TrayIcon* m_tray = nullptr;
+    std::function<bool()> m_trayAvailable = &QSystemTrayIcon::isSystemTrayAvailable;
     MainTableController* m_table = nullptr;
     Commands* m_commands = nullptr;
 };

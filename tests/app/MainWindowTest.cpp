@@ -701,16 +701,22 @@ private slots:
 
     void minimisingToTheTray_data()
     {
+        QTest::addColumn<bool>("setting");
+        QTest::addColumn<bool>("trayShown");
         QTest::addColumn<bool>("toTray");
-        QTest::newRow("to the tray") << true;
-        QTest::newRow("setting off") << false;
+        QTest::newRow("to the tray") << true << true << true;
+        QTest::newRow("setting off") << false << true << false;
+        QTest::newRow("desktop without a tray") << true << false << false;
     }
     void minimisingToTheTray()
     {
+        QFETCH(bool, setting);
+        QFETCH(bool, trayShown);
         QFETCH(bool, toTray);
-        if (!toTray)
+        if (!setting)
             m_program->settings().set(keys::MinimizeToTray, false);
         MainWindow& w = startWindow();
+        w.setTrayAvailable([trayShown] { return trayShown; });
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.showMinimized();
