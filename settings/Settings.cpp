@@ -46,7 +46,8 @@ bool splitKeyLine(const QString& line, QString* key, QString* value)
     if (eq < 0)
         return false;
     *key = line.left(eq).trimmed();
-    *value = line.mid(eq + 1);
+    // Blanks around the value are layout, as Windows' own INI reader treats them.
+    *value = line.mid(eq + 1).trimmed();
     return true;
 }
 

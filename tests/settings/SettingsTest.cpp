@@ -54,6 +54,24 @@ private slots:
         QCOMPARE(f.readAll().count("ackGround="), 1);
     }
 
+    void blanksAroundNamesAndValuesAreLayout()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"k.ini"_s);
+        writeFile(
+            path,
+            "[Main]\r\nBasePath = /srv/korvel2.dat \r\nMoneyValue =\t\r\n[ Trash ]\r\nHowMuch = 20\r\n");
+        Settings s(path);
+        QCOMPARE(s.get(keys::BasePath), u"/srv/korvel2.dat"_s);
+        QCOMPARE(s.get(keys::MoneyValue), QString()); // present but empty, not the default
+        QCOMPARE(s.get(keys::TrashHowMuch), 20);
+        s.set(keys::BasePath, u"/srv/other.dat"_s);
+        QCOMPARE(s.get(keys::BasePath), u"/srv/other.dat"_s);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll().count("BasePath"), 1);
+    }
+
     void wrongTypeReadsAsDefault_data()
     {
         QTest::addColumn<QByteArray>("line");
