@@ -157,11 +157,14 @@ void Commands::openReferenceList(int which)
 
 void Commands::addDevice()
 {
-    const bool added = AddingDialog::run(
+    const qint64 added = AddingDialog::run(
         m_window->database(), m_window->settings(), percentProgress(),
         [this](ReferenceList which) { openReferenceList(int(which)); }, m_window);
-    if (added)
-        m_window->refreshMainTable();
+    if (added == 0)
+        return;
+    m_window->refreshMainTable();
+    // The next command must act on the order just taken in, not on the one highlighted before.
+    m_window->mainTable()->selectOrder(added);
 }
 
 void Commands::properties()

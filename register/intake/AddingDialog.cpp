@@ -148,13 +148,13 @@ AddingDialog::AddingDialog(Database& db, const Settings& settings, ShowProgress 
     goTo(1);
 }
 
-bool AddingDialog::run(Database& db, const Settings& settings, ShowProgress progress,
-                       OpenReferenceList openList, QWidget* parent)
+qint64 AddingDialog::run(Database& db, const Settings& settings, ShowProgress progress,
+                         OpenReferenceList openList, QWidget* parent)
 {
     if (!Intake::booksReady(db))
-        return false;
+        return 0;
     AddingDialog dialog(db, settings, std::move(progress), std::move(openList), parent);
-    return dialog.exec() == QDialog::Accepted;
+    return dialog.exec() == QDialog::Accepted ? dialog.createdOrderId() : 0;
 }
 
 QWidget* AddingDialog::buildMasterPage()

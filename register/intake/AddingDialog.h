@@ -45,9 +45,9 @@ public:
                  OpenReferenceList openList = {}, QWidget* parent = nullptr);
 
     // The menu command: refuses without firms or types, otherwise shows the wizard modally.
-    // True when an order was written.
-    static bool run(Database& db, const Settings& settings, ShowProgress progress, OpenReferenceList openList,
-                    QWidget* parent);
+    // The written order's Id, or 0 when none was written.
+    static qint64 run(Database& db, const Settings& settings, ShowProgress progress,
+                      OpenReferenceList openList, QWidget* parent);
 
     int step() const { return m_step; }
     // The chosen customer on file; 0 while the customer is a new one.

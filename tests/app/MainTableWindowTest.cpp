@@ -6,6 +6,7 @@
 #include "register/SampleRegister.h"
 #include "register/gui/FilterPanel.h"
 #include "register/gui/MainGrid.h"
+#include "register/intake/AddingDialog.h"
 #include "settings/Settings.h"
 #include "settings/editors/VisibleColumnsDialog.h"
 #include "tests/app/TempProgram.h"
@@ -15,6 +16,7 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -198,6 +200,31 @@ private slots:
         QVERIFY(!grid()->noRecordsPanel()->isVisible());
         QVERIFY(w.action(u"actionProperties"_s)->isEnabled());
         QVERIFY(!w.action(u"actionIssue"_s)->isEnabled());
+    }
+
+    void aNewOrderIsSelectedAfterTheIntake()
+    {
+        MainWindow& w = startWindow();
+        grid()->setCurrentRow(rows() / 2);
+        const qint64 before = grid()->currentOrder();
+        QTimer::singleShot(0, [] {
+            auto* d = qobject_cast<AddingDialog*>(QApplication::activeModalWidget());
+            QVERIFY(d);
+            while (d->step() < 2)
+                d->next();
+            QTest::keyClicks(d->findChild<QLineEdit*>(u"modelEdit"_s), u"Vega"_s);
+            while (d->step() < 3)
+                d->next();
+            test::typeKeys(d->findChild<QLineEdit*>(u"nameEdit"_s), u"Новикова"_s);
+            while (d->step() < 4)
+                d->next();
+            d->next();
+        });
+        w.action(u"actionAddDevice"_s)->trigger();
+        const qint64 created = count(u"SELECT MAX(Id) FROM MainTable"_s);
+        QVERIFY(created != before);
+        QCOMPARE(grid()->currentOrder(), created);
+        QCOMPARE(w.mainTable()->currentOrder().value(u"Model"_s).toString(), u"Vega"_s);
     }
 
     void columnWidthsSurviveARestart()

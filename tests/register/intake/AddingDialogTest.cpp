@@ -130,7 +130,7 @@ void AddingDialogTest::refusedWithoutBooks()
             w->close();
         }
     });
-    QVERIFY(!AddingDialog::run(f.t.db(), f.settings, {}, {}, nullptr));
+    QCOMPARE(AddingDialog::run(f.t.db(), f.settings, {}, {}, nullptr), 0);
     QTest::qWait(80);
     QVERIFY(!opened);
     QCOMPARE(lastMessage(),
