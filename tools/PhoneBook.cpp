@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
@@ -52,7 +53,10 @@ std::optional<QString> PhoneDetails::siteLink() const
 {
     if (site == PhoneBook::none())
         return std::nullopt;
-    return site;
+    static const QRegularExpression scheme(u"^([a-z][a-z0-9+.-]*://|mailto:)"_s,
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QString link = site.trimmed();
+    return scheme.match(link).hasMatch() ? link : u"http://"_s + link;
 }
 
 QList<PhoneTab> PhoneBook::tabs(bool ascending) const

@@ -39,7 +39,8 @@ struct PhoneDetails
     std::optional<QString> numberToDial() const;
     // "mailto:" and the address, or nothing when the address shows "---".
     std::optional<QString> mailLink() const;
-    // The site as stored, or nothing when it shows "---".
+    // The site as stored, with "http://" when it names no scheme ("www.site.ru" would
+    // otherwise open as a file), or nothing when it shows "---".
     std::optional<QString> siteLink() const;
 };
 

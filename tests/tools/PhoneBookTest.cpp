@@ -74,6 +74,8 @@ private slots:
     void details_data();
     void details();
 
+    void siteLinks_data();
+    void siteLinks();
     void windowWithoutTabs();
     void windowAddsAndDeletesEntries();
     void windowSortingSurvivesTabChange();
@@ -200,6 +202,29 @@ void PhoneBookTest::details()
     QCOMPARE(d.name, u"Имя"_s);
     QCOMPARE(d.numberToDial().value_or(QString()), dial);
     QCOMPARE(d.mailLink().value_or(QString()), mail);
+}
+
+void PhoneBookTest::siteLinks_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("link");
+    QTest::newRow("no scheme") << u"www.alfa.ru"_s << u"http://www.alfa.ru"_s;
+    QTest::newRow("no scheme, a path") << u"alfa.ru/price?id=1"_s << u"http://alfa.ru/price?id=1"_s;
+    QTest::newRow("host and port") << u"localhost:8080"_s << u"http://localhost:8080"_s;
+    QTest::newRow("https") << u"https://alfa.ru"_s << u"https://alfa.ru"_s;
+    QTest::newRow("scheme in capitals") << u"HTTP://ALFA.RU"_s << u"HTTP://ALFA.RU"_s;
+    QTest::newRow("ftp") << u"ftp://files.alfa.ru"_s << u"ftp://files.alfa.ru"_s;
+    QTest::newRow("blanks around") << u" www.alfa.ru "_s << u"http://www.alfa.ru"_s;
+    QTest::newRow("none") << PhoneBook::none() << QString();
+}
+
+void PhoneBookTest::siteLinks()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, link);
+    PhoneDetails d;
+    d.site = stored;
+    QCOMPARE(d.siteLink().value_or(QString()), link);
 }
 
 void PhoneBookTest::windowWithoutTabs()
@@ -352,8 +377,8 @@ void PhoneBookTest::windowLinks()
     QCOMPARE(f.dialled, QStringList{u"222"_s});
     QCOMPARE(scripted().openedUrls.size(), 2);
     QCOMPARE(scripted().openedUrls[0].toString(), u"mailto:alfa@example.ru"_s);
-    // The site goes out as stored, no scheme added.
-    QCOMPARE(scripted().openedUrls[1].toString(), u"www.alfa.ru"_s);
+    // A site stored without a scheme goes out as a web address, not as a file.
+    QCOMPARE(scripted().openedUrls[1].toString(), u"http://www.alfa.ru"_s);
 
     // Бета has no mail and no site: those links do nothing.
     grid->setCurrentCell(1, 0);
