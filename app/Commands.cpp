@@ -378,6 +378,8 @@ void Commands::details()
     DetailsDialog dialog(m_window->database(), m_window->settings(), current.value(u"Id"_s).toLongLong(),
                          accountType(), m_window);
     dialog.exec();
+    // The hint counts the order's parts.
+    m_window->mainTable()->grid()->dropHints();
 }
 
 void Commands::afterReferenceBook()

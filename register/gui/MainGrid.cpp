@@ -149,10 +149,15 @@ void MainGrid::applyColumns()
     m_applyingColumns = false;
 }
 
-void MainGrid::afterRefresh(int sortColumn, int sortDirection, qint64 keepOrder)
+void MainGrid::dropHints()
 {
     m_hints.clear();
     QToolTip::hideText();
+}
+
+void MainGrid::afterRefresh(int sortColumn, int sortDirection, qint64 keepOrder)
+{
+    dropHints();
     m_view->horizontalHeader()->setSortIndicatorShown(true);
     m_view->horizontalHeader()->setSortIndicator(sortColumn, sortDirection == 1 ? Qt::AscendingOrder
                                                                                 : Qt::DescendingOrder);

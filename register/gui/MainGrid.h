@@ -46,6 +46,8 @@ public:
     qint64 currentOrder() const;
     void setCurrentRow(int row);
     QString hintForRow(int row);
+    // Forgets the hints read so far; they are read again when next shown.
+    void dropHints();
 
 signals:
     void sortRequested(int column);

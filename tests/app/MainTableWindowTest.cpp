@@ -7,6 +7,7 @@
 #include "register/gui/FilterPanel.h"
 #include "register/gui/MainGrid.h"
 #include "register/intake/AddingDialog.h"
+#include "register/operations/DetailsDialog.h"
 #include "settings/Settings.h"
 #include "settings/editors/VisibleColumnsDialog.h"
 #include "tests/app/TempProgram.h"
@@ -377,6 +378,26 @@ private slots:
         QVERIFY(scripted().messages.first().warning);
         QVERIFY(scripted().messages.first().text.startsWith(u"У Вас отсутствуют права"_s));
         QCOMPARE(count(u"SELECT COUNT(*) FROM MainTable"_s), orders);
+    }
+
+    void theHintFollowsThePartsList()
+    {
+        MainWindow& w = startWindow();
+        QTest::mouseClick(w.modeButton(2), Qt::LeftButton);
+        QVERIFY(rows() > 0);
+        grid()->setCurrentRow(0);
+        const qint64 order = grid()->currentOrder();
+        const int parts = count(u"SELECT COUNT(*) FROM Details WHERE HardwareId = %1"_s.arg(order));
+        QVERIFY(grid()->hintForRow(0).contains(u"использовано %1 деталей"_s.arg(parts)));
+        QTimer::singleShot(0, [&w, order] {
+            auto* d = qobject_cast<DetailsDialog*>(QApplication::activeModalWidget());
+            QVERIFY(d);
+            // What the part entry writes; the dialog is not what is tested here.
+            w.database().append(u"Details"_s, {order, u"резистор"_s, 10.0});
+            d->reject();
+        });
+        w.action(u"actionDetails"_s)->trigger();
+        QVERIFY(grid()->hintForRow(0).contains(u"использовано %1 деталей"_s.arg(parts + 1)));
     }
 
     void doubleClickOpensTheOrderAndHintTellsItsStory()
