@@ -54,7 +54,9 @@ MainTableController::MainTableController(MainWindow* window)
       m_filter(new FilterPanel(window->tableArea()))
 {
     window->tableArea()->layout()->addWidget(m_grid);
+    // Made after the window took its colours, so both take them here.
     ApplyColors(m_grid, window->settings());
+    ApplyColors(m_filter, window->settings());
     m_filter->move(FilterPanel::StartLeft, 0);
     m_filter->raise();
 

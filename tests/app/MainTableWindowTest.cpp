@@ -228,6 +228,15 @@ private slots:
         QCOMPARE(w.mainTable()->currentOrder().value(u"Model"_s).toString(), u"Vega"_s);
     }
 
+    void configuredColoursFromTheStart()
+    {
+        m_program->settings().set(keys::BackgroundColor, 0x00C0FF); // Windows' BGR: orange
+        startWindow();
+        const QColor orange(0xFF, 0xC0, 0x00);
+        QCOMPARE(grid()->view()->palette().color(QPalette::Base), orange);
+        QCOMPARE(m_window->mainTable()->filterPanel()->tree()->palette().color(QPalette::Base), orange);
+    }
+
     void columnWidthsSurviveARestart()
     {
         startWindow();
