@@ -135,11 +135,21 @@ int CompareRussian(const char* a, int lengthA, const char* b, int lengthB)
     const auto* pb = reinterpret_cast<const unsigned char*>(b);
     const auto* ea = pa + lengthA;
     const auto* eb = pb + lengthB;
+    // A shared beginning weighs the same at every level, so the walk starts where the bytes
+    // first differ (at the start of that character): names sorted together share a lot.
+    const int shorter = lengthA < lengthB ? lengthA : lengthB;
+    int same = 0;
+    while (same < shorter && pa[same] == pb[same])
+        ++same;
+    if (same < shorter)
+        while (same > 0 && ((pa[same] & 0xC0) == 0x80 || (pb[same] & 0xC0) == 0x80))
+            --same;
+    pa += same;
+    pb += same;
     for (Level level : {Level::Primary, Level::Secondary, Level::Tertiary})
         if (const int r = compareAt(level, pa, ea, pb, eb))
             return r;
-    const int common = lengthA < lengthB ? lengthA : lengthB;
-    if (const int r = std::memcmp(a, b, size_t(common)))
+    if (const int r = std::memcmp(a, b, size_t(shorter)))
         return r < 0 ? -1 : 1;
     return lengthA == lengthB ? 0 : (lengthA < lengthB ? -1 : 1);
 }
