@@ -196,7 +196,8 @@ void Commands::document(int tag)
     generator.setBusy([this](bool busy) { setBusy(busy); });
     generator.generate(tag, {[&attr, current](int code) { return attr.value(current, code); },
                              MacroExpander::partsFromDatabase(db, current.value(u"Id"_s).toLongLong()),
-                             CurrencySuffix(m_window->settings())});
+                             CurrencySuffix(m_window->settings()),
+                             [current] { return current.value(u"GetDate"_s).toDate(); }});
 }
 
 void Commands::exportTable()

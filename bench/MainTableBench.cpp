@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSqlQuery>
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <sqlite3.h>
@@ -74,6 +75,31 @@ void RefreshArchiveByClient(benchmark::State& st)
     st.counters["rows"] = model.rowCount();
 }
 BENCHMARK(RefreshArchiveByClient)->Unit(benchmark::kMillisecond);
+
+// The archive's grid query sorted by client, stepped through the program's connection:
+// argument 1 in Russian order (as the refresh runs it), 0 the same SQL with the collation
+// taken out. The first should stay within 1.5 times the second.
+void ArchiveByClientQuery(benchmark::State& st)
+{
+    Database& db = largeRegister();
+    QStringList fields;
+    for (const GridColumn& c : GridColumns::visible(db))
+        fields << c.fieldName;
+    QString sql = MainTableQuery::buildForGrid(stateFor(ModeArchive), u"ClientName"_s, db.dialect(), fields);
+    if (st.range(0) == 0)
+        sql.replace(db.dialect().collated(QString()), QString());
+    int rows = 0;
+    for (auto _ : st) {
+        QSqlQuery q = db.query(sql);
+        rows = 0;
+        while (q.next()) {
+            benchmark::DoNotOptimize(q.value(0));
+            ++rows;
+        }
+    }
+    st.counters["rows"] = rows;
+}
+BENCHMARK(ArchiveByClientQuery)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void PaintPassMode2(benchmark::State& st)
 {

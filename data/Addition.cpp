@@ -29,34 +29,48 @@ const Words tens{u"",
                  u"девяносто "};
 const Words hundreds{u"",         u"сто ",      u"двести ",  u"триста ",    u"четыреста ",
                      u"пятьсот ", u"шестьсот ", u"семьсот ", u"восемьсот ", u"девятьсот "};
-const Words thousands{u"тысяч ",         u"тысяча ",       u"две тысячи ",   u"три тысячи ",
-                      u"четыре тысячи ", u"пять тысячь ",  u"шесть тысячь ", u"семь тысячь ",
-                      u"восемь тысячь ", u"девять тысячь "};
-const Words millions{u"миллионов ",        u"один миллион ",    u"два миллиона ",    u"три миллиона ",
-                     u"четыре миллиона ",  u"пять миллионов ",  u"шесть миллионов ", u"семь миллионов ",
-                     u"восемь миллионов ", u"девять миллионов "};
-const Words teens{u"десять ",      u"одинадцать ",   u"двенадцать ",  u"тринадцать ",    u"четырнадцать ",
-                  u"пятьнадцать ", u"шестьнадцать ", u"семьнадцать ", u"восемьнадцать ", u"девятьнадцать "};
+const Words teens{u"десять ",     u"одиннадцать ", u"двенадцать ", u"тринадцать ",   u"четырнадцать ",
+                  u"пятнадцать ", u"шестнадцать ", u"семнадцать ", u"восемнадцать ", u"девятнадцать "};
 
-QString placeWord(int place, int digit)
+// The name of a group in its three forms: after 1, after 2..4, after anything else.
+struct GroupName
 {
-    switch (place) {
-    case 0:
-        return QString::fromUtf16(units[digit]);
-    case 1:
-    case 4:
-    case 7:
-        return QString::fromUtf16(tens[digit]);
-    case 2:
-    case 5:
-    case 8:
-        return QString::fromUtf16(hundreds[digit]);
-    case 3:
-        return QString::fromUtf16(thousands[digit]);
-    case 6:
-        return QString::fromUtf16(millions[digit]);
-    }
-    return QString();
+    const char16_t* one;
+    const char16_t* few;
+    const char16_t* many;
+    bool feminine;
+};
+
+const GroupName thousandsName{u"тысяча ", u"тысячи ", u"тысяч ", true};
+const GroupName millionsName{u"миллион ", u"миллиона ", u"миллионов ", false};
+
+// Words of a number 1..999; thousands are feminine ("одна", "две").
+QString groupWords(int n, bool feminine)
+{
+    QString words = QString::fromUtf16(hundreds[n / 100]);
+    const int lastTwo = n % 100;
+    if (lastTwo >= 10 && lastTwo < 20)
+        return words + QString::fromUtf16(teens[lastTwo - 10]);
+    words += QString::fromUtf16(tens[lastTwo / 10]);
+    const int unit = lastTwo % 10;
+    if (feminine && unit == 1)
+        return words + u"одна "_s;
+    if (feminine && unit == 2)
+        return words + u"две "_s;
+    return words + QString::fromUtf16(units[unit]);
+}
+
+QString groupName(int n, const GroupName& name)
+{
+    const int lastTwo = n % 100;
+    const int unit = n % 10;
+    if (lastTwo >= 11 && lastTwo <= 14)
+        return QString::fromUtf16(name.many);
+    if (unit == 1)
+        return QString::fromUtf16(name.one);
+    if (unit >= 2 && unit <= 4)
+        return QString::fromUtf16(name.few);
+    return QString::fromUtf16(name.many);
 }
 
 bool allDigits(const QString& text)
@@ -73,36 +87,24 @@ QString MoneyInWords(const QString& digits)
 {
     if (digits == u"0")
         return u"Ноль "_s;
-    const int L = int(digits.size());
-    if (!allDigits(digits) || digits.front() == u'0' || L > 9)
+    if (!allDigits(digits) || digits.front() == u'0' || digits.size() > 9)
         return QString();
-    // digit(n): the n-th digit counted from the left, from 1
-    const auto digit = [&digits](int n) { return digits.at(n - 1).digitValue(); };
-    const auto teen = [](int d) { return QString::fromUtf16(teens[d]); };
+    const int number = digits.toInt();
+    const int millions = number / 1000000;
+    const int thousands = number / 1000 % 1000;
+    const int rest = number % 1000;
 
+    // An empty group says nothing, not even its name.
     QString result;
-    int i = L;
-    if (L > 1 && digit(L - 1) == 1) {
-        result = teen(digit(L));
-        i = L - 2;
-    }
-    while (i > 0) {
-        if (i == L - 3 && L > 4 && digit(L - 4) == 1) {
-            result.prepend(teen(digit(L - 3)) + u"тысяч "_s);
-            i -= 2;
-        }
-        if (i == L - 6 && L > 7 && digit(L - 7) == 1) {
-            result.prepend(teen(digit(L - 6)) + u"миллионов "_s);
-            i -= 2;
-        }
-        if (i > 0) {
-            const int place = L - i;
-            // A million or more with an empty thousands group names no thousands.
-            if (!(place == 3 && L >= 7 && digits.mid(L - 6, 3) == u"000"))
-                result.prepend(placeWord(place, digit(i)));
-            --i;
-        }
-    }
+    if (millions > 0)
+        result += groupWords(millions, millionsName.feminine) + groupName(millions, millionsName);
+    // A lone thousand is "тысяча", as in "тысяча двести"; 21 thousand is "двадцать одна тысяча".
+    if (thousands == 1)
+        result += groupName(thousands, thousandsName);
+    else if (thousands > 0)
+        result += groupWords(thousands, thousandsName.feminine) + groupName(thousands, thousandsName);
+    if (rest > 0)
+        result += groupWords(rest, false);
     return result;
 }
 
@@ -122,6 +124,11 @@ AmountParts SplitAmount(const QString& amount)
     if (sep == 0)
         return {u"0"_s, fraction};
     return {amount.left(sep), fraction};
+}
+
+QString AmountInWords(Money amount, const QString& currency)
+{
+    return AmountInWords(amount.plainText(), currency);
 }
 
 QString AmountInWords(const QString& amount, const QString& currency)
@@ -209,15 +216,6 @@ QString DecimalText(double value)
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     return locale.toString(value, 'f', QLocale::FloatingPointShortest);
-}
-
-std::optional<double> DecimalFromText(const QString& text)
-{
-    bool ok = false;
-    const double value = QLocale().toDouble(text.trimmed(), &ok);
-    if (!ok)
-        return std::nullopt;
-    return value;
 }
 
 } // namespace korvel

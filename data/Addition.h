@@ -4,6 +4,8 @@
 // names and colours, spreadsheet column letters, the currency suffix and the decimal text
 // of a sum. None of them touches a widget or keeps state between calls.
 
+#include "data/Money.h"
+
 #include <QColor>
 #include <QString>
 #include <optional>
@@ -26,6 +28,7 @@ AmountParts SplitAmount(const QString& amount);
 // "1234,50" with " руб." gives "Тысяча двести тридцать четыре  руб.50 коп. "; an amount
 // that cannot be read gives an empty text.
 QString AmountInWords(const QString& amount, const QString& currency);
+QString AmountInWords(Money amount, const QString& currency);
 
 // "январь" .. "декабрь"; "error" for any other number.
 QString MonthName(int month);
@@ -43,10 +46,8 @@ int WindowsFromColor(const QColor& color);
 // a * b / c rounded to the nearest whole number, halves away from zero.
 int MulDiv(int a, int b, int c);
 
-// The shortest decimal text of a sum with the locale's decimal separator and no grouping:
-// 1500, 1500,5.
+// The shortest decimal text of a number with the locale's decimal separator and no grouping:
+// 1500, 1500,5. Money has its own text (Money::text).
 QString DecimalText(double value);
-// A decimal number typed in the locale's format; nothing when the text is not one.
-std::optional<double> DecimalFromText(const QString& text);
 
 } // namespace korvel

@@ -1,6 +1,7 @@
 #include "data/Database.h"
 
 #include "core/Exception.h"
+#include "data/RussianCollation.h"
 #include "data/Schema.h"
 
 #include <QAtomicInt>
@@ -18,6 +19,11 @@ namespace {
 QAtomicInt connectionCounter;
 
 // Unicode-aware lower case for SQLite, so logins compare without regard to case in Cyrillic too.
+int sqliteRussian(void*, int lengthA, const void* a, int lengthB, const void* b)
+{
+    return CompareRussian(static_cast<const char*>(a), lengthA, static_cast<const char*>(b), lengthB);
+}
+
 void sqliteLower(sqlite3_context* context, int argc, sqlite3_value** argv)
 {
     if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
@@ -103,9 +109,11 @@ void Database::registerFunctions()
     if (qstrcmp(v.typeName(), "sqlite3*") != 0)
         return;
     auto* sqlite = *static_cast<sqlite3* const*>(v.data());
-    if (sqlite)
+    if (sqlite) {
         sqlite3_create_function(sqlite, "korvel_lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                 &sqliteLower, nullptr, nullptr);
+        sqlite3_create_collation(sqlite, RussianCollationName, SQLITE_UTF8, nullptr, &sqliteRussian);
+    }
 }
 
 void Database::fail(const QString& what, const QString& engineMessage, const QString& sql) const

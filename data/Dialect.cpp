@@ -1,6 +1,7 @@
 #include "data/Dialect.h"
 
 #include "core/Exception.h"
+#include "data/RussianCollation.h"
 
 using namespace Qt::StringLiterals;
 
@@ -58,6 +59,12 @@ QString SqliteDialect::yearOf(const QString& dateExpr) const
 QString SqliteDialect::monthOf(const QString& dateExpr) const
 {
     return u"CAST(strftime('%m', %1) AS INTEGER)"_s.arg(dateExpr);
+}
+
+QString SqliteDialect::collated(const QString& textExpr) const
+{
+    // Registered on every connection the program opens (Database::registerFunctions).
+    return u"%1 COLLATE %2"_s.arg(textExpr, QLatin1StringView(RussianCollationName));
 }
 
 QString SqliteDialect::equalsIgnoringCase(const QString& column, const QString& placeholder) const
@@ -133,6 +140,11 @@ QString PostgresDialect::yearOf(const QString& dateExpr) const
 QString PostgresDialect::monthOf(const QString& dateExpr) const
 {
     return u"CAST(EXTRACT(MONTH FROM %1) AS INTEGER)"_s.arg(dateExpr);
+}
+
+QString PostgresDialect::collated(const QString& textExpr) const
+{
+    return u"%1 COLLATE \"ru-x-icu\""_s.arg(textExpr);
 }
 
 QString PostgresDialect::equalsIgnoringCase(const QString& column, const QString& placeholder) const

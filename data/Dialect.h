@@ -33,6 +33,8 @@ public:
     // Whole-number year and month of a date expression.
     virtual QString yearOf(const QString& dateExpr) const = 0;
     virtual QString monthOf(const QString& dateExpr) const = 0;
+    // A text expression to sort in Russian alphabetical order (ORDER BY only).
+    virtual QString collated(const QString& textExpr) const = 0;
     // Case-insensitive equality of a column and a bound parameter, also for Cyrillic text.
     virtual QString equalsIgnoringCase(const QString& column, const QString& placeholder) const = 0;
     // A statement that writes a compact copy of the open database into another file, or an
@@ -63,6 +65,7 @@ public:
     QString columnType(ColumnType type) const override;
     QString yearOf(const QString& dateExpr) const override;
     QString monthOf(const QString& dateExpr) const override;
+    QString collated(const QString& textExpr) const override;
     QString equalsIgnoringCase(const QString& column, const QString& placeholder) const override;
     QString vacuumInto(const QString& path) const override;
     QString vacuum() const override;
@@ -80,6 +83,7 @@ public:
     QString columnType(ColumnType type) const override;
     QString yearOf(const QString& dateExpr) const override;
     QString monthOf(const QString& dateExpr) const override;
+    QString collated(const QString& textExpr) const override;
     QString equalsIgnoringCase(const QString& column, const QString& placeholder) const override;
     QString vacuumInto(const QString& path) const override;
     QString vacuum() const override;

@@ -93,6 +93,7 @@ QString DocumentGenerator::generate(int tag, const Order& order)
     MacroExpander macros(*sheet, order.attributes, order.parts, order.currencySuffix);
     if (m_today)
         macros.setToday(m_today);
+    macros.setIntakeDate(order.intakeDate);
     fill(*sheet, macros);
 
     sheet->selectCell(1, 1);

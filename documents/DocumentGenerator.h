@@ -41,6 +41,7 @@ public:
         MacroExpander::Attributes attributes;
         MacroExpander::Parts parts;
         QString currencySuffix;
+        MacroExpander::IntakeDate intakeDate;
     };
 
     using SpreadsheetFactory = std::function<std::unique_ptr<SpreadsheetApplication>()>;

@@ -81,7 +81,6 @@ constexpr Macro Macros[] = {
     {u"[OrgBuh]", 37},
 };
 
-constexpr int IntakeDateCode = 1;
 constexpr int RepairPriceCode = 22;
 constexpr int PartsTotalCode = 29;
 
@@ -104,8 +103,9 @@ QStringList MacroExpander::tokens()
 MacroExpander::Parts MacroExpander::partsFromDatabase(const Database& db, qint64 orderId)
 {
     return [&db, orderId] {
-        QSqlQuery q =
-            db.query(u"SELECT Name, Price FROM Details WHERE HardwareId = %1 ORDER BY Name"_s.arg(orderId));
+        QSqlQuery q = db.query(
+            u"SELECT Name, Price FROM Details WHERE HardwareId = %1 ORDER BY %2, Id"_s.arg(orderId).arg(
+                db.dialect().collated(u"Name"_s)));
         QList<Part> list;
         while (q.next())
             list.append({q.value(0), q.value(1)});
@@ -135,9 +135,8 @@ QString MacroExpander::withoutSuffix(const QString& amount) const
 
 QString MacroExpander::value(int meaning) const
 {
-    const auto intakeDate = [this] {
-        return QLocale().toDate(m_attributes(IntakeDateCode), QLocale::ShortFormat);
-    };
+    // Never read back from the shown text: a two-digit year would come back as 19xx.
+    const auto intakeDate = [this] { return m_intakeDate ? m_intakeDate() : QDate(); };
     const auto amountInWords = [this](int code) {
         QString amount = withoutSuffix(m_attributes(code));
         if (amount.isEmpty())
@@ -177,14 +176,16 @@ QString MacroExpander::value(int meaning) const
 bool MacroExpander::writeList(int row, int column, bool prices)
 {
     const QList<Part> parts = m_parts();
-    // Without parts the token stays, so the empty list shows in the document.
+    // With no parts the token's cell is left empty: a token never reaches paper.
+    if (parts.isEmpty())
+        m_sheet.setCellText(row, column, QString());
     for (int k = 0; k < parts.size(); ++k) {
         const Part& part = parts[k];
         if (!prices)
             m_sheet.setCellValue(row + k, column, part.name);
         else
             m_sheet.setCellText(row + k, column,
-                                part.price.isNull() ? QString() : DecimalText(part.price.toDouble()));
+                                part.price.isNull() ? QString() : Money::fromStored(part.price).text());
     }
     return true;
 }

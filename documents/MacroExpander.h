@@ -33,6 +33,7 @@ public:
     };
     using Attributes = std::function<QString(int code)>;
     using Parts = std::function<QList<Part>()>;
+    using IntakeDate = std::function<QDate()>;
 
     // currencySuffix: the blank and currency word the amounts end with (" руб.").
     MacroExpander(SpreadsheetApplication& sheet, Attributes attributes, Parts parts, QString currencySuffix);
@@ -47,6 +48,9 @@ public:
 
     // The date the date tokens take as today; the system date unless set.
     void setToday(std::function<QDate()> today) { m_today = std::move(today); }
+    // The order's intake date as stored, for the day, month and year tokens; they stay
+    // empty without it.
+    void setIntakeDate(IntakeDate intakeDate) { m_intakeDate = std::move(intakeDate); }
 
 private:
     QString value(int macro) const;
@@ -58,6 +62,7 @@ private:
     Parts m_parts;
     QString m_currencySuffix;
     std::function<QDate()> m_today;
+    IntakeDate m_intakeDate;
 };
 
 } // namespace korvel

@@ -1,9 +1,9 @@
 #include "documents/ReferenceListExport.h"
 
 #include "data/Database.h"
+#include "data/RussianCollation.h"
 #include "documents/SpreadsheetApplication.h"
 
-#include <QCollator>
 #include <QLocale>
 #include <QSqlQuery>
 #include <algorithm>
@@ -24,10 +24,8 @@ struct Named
 // The trees sort their lines by text as they are added.
 void sortByName(QList<Named>& list)
 {
-    QCollator collator{QLocale()};
-    std::stable_sort(list.begin(), list.end(), [&collator](const Named& a, const Named& b) {
-        return collator.compare(a.name, b.name) < 0;
-    });
+    std::stable_sort(list.begin(), list.end(),
+                     [](const Named& a, const Named& b) { return CompareRussian(a.name, b.name) < 0; });
 }
 
 QList<Named> named(const Database& db, const QString& sql)

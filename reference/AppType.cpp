@@ -6,6 +6,7 @@
 #include "reference/AddEdit.h"
 #include "reference/Controls.h"
 #include "reference/NameEditDelegate.h"
+#include "reference/RussianTreeItem.h"
 #include "reference/TextExport.h"
 #include "settings/Settings.h"
 
@@ -145,7 +146,7 @@ void AppType::loadLines()
     const QList<NamedRow> types = m_book.types();
     const QFontMetrics metrics(m_grid->font());
     for (const NamedRow& t : types) {
-        auto* item = new QTreeWidgetItem(m_grid, {t.name});
+        auto* item = new RussianTreeItem(m_grid, QStringList{t.name});
         item->setData(0, IdRole, t.id);
         item->setFlags(item->flags() | Qt::ItemIsEditable);
         const int width = metrics.horizontalAdvance(t.name);
@@ -174,7 +175,7 @@ void AppType::fillPrices()
         const qint64 type = item->data(0, IdRole).toLongLong();
         for (int i = 0; i < m_categoryIds.size(); ++i) {
             const auto it = prices.constFind({type, m_categoryIds.at(i)});
-            item->setText(i + 1, it == prices.cend() ? u" "_s : DecimalText(*it) + suffix);
+            item->setText(i + 1, it == prices.cend() ? u" "_s : it->text() + suffix);
         }
     }
 }
@@ -195,12 +196,16 @@ void AppType::setPrice(qint64 category)
     if (!categoryName)
         return;
     const qint64 type = line->data(0, IdRole).toLongLong();
-    const std::optional<double> existing = m_book.price(type, category);
+    const std::optional<Money> existing = m_book.price(type, category);
     const std::optional<QString> text = AddEdit::ask(
         this, m_settings, u"Ремонт ["_s + line->text(0) + u"] категории ["_s + *categoryName + u"]"_s,
-        u"Цена ремонта"_s, u"ОК"_s, existing ? DecimalText(*existing) : u"0"_s);
+        u"Цена ремонта"_s, u"ОК"_s, existing ? existing->text() : u"0"_s);
     if (!text)
         return;
+    if (*text != u"0" && !Money::parse(*text)) {
+        ShowInfo(TypesBook::badPriceMessage(), u"Типы устройств"_s, true);
+        return;
+    }
     m_book.setPrice(type, category, *text);
     fillPrices();
 }

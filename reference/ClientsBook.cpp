@@ -48,7 +48,8 @@ QList<ClientRow> ClientsBook::list(const QString& prefix, ClientFilter filter, i
     else if (filter == ClientFilter::WhiteList)
         sql += u" AND TooGood = true"_s;
     const QString order = direction == 2 ? u" DESC"_s : u" ASC"_s;
-    sql += u" ORDER BY "_s + (sortColumn == 1 ? u"Address"_s : u"Name"_s) + order + u", Id"_s + order;
+    sql += u" ORDER BY "_s + m_db.dialect().collated(sortColumn == 1 ? u"Address"_s : u"Name"_s) + order +
+           u", Id"_s + order;
     QSqlQuery q = m_db.query(sql, binds);
     QList<ClientRow> rows;
     while (q.next())

@@ -6,6 +6,7 @@
 #include "reference/AddEdit.h"
 #include "reference/Controls.h"
 #include "reference/NameEditDelegate.h"
+#include "reference/RussianTreeItem.h"
 #include "reference/TextExport.h"
 
 #include <QCursor>
@@ -163,7 +164,7 @@ void Firms::loadTree()
     m_tree->clear();
     const QList<CategoryRow> categories = m_book.categories();
     for (const CategoryRow& c : categories) {
-        auto* item = new QTreeWidgetItem(m_tree, {c.name, QString::number(c.firmCount)});
+        auto* item = new RussianTreeItem(m_tree, QStringList{c.name, QString::number(c.firmCount)});
         item->setData(0, IdRole, c.id);
         item->setFlags(item->flags() | Qt::ItemIsEditable);
         addPlaceholder(item);
@@ -185,8 +186,8 @@ void Firms::loadFirms(QTreeWidgetItem* category)
     for (qsizetype i = 0; i < firms.size(); ++i) {
         report(int(std::lround((i + 1) * 100.0 / firms.size())));
         const FirmRow& f = firms.at(i);
-        auto* item = new QTreeWidgetItem(
-            category, {f.name, f.orderCount > 0 ? QString::number(f.orderCount) : QString()});
+        auto* item = new RussianTreeItem(
+            category, QStringList{f.name, f.orderCount > 0 ? QString::number(f.orderCount) : QString()});
         item->setData(0, IdRole, f.id);
         item->setFlags(item->flags() | Qt::ItemIsEditable);
     }

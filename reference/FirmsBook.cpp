@@ -22,7 +22,8 @@ QList<FirmRow> FirmsBook::firms(qint64 category) const
 {
     QSqlQuery q = m_db.query(u"SELECT f.Id, f.Category, f.Name, COUNT(m.Id) FROM Firms f "
                              u"LEFT JOIN MainTable m ON m.Firm = f.Id WHERE f.Category = %1 "
-                             u"GROUP BY f.Id, f.Category, f.Name ORDER BY f.Name, f.Id"_s.arg(category));
+                             u"GROUP BY f.Id, f.Category, f.Name ORDER BY %2, f.Id"_s.arg(category)
+                                 .arg(m_db.dialect().collated(u"f.Name"_s)));
     QList<FirmRow> rows;
     while (q.next())
         rows.append(
@@ -54,8 +55,9 @@ std::optional<FirmRow> FirmsBook::firstFirmStartingWith(const QString& prefix) c
         return std::nullopt;
     const QString condition =
         m_db.dialect().equalsIgnoringCase(u"substr(Name, 1, %1)"_s.arg(prefix.size()), u"?"_s);
-    QSqlQuery q = m_db.query(
-        u"SELECT Id, Category, Name FROM Firms WHERE "_s + condition + u" ORDER BY Name, Id"_s, {prefix});
+    QSqlQuery q = m_db.query(u"SELECT Id, Category, Name FROM Firms WHERE "_s + condition + u" ORDER BY "_s +
+                                 m_db.dialect().collated(u"Name"_s) + u", Id"_s,
+                             {prefix});
     if (!q.next())
         return std::nullopt;
     return FirmRow{q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toString(), 0};

@@ -34,7 +34,8 @@ MasterRow readRow(const QSqlQuery& q)
 
 QList<MasterRow> StaffBook::list() const
 {
-    QSqlQuery q = m_db.query(u"SELECT "_s + columns + u" FROM Users ORDER BY FullName, Id"_s);
+    QSqlQuery q = m_db.query(u"SELECT "_s + columns + u" FROM Users ORDER BY "_s +
+                             m_db.dialect().collated(u'(' + fullName + u')') + u", Id"_s);
     QList<MasterRow> rows;
     while (q.next())
         rows.append(readRow(q));

@@ -41,22 +41,22 @@ std::optional<QString> TypesBook::categoryName(qint64 id) const
     return v.toString();
 }
 
-QHash<QPair<qint64, qint64>, double> TypesBook::prices() const
+QHash<QPair<qint64, qint64>, Money> TypesBook::prices() const
 {
     QSqlQuery q = m_db.query(u"SELECT TypeId, CategoryId, Price FROM Prices ORDER BY Id"_s);
-    QHash<QPair<qint64, qint64>, double> result;
+    QHash<QPair<qint64, qint64>, Money> result;
     while (q.next())
-        result.insert({q.value(0).toLongLong(), q.value(1).toLongLong()}, q.value(2).toDouble());
+        result.insert({q.value(0).toLongLong(), q.value(1).toLongLong()}, Money::fromStored(q.value(2)));
     return result;
 }
 
-std::optional<double> TypesBook::price(qint64 type, qint64 category) const
+std::optional<Money> TypesBook::price(qint64 type, qint64 category) const
 {
     const QVariant v = m_db.scalar(
         u"SELECT Price FROM Prices WHERE CategoryId = %1 AND TypeId = %2"_s.arg(category).arg(type));
     if (!v.isValid())
         return std::nullopt;
-    return v.toDouble();
+    return Money::fromStored(v);
 }
 
 void TypesBook::setPrice(qint64 type, qint64 category, const QString& text)
@@ -65,15 +65,20 @@ void TypesBook::setPrice(qint64 type, qint64 category, const QString& text)
         m_db.exec(u"DELETE FROM Prices WHERE CategoryId = %1 AND TypeId = %2"_s.arg(category).arg(type));
         return;
     }
-    const std::optional<double> value = DecimalFromText(text);
+    const std::optional<Money> value = Money::parse(text);
     if (!value)
-        throw Exception(u"\"%1\" не является правильным числом"_s.arg(text));
+        throw Exception(badPriceMessage());
     const QVariant id =
         m_db.scalar(u"SELECT Id FROM Prices WHERE CategoryId = %1 AND TypeId = %2"_s.arg(category).arg(type));
     if (id.isValid())
-        m_db.setField(u"Prices"_s, id.toLongLong(), u"Price"_s, *value);
+        m_db.setField(u"Prices"_s, id.toLongLong(), u"Price"_s, value->toStored());
     else
-        m_db.append(u"Prices"_s, {type, category, *value});
+        m_db.append(u"Prices"_s, {type, category, value->toStored()});
+}
+
+QString TypesBook::badPriceMessage()
+{
+    return u"Цена ремонта введена неверно. "_s + Money::inputRule();
 }
 
 bool TypesBook::typeExists(const QString& name) const

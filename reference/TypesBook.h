@@ -3,6 +3,8 @@
 // Device types and the repair price of each type within each manufacturer category.
 // A pair without a Prices row has no price; the text "0" entered as a price removes it.
 
+#include "data/Money.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -28,11 +30,12 @@ public:
     std::optional<QString> categoryName(qint64 id) const;
 
     // Every price of the list in one pass, keyed by (type, category).
-    QHash<QPair<qint64, qint64>, double> prices() const;
-    std::optional<double> price(qint64 type, qint64 category) const;
+    QHash<QPair<qint64, qint64>, Money> prices() const;
+    std::optional<Money> price(qint64 type, qint64 category) const;
     // Stores the typed price; "0" deletes the pair's price. A text that is not a number in
     // the locale's format throws and stores nothing.
     void setPrice(qint64 type, qint64 category, const QString& text);
+    static QString badPriceMessage();
 
     bool typeExists(const QString& name) const;
     // Refuses a name that exists already and then returns nothing.

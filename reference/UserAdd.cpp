@@ -1,7 +1,7 @@
 #include "reference/UserAdd.h"
 
-#include "core/Exception.h"
 #include "data/Addition.h"
+#include "data/Interaction.h"
 #include "data/WindowRoutines.h"
 #include "reference/Controls.h"
 
@@ -119,7 +119,7 @@ void UserAdd::load(const MasterData& master)
     else if (master.cashType == 3)
         m_orgPercent->setChecked(true);
     if (m_rate->isChecked())
-        m_amount->setText(DecimalText(master.cashValue));
+        m_amount->setText(Money::fromStored(master.cashValue).text());
     else
         m_percent->setValue(int(std::lround(master.cashValue)));
 }
@@ -132,6 +132,11 @@ void UserAdd::schemeChanged()
     m_amount->setEnabled(rate);
     m_percent->setEnabled(!rate);
     m_percentLabel->setEnabled(!rate);
+}
+
+QString UserAdd::badAmountMessage()
+{
+    return u"Ставка введена неверно. "_s + Money::inputRule();
 }
 
 void UserAdd::confirm()
@@ -149,10 +154,13 @@ void UserAdd::confirm()
     entered.phone = m_phone->text();
     entered.cashType = m_orgPercent->isChecked() ? 3 : m_masterPercent->isChecked() ? 2 : 1;
     if (rate) {
-        const std::optional<double> amount = DecimalFromText(m_amount->text());
-        if (!amount)
-            throw Exception(u"\"%1\" не является правильным числом"_s.arg(m_amount->text()));
-        entered.cashValue = *amount;
+        const std::optional<Money> amount = Money::parse(m_amount->text());
+        if (!amount) {
+            ShowInfo(badAmountMessage(), windowTitle(), true);
+            m_amount->setFocus();
+            return;
+        }
+        entered.cashValue = amount->toDouble();
     } else {
         entered.cashValue = m_percent->value();
     }

@@ -27,6 +27,9 @@ public:
     UserAdd(Database& db, const Settings& settings, std::optional<qint64> masterId,
             QWidget* parent = nullptr);
 
+    // Told when the amount of a fixed rate is no sum of money.
+    static QString badAmountMessage();
+
 protected:
     void showEvent(QShowEvent* event) override;
 

@@ -12,18 +12,20 @@ namespace korvel {
 FilterSelection FilterSelection::load(const Database& db)
 {
     FilterSelection s;
-    QSqlQuery masters = db.query(u"SELECT Id, LastName, FirstName, FatherName FROM Users "
-                                 u"ORDER BY (LastName || FirstName || FatherName)"_s);
+    const Dialect& d = db.dialect();
+    QSqlQuery masters =
+        db.query(u"SELECT Id, LastName, FirstName, FatherName FROM Users ORDER BY %1, Id"_s.arg(
+            d.collated(u"(LastName || FirstName || FatherName)"_s)));
     while (masters.next())
         s.m_branches[Masters].items.append({masters.value(0).toLongLong(),
                                             masters.value(1).toString() + u' ' +
                                                 masters.value(2).toString().left(1) + u'.' +
                                                 masters.value(3).toString().left(1) + u'.',
                                             true});
-    QSqlQuery types = db.query(u"SELECT Id, Name FROM Types ORDER BY Name"_s);
+    QSqlQuery types = db.query(u"SELECT Id, Name FROM Types ORDER BY %1, Id"_s.arg(d.collated(u"Name"_s)));
     while (types.next())
         s.m_branches[Types].items.append({types.value(0).toLongLong(), types.value(1).toString(), true});
-    QSqlQuery firms = db.query(u"SELECT Id, Name FROM Firms ORDER BY Name"_s);
+    QSqlQuery firms = db.query(u"SELECT Id, Name FROM Firms ORDER BY %1, Id"_s.arg(d.collated(u"Name"_s)));
     while (firms.next())
         s.m_branches[Firms].items.append({firms.value(0).toLongLong(), firms.value(1).toString(), true});
     return s;

@@ -71,14 +71,35 @@ QStringList conditions(const MainState& state, const Dialect& dialect)
     return lines;
 }
 
-QString ordering(const MainState& state, const QString& sortSql)
+// Text sorts in Russian alphabetical order. A computed column is sorted by its expression:
+// PostgreSQL takes an output name in ORDER BY only when it stands alone.
+QString sortExpression(const QString& sortSql, const Dialect& dialect)
+{
+    const QString bare = sortSql.trimmed();
+    if (bare.isEmpty())
+        return u"MainTable.Id"_s;
+    for (const Computed& c : computed) {
+        const QString alias = QString::fromUtf16(c.alias);
+        if (alias != u"RepairDate" && bare.compare(alias, Qt::CaseInsensitive) == 0)
+            return dialect.collated(QString::fromUtf16(c.expression));
+    }
+    QString column = bare;
+    if (column.startsWith(u"MainTable."_s, Qt::CaseInsensitive))
+        column = column.mid(10);
+    for (const ColumnDef& c : Schema::table(u"MainTable"_s).columns)
+        if (c.name.compare(column, Qt::CaseInsensitive) == 0 &&
+            (c.type == ColumnType::Text || c.type == ColumnType::Memo))
+            return dialect.collated(u"MainTable."_s + c.name);
+    return sortSql;
+}
+
+QString ordering(const MainState& state, const QString& sortSql, const Dialect& dialect)
 {
     // Empty values first when ascending, on both engines alike. The order number breaks
     // ties so that equal keys keep a stable order between refreshes.
     const QString direction = state.sortDirection == 1 ? u"ASC"_s : u"DESC"_s;
     const QString nulls = state.sortDirection == 1 ? u"NULLS FIRST"_s : u"NULLS LAST"_s;
-    return u"ORDER BY %1 %2 %3, MainTable.Id %2"_s.arg(sortSql.isEmpty() ? u"MainTable.Id"_s : sortSql,
-                                                       direction, nulls);
+    return u"ORDER BY %1 %2 %3, MainTable.Id %2"_s.arg(sortExpression(sortSql, dialect), direction, nulls);
 }
 
 } // namespace
@@ -93,7 +114,7 @@ QString MainTableQuery::forOrder(qint64 id)
 QString MainTableQuery::build(const MainState& state, const QString& sortSql, const Dialect& dialect)
 {
     QStringList lines{u"SELECT "_s + everyColumn().join(u", "_s), joins};
-    lines << conditions(state, dialect) << ordering(state, sortSql);
+    lines << conditions(state, dialect) << ordering(state, sortSql, dialect);
     return lines.join(u'\n');
 }
 
@@ -118,7 +139,7 @@ QString MainTableQuery::buildForGrid(const MainState& state, const QString& sort
             columns << computedColumn(c);
     }
     QStringList lines{u"SELECT "_s + columns.join(u", "_s), joins};
-    lines << conditions(state, dialect) << ordering(state, sortSql);
+    lines << conditions(state, dialect) << ordering(state, sortSql, dialect);
     return lines.join(u'\n');
 }
 

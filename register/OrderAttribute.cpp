@@ -7,7 +7,7 @@
 #include <QDate>
 #include <QLocale>
 #include <QSqlQuery>
-#include <cmath>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -52,12 +52,21 @@ QString OrderAttribute::statusWord(int status)
 
 int OrderAttribute::wholeMonths(const QDate& from, const QDate& to)
 {
-    return int(std::floor(std::abs(double(from.daysTo(to))) / 30.4375));
+    if (!from.isValid() || !to.isValid())
+        return 0;
+    const QDate start = std::min(from, to);
+    const QDate end = std::max(from, to);
+    int months = (end.year() - start.year()) * 12 + end.month() - start.month();
+    // A month counts once its day is reached, or the end month has no such day: 31.01 plus
+    // one month is 28.02 (29.02), as the guarantee end is clamped.
+    if (months > 0 && end.day() < start.day() && end.day() < end.daysInMonth())
+        --months;
+    return months;
 }
 
-QString OrderAttribute::sum(double value) const
+QString OrderAttribute::sum(Money value) const
 {
-    return DecimalText(value) + CurrencySuffix(m_settings);
+    return value.text() + CurrencySuffix(m_settings);
 }
 
 QString OrderAttribute::lookup(const QString& sql, const QString& column, const QString& otherwise) const
@@ -91,11 +100,13 @@ QString OrderAttribute::value(const QSqlRecord& order, int code, const QString& 
         return m_db.query(u"SELECT * FROM Sended WHERE HardwareId = %1"_s.arg(id.toLongLong()));
     };
     auto partsSum = [&]() {
-        return m_db.scalar(
-            u"SELECT SUM(Price) AS SumPrice FROM Details WHERE HardwareId = %1"_s.arg(id.toLongLong()));
+        return Money::fromKopecksValue(m_db.scalar(
+            u"SELECT %1 AS SumPrice FROM Details WHERE HardwareId = %2"_s.arg(Money::sumOf(u"Price"_s))
+                .arg(id.toLongLong())));
     };
     auto repairPrice = [&]() {
-        return m_db.scalar(u"SELECT Price FROM Repaired WHERE HardwareId = %1"_s.arg(id.toLongLong()));
+        return Money::fromStored(
+            m_db.scalar(u"SELECT Price FROM Repaired WHERE HardwareId = %1"_s.arg(id.toLongLong())));
     };
 
     switch (code) {
@@ -163,8 +174,7 @@ QString OrderAttribute::value(const QSqlRecord& order, int code, const QString& 
         return order.value(u"DocNum"_s).isNull() ? QString()
                                                  : QString::number(order.value(u"DocNum"_s).toLongLong());
     case RepairPrice: {
-        const QVariant price = repairPrice();
-        return sum(price.isNull() ? 0.0 : price.toDouble());
+        return sum(repairPrice());
     }
     case WorkDone:
         return repaired(u"Diagnose"_s);
@@ -173,9 +183,7 @@ QString OrderAttribute::value(const QSqlRecord& order, int code, const QString& 
         return q.next() ? dateText(q.value(u"RepairDate"_s)) : QString();
     }
     case FullPrice: {
-        const QVariant price = repairPrice();
-        const QVariant parts = partsSum();
-        return sum((price.isNull() ? 0.0 : price.toDouble()) + (parts.isNull() ? 0.0 : parts.toDouble()));
+        return sum(repairPrice() + partsSum());
     }
     case IssueDate: {
         QSqlQuery q = sended();
@@ -194,8 +202,7 @@ QString OrderAttribute::value(const QSqlRecord& order, int code, const QString& 
         return q.next() ? dateText(q.value(u"GuarantyDate"_s)) : QString();
     }
     case PartsTotal: {
-        const QVariant parts = partsSum();
-        return sum(parts.isNull() ? 0.0 : parts.toDouble());
+        return sum(partsSum());
     }
     case PartsCount: {
         const QVariant n = m_db.scalar(

@@ -5,6 +5,8 @@
 // through it. Each call computes afresh from the order's row of the main query and at most
 // two lookups, so it always tells what the database holds now.
 
+#include "data/Money.h"
+
 #include <QDate>
 #include <QSqlRecord>
 #include <QString>
@@ -74,7 +76,7 @@ public:
 
 private:
     QString lookup(const QString& sql, const QString& column, const QString& otherwise) const;
-    QString sum(double value) const;
+    QString sum(Money value) const;
 
     const Database& m_db;
     const Settings& m_settings;

@@ -77,7 +77,7 @@ void EarnReport::compute()
         report(static_cast<int>(std::lround(100.0 / n * a)));
         const Pay& p = pays.at(a - 1);
         // A colour value below 65536 leaves out blue, as the old charts did.
-        bars << ChartBar{p.master.shortName, p.amount,
+        bars << ChartBar{p.master.shortName, p.amount.toDouble(),
                          ColorFromWindows(int(QRandomGenerator::global()->bounded(65536)))};
     }
     m_chart->setBars(bars);

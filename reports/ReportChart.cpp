@@ -1,12 +1,14 @@
 #include "reports/ReportChart.h"
 
 #include "core/Exception.h"
+#include "data/Addition.h"
 #include "data/Interaction.h"
 #include "data/LinkLabel.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QCursor>
+#include <QGraphicsSimpleTextItem>
 #include <QHorizontalStackedBarSeries>
 #include <QLabel>
 #include <QMenu>
@@ -29,10 +31,11 @@ ReportChart::ReportChart(QWidget* parent)
     setRenderHint(QPainter::Antialiasing);
     chart()->legend()->hide();
     chart()->setBackgroundRoundness(0);
+    chart()->setLocalizeNumbers(true);
 
-    m_series->setLabelsVisible(true);
-    m_series->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
-    m_series->setLabelsPrecision(12);
+    // The series' own labels skip zero bars and write "1234.5" whatever the locale, so the
+    // values are written by the chart itself.
+    m_series->setLabelsVisible(false);
     m_series->setBarWidth(0.7);
     chart()->addSeries(m_series);
     chart()->addAxis(m_names, Qt::AlignLeft);
@@ -40,6 +43,8 @@ ReportChart::ReportChart(QWidget* parent)
     m_values->setLabelFormat(u"%g"_s);
     chart()->addAxis(m_values, Qt::AlignBottom);
     m_series->attachAxis(m_values);
+
+    connect(chart(), &QChart::plotAreaChanged, this, &ReportChart::placeValueLabels);
 
     m_exportMenu->setObjectName(u"exportMenu"_s);
     QAction* bmp = m_exportMenu->addAction(u"В растровый файл .bmp"_s, this, &ReportChart::exportBmp);
@@ -81,6 +86,42 @@ void ReportChart::rebuild()
     m_names->setCategories(categories);
     m_values->setRange(0, top > 0 ? top : 1);
     m_values->applyNiceNumbers();
+
+    qDeleteAll(m_valueLabels);
+    m_valueLabels.clear();
+    for (const ChartBar& bar : std::as_const(m_bars)) {
+        auto* label = new QGraphicsSimpleTextItem(DecimalText(bar.value), chart());
+        label->setBrush(Qt::black);
+        label->setZValue(10);
+        m_valueLabels << label;
+    }
+    placeValueLabels();
+}
+
+QStringList ReportChart::valueLabels() const
+{
+    QStringList texts;
+    for (const QGraphicsSimpleTextItem* label : m_valueLabels)
+        texts << label->text();
+    return texts;
+}
+
+// Inside the end of a bar that has room for the text, just after it otherwise.
+void ReportChart::placeValueLabels()
+{
+    const QRectF plot = chart()->plotArea();
+    for (qsizetype i = 0; i < m_valueLabels.size() && i < m_bars.size(); ++i) {
+        QGraphicsSimpleTextItem* label = m_valueLabels.at(i);
+        const QPointF start = chart()->mapToPosition(QPointF(0, double(i)), m_series);
+        const QPointF end = chart()->mapToPosition(QPointF(m_bars.at(i).value, double(i)), m_series);
+        const QRectF box = label->boundingRect();
+        const qreal margin = 4;
+        qreal x = end.x() - box.width() - margin;
+        if (x < start.x() + margin)
+            x = end.x() + margin;
+        x = qMin(x, plot.right() - box.width());
+        label->setPos(x, end.y() - box.height() / 2);
+    }
 }
 
 QWidget* ReportChart::makeActions(QWidget* parent)

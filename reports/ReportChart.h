@@ -10,6 +10,7 @@
 #include <QString>
 
 class QBarCategoryAxis;
+class QGraphicsSimpleTextItem;
 class QHorizontalStackedBarSeries;
 class QMenu;
 class QValueAxis;
@@ -33,6 +34,8 @@ public:
     // The first bar sits at the bottom of the chart.
     void setBars(const QList<ChartBar>& bars);
     QList<ChartBar> bars() const { return m_bars; }
+    // The value written on each bar, in the order of the bars: zeros too, in the locale's form.
+    QStringList valueLabels() const;
 
     // "Действия:" with the links that export and print the chart.
     QWidget* makeActions(QWidget* parent);
@@ -48,12 +51,14 @@ public:
 
 private:
     void rebuild();
+    void placeValueLabels();
 
     QList<ChartBar> m_bars;
     QHorizontalStackedBarSeries* m_series; // owned by the chart
     QBarCategoryAxis* m_names;
     QValueAxis* m_values;
     QMenu* m_exportMenu;
+    QList<QGraphicsSimpleTextItem*> m_valueLabels; // owned by the chart
 };
 
 } // namespace korvel

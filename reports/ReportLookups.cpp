@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 #include "data/Interaction.h"
+#include "data/RussianCollation.h"
 #include "register/OrderAttribute.h"
 
 #include <QSqlRecord>
@@ -45,8 +46,8 @@ template <typename Key> QList<StaffMember> sortedBy(QList<StaffRow> rows, Key ke
     std::sort(rows.begin(), rows.end(), [key](const StaffRow& a, const StaffRow& b) {
         const QString ka = key(a);
         const QString kb = key(b);
-        if (ka != kb)
-            return ka < kb;
+        if (const int c = CompareRussian(ka, kb))
+            return c < 0;
         return a.member.id < b.member.id;
     });
     QList<StaffMember> out;

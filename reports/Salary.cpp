@@ -9,7 +9,7 @@ namespace korvel {
 QList<Pay> Salary::forMonth(int year, int month) const
 {
     const QList<StaffMember> staff = ReportLookups(m_db).staffByFullName();
-    const QHash<qint64, double> sums = workSums(year, month);
+    const QHash<qint64, Money> sums = workSums(year, month);
     QList<Pay> out;
     out.reserve(staff.size());
     for (const StaffMember& m : staff)
@@ -17,11 +17,11 @@ QList<Pay> Salary::forMonth(int year, int month) const
     return out;
 }
 
-QHash<qint64, double> Salary::workSums(int year, int month) const
+QHash<qint64, Money> Salary::workSums(int year, int month) const
 {
     const Dialect& d = m_db.dialect();
     // Orders without a master land in the workshop's sum only.
-    const QString sql = u"SELECT MainTable.MasterId, Sum(Repaired.Price) FROM (MainTable INNER JOIN Repaired "
+    const QString sql = u"SELECT MainTable.MasterId, %5 FROM (MainTable INNER JOIN Repaired "
                         u"ON MainTable.Id = "
                         u"Repaired.HardwareId) INNER JOIN Sended ON MainTable.Id = Sended.HardwareId WHERE "
                         u"MainTable.Status > 2 "
@@ -29,12 +29,13 @@ QHash<qint64, double> Salary::workSums(int year, int month) const
                             .arg(d.monthOf(u"Sended.SendDate"_s))
                             .arg(month)
                             .arg(d.yearOf(u"Sended.SendDate"_s))
-                            .arg(year);
-    QHash<qint64, double> sums;
-    double total = 0;
+                            .arg(year)
+                            .arg(Money::sumOf(u"Repaired.Price"_s));
+    QHash<qint64, Money> sums;
+    Money total;
     QSqlQuery q = m_db.query(sql);
     while (q.next()) {
-        const double sum = q.value(1).toDouble();
+        const Money sum = Money::fromKopecksValue(q.value(1));
         const qint64 master = q.value(0).toLongLong();
         if (master != 0)
             sums[master] = sum;
@@ -44,17 +45,17 @@ QHash<qint64, double> Salary::workSums(int year, int month) const
     return sums;
 }
 
-double Salary::pay(const StaffMember& master, double ownSum, double workshopSum)
+Money Salary::pay(const StaffMember& master, Money ownSum, Money workshopSum)
 {
     switch (master.cashType) {
     case 1:
-        return master.cashValue;
+        return Money::fromStored(master.cashValue);
     case 2:
-        return ownSum * master.cashValue / 100;
+        return ownSum.percent(master.cashValue);
     case 3:
-        return workshopSum * master.cashValue / 100;
+        return workshopSum.percent(master.cashValue);
     default:
-        return 0;
+        return {};
     }
 }
 

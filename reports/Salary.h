@@ -4,6 +4,7 @@
 // prices of his own issued repairs, 3 a percentage of the prices of all the workshop's
 // issued repairs; any other scheme pays nothing. Two queries, whatever the staff size.
 
+#include "data/Money.h"
 #include "reports/ReportLookups.h"
 
 #include <QHash>
@@ -16,7 +17,7 @@ class Database;
 struct Pay
 {
     StaffMember master;
-    double amount = 0;
+    Money amount;
 };
 
 class Salary
@@ -29,9 +30,10 @@ public:
 
     // Sum of the repair prices of orders issued in the month (status 3 or 4), per master;
     // key 0 holds the whole workshop's sum.
-    QHash<qint64, double> workSums(int year, int month) const;
+    QHash<qint64, Money> workSums(int year, int month) const;
 
-    static double pay(const StaffMember& master, double ownSum, double workshopSum);
+    // Percentages are rounded to the kopeck, halves away from zero.
+    static Money pay(const StaffMember& master, Money ownSum, Money workshopSum);
 
 private:
     const Database& m_db;

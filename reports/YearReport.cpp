@@ -1,8 +1,7 @@
 #include "reports/YearReport.h"
 
 #include "data/Database.h"
-
-#include <cmath>
+#include "data/Money.h"
 
 using namespace Qt::StringLiterals;
 
@@ -19,15 +18,16 @@ std::array<qint64, 12> YearReport::monthly(int year, Measure measure, qint64 mas
               u"Sended.HardwareId"_s.arg(month);
         break;
     case PartsCost:
-        sql = u"SELECT %1, Sum(Details.Price) FROM ((MainTable INNER JOIN Details ON MainTable.Id = "
+        sql = u"SELECT %1, %2 FROM ((MainTable INNER JOIN Details ON MainTable.Id = "
               u"Details.HardwareId) INNER JOIN Repaired ON MainTable.Id = Repaired.HardwareId) INNER JOIN "
               u"Sended "
-              u"ON MainTable.Id = Sended.HardwareId"_s.arg(month);
+              u"ON MainTable.Id = Sended.HardwareId"_s.arg(month, Money::sumOf(u"Details.Price"_s));
         where = u"MainTable.Status > 2 AND MainTable.Status < 5 AND "_s;
         break;
     case WorkPrice:
-        sql = u"SELECT %1, Sum(Repaired.Price) FROM (MainTable INNER JOIN Repaired ON MainTable.Id = "
-              u"Repaired.HardwareId) INNER JOIN Sended ON MainTable.Id = Sended.HardwareId"_s.arg(month);
+        sql = u"SELECT %1, %2 FROM (MainTable INNER JOIN Repaired ON MainTable.Id = "
+              u"Repaired.HardwareId) INNER JOIN Sended ON MainTable.Id = Sended.HardwareId"_s.arg(
+                  month, Money::sumOf(u"Repaired.Price"_s));
         where = u"MainTable.Status > 2 AND MainTable.Status < 5 AND "_s;
         break;
     }
@@ -40,9 +40,19 @@ std::array<qint64, 12> YearReport::monthly(int year, Measure measure, qint64 mas
     QSqlQuery q = m_db.query(sql);
     while (q.next()) {
         const int m = q.value(0).toInt();
-        // std::nearbyint follows the default rounding mode: to nearest, halves to even.
-        if (m >= 1 && m <= 12 && !q.value(1).isNull())
-            values[m - 1] = static_cast<qint64>(std::nearbyint(q.value(1).toDouble()));
+        if (m < 1 || m > 12 || q.value(1).isNull())
+            continue;
+        if (measure == IssuedOrders) {
+            values[m - 1] = q.value(1).toLongLong();
+            continue;
+        }
+        // Sums are exact in kopecks, then rounded to whole roubles: halves to the even one.
+        const qint64 kopecks = q.value(1).toLongLong();
+        qint64 whole = kopecks / 100;
+        const qint64 rest = kopecks % 100;
+        if (rest > 50 || (rest == 50 && whole % 2 != 0))
+            ++whole;
+        values[m - 1] = whole;
     }
     return values;
 }

@@ -148,7 +148,16 @@ bool Settings::readBool(const QString& section, const QString& key, bool fallbac
 
 QDate Settings::readDate(const QString& section, const QString& key, const QDate& fallback) const
 {
-    const QDate d = QLocale().toDate(rawValue(section, key).trimmed(), QLocale::ShortFormat);
+    const QString text = rawValue(section, key).trimmed();
+    QDate d = QDate::fromString(text, DateFormat);
+    if (!d.isValid()) {
+        // Files written by the locale's short form. A two-digit year reads back as 19xx;
+        // no date the program writes lies in that century.
+        const QString format = QLocale().dateFormat(QLocale::ShortFormat);
+        d = QLocale().toDate(text, format);
+        if (d.isValid() && !format.contains(u"yyyy"_s) && d.year() < 2000)
+            d = d.addYears(100);
+    }
     return d.isValid() ? d : fallback;
 }
 
@@ -169,7 +178,7 @@ void Settings::writeBool(const QString& section, const QString& key, bool value)
 
 void Settings::writeDate(const QString& section, const QString& key, const QDate& value)
 {
-    writeRaw(section, key, QLocale().toString(value, QLocale::ShortFormat));
+    writeRaw(section, key, value.toString(DateFormat));
 }
 
 } // namespace korvel

@@ -48,6 +48,9 @@ private:
     QString rawValue(const QString& section, const QString& key) const;
     void writeRaw(const QString& section, const QString& key, const QString& value);
 
+    // Dates are kept in one form whatever the locale, with the four-digit year.
+    static constexpr QStringView DateFormat = u"dd.MM.yyyy";
+
     QString m_path;
 };
 

@@ -62,8 +62,8 @@ std::optional<QString> PhoneDetails::siteLink() const
 QList<PhoneTab> PhoneBook::tabs(bool ascending) const
 {
     QList<PhoneTab> list;
-    QSqlQuery q =
-        m_db.query(u"SELECT Id, Name FROM PhoneTabs ORDER BY Name %1, Id %1"_s.arg(direction(ascending)));
+    QSqlQuery q = m_db.query(u"SELECT Id, Name FROM PhoneTabs ORDER BY %1 %2, Id %2"_s.arg(
+        m_db.dialect().collated(u"Name"_s), direction(ascending)));
     while (q.next())
         list.append({q.value(0).toLongLong(), q.value(1).toString()});
     return list;
@@ -106,7 +106,7 @@ QList<PhoneEntry> PhoneBook::entries(bool staff, const QString& tabName, int sor
                                  u"COALESCE(FatherName, ''))"_s;
         QSqlQuery q =
             m_db.query(u"SELECT Id, %1 AS FullName, Address, Phone FROM Users ORDER BY %2 %3, Id %3"_s.arg(
-                fullName, sortColumn == 1 ? u"Phone"_s : fullName, dir));
+                fullName, m_db.dialect().collated(sortColumn == 1 ? u"Phone"_s : fullName), dir));
         while (q.next()) {
             PhoneEntry e;
             e.name = q.value(1).toString();
@@ -119,9 +119,10 @@ QList<PhoneEntry> PhoneBook::entries(bool staff, const QString& tabName, int sor
     const auto tab = tabIdByName(tabName);
     if (!tab)
         return list;
-    QSqlQuery q = m_db.query(u"SELECT Id, Name, Address, Phone1, Phone2, EMail, Site, Memo FROM Phones "
-                             u"WHERE TabId = %1 ORDER BY %2 %3, Id %3"_s.arg(*tab)
-                                 .arg(sortColumn == 1 ? u"Phone1"_s : u"Name"_s, dir));
+    QSqlQuery q =
+        m_db.query(u"SELECT Id, Name, Address, Phone1, Phone2, EMail, Site, Memo FROM Phones "
+                   u"WHERE TabId = %1 ORDER BY %2 %3, Id %3"_s.arg(*tab)
+                       .arg(m_db.dialect().collated(sortColumn == 1 ? u"Phone1"_s : u"Name"_s), dir));
     while (q.next())
         list.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
                      q.value(3).toString(), q.value(4).toString(), q.value(5).toString(),

@@ -75,17 +75,20 @@ QList<NamedItem> Intake::masters() const
 {
     return items(
         u"SELECT Id, COALESCE(LastName, '') || ' ' || substr(COALESCE(FirstName, ''), 1, 1) || '.' || "
-        u"substr(COALESCE(FatherName, ''), 1, 1) || '.' AS ShortName FROM Users ORDER BY 2, 1"_s);
+        u"substr(COALESCE(FatherName, ''), 1, 1) || '.' AS ShortName FROM Users ORDER BY %1, 1"_s.arg(
+            m_db.dialect().collated(
+                u"(COALESCE(LastName, '') || ' ' || substr(COALESCE(FirstName, ''), 1, 1) || "
+                u"'.' || substr(COALESCE(FatherName, ''), 1, 1) || '.')"_s)));
 }
 
 QList<NamedItem> Intake::firms() const
 {
-    return items(u"SELECT Id, Name FROM Firms ORDER BY Name, Id"_s);
+    return items(u"SELECT Id, Name FROM Firms ORDER BY %1, Id"_s.arg(m_db.dialect().collated(u"Name"_s)));
 }
 
 QList<NamedItem> Intake::types() const
 {
-    return items(u"SELECT Id, Name FROM Types ORDER BY Name, Id"_s);
+    return items(u"SELECT Id, Name FROM Types ORDER BY %1, Id"_s.arg(m_db.dialect().collated(u"Name"_s)));
 }
 
 int Intake::nextReceiptNumber() const
@@ -153,7 +156,7 @@ QString Intake::priceText(qint64 typeId, qint64 firmId) const
         u"SELECT Price FROM Prices WHERE CategoryId = %1 AND TypeId = %2"_s.arg(categoryId).arg(typeId));
     if (price.isNull())
         return u"не задана"_s;
-    return DecimalText(price.toDouble()) + CurrencySuffix(m_settings);
+    return Money::fromStored(price).text() + CurrencySuffix(m_settings);
 }
 
 QList<ClientMatch> Intake::clientsStartingWith(const QString& prefix) const
@@ -165,7 +168,7 @@ QList<ClientMatch> Intake::clientsStartingWith(const QString& prefix) const
                                                             u"CAST(? AS TEXT)"_s);
     QSqlQuery q = m_db.query(u"SELECT Id, Name, Address, PhoneH, PhoneW, TooBad, TooGood FROM Clients "
                              u"WHERE "_s +
-                                 match + u" ORDER BY Name, Id"_s,
+                                 match + u" ORDER BY "_s + m_db.dialect().collated(u"Name"_s) + u", Id"_s,
                              {prefix, prefix});
     while (q.next()) {
         ClientMatch c;
@@ -192,9 +195,9 @@ QString Intake::streetCompletion(const QString& address) const
     const QString wanted = StreetMark + street;
     // LIKE may ignore letter case on one engine and not on the other; the exact match below
     // makes both pick the same address.
-    QSqlQuery q =
-        m_db.query(u"SELECT Address FROM Clients WHERE Address LIKE ? ESCAPE '!' ORDER BY Address"_s,
-                   {u"%"_s + likeLiteral(wanted) + u"%"_s});
+    QSqlQuery q = m_db.query(u"SELECT Address FROM Clients WHERE Address LIKE ? ESCAPE '!' ORDER BY "_s +
+                                 m_db.dialect().collated(u"Address"_s),
+                             {u"%"_s + likeLiteral(wanted) + u"%"_s});
     while (q.next()) {
         const QString found = q.value(0).toString();
         const qsizetype at = found.indexOf(wanted);

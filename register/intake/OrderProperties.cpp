@@ -79,8 +79,8 @@ QList<NamedItem> OrderProperties::masters() const
     QList<NamedItem> list;
     QSqlQuery q = m_db.query(
         u"SELECT Id, COALESCE(LastName, '') || ' ' || substr(COALESCE(FirstName, ''), 1, 1) || '.' || "
-        u"substr(COALESCE(FatherName, ''), 1, 1) || '.' FROM Users "
-        u"ORDER BY COALESCE(LastName, '') || ' ' || COALESCE(FirstName, '') || ' ' || COALESCE(FatherName, ''), Id"_s);
+        u"substr(COALESCE(FatherName, ''), 1, 1) || '.' FROM Users ORDER BY %1, Id"_s.arg(m_db.dialect().collated(
+            u"(COALESCE(LastName, '') || ' ' || COALESCE(FirstName, '') || ' ' || COALESCE(FatherName, ''))"_s)));
     while (q.next())
         list.append({q.value(0).toLongLong(), q.value(1).toString()});
     return list;
@@ -89,7 +89,8 @@ QList<NamedItem> OrderProperties::masters() const
 QStringList OrderProperties::names(const QString& table) const
 {
     QStringList names;
-    QSqlQuery q = m_db.query(u"SELECT Name FROM %1 ORDER BY Name, Id"_s.arg(table));
+    QSqlQuery q =
+        m_db.query(u"SELECT Name FROM %1 ORDER BY %2, Id"_s.arg(table, m_db.dialect().collated(u"Name"_s)));
     while (q.next())
         names << q.value(0).toString();
     return names;
@@ -130,18 +131,17 @@ PartsSummary OrderProperties::parts() const
 {
     PartsSummary s;
     const QString suffix = CurrencySuffix(m_settings);
-    // Money adds up in ten-thousandths, so a long list of kopecks does not drift.
-    qint64 total = 0;
+    Money total;
     QSqlQuery q =
         m_db.query(u"SELECT Name, Price FROM Details WHERE HardwareId = %1 ORDER BY Id"_s.arg(m_orderId));
     while (q.next()) {
-        const double price = q.value(1).toDouble();
-        total += std::llround(price * 10000.0);
+        const Money price = Money::fromStored(q.value(1));
+        total += price;
         ++s.count;
-        s.lines << u"%1. %2 (%3%4)"_s.arg(s.count).arg(q.value(0).toString(), DecimalText(price), suffix);
+        s.lines << u"%1. %2 (%3%4)"_s.arg(s.count).arg(q.value(0).toString(), price.text(), suffix);
     }
     s.countText = QString::number(s.count) + u" шт."_s;
-    s.sumText = DecimalText(double(total) / 10000.0) + suffix;
+    s.sumText = total.text() + suffix;
     return s;
 }
 
@@ -163,7 +163,7 @@ RepairInfo OrderProperties::repair() const
         return info;
     info.exists = true;
     info.work = q.value(0).isNull() ? QString() : q.value(0).toString();
-    info.price = q.value(1).isNull() ? u"0"_s : DecimalText(q.value(1).toDouble());
+    info.price = Money::fromStored(q.value(1)).text();
     return info;
 }
 
@@ -193,8 +193,17 @@ std::optional<qint64> OrderProperties::idByName(const QString& table, const QStr
     return id.isNull() ? std::nullopt : std::optional<qint64>(id.toLongLong());
 }
 
+QString OrderProperties::badPriceMessage()
+{
+    return u"Цена ремонта введена неверно. "_s + Money::inputRule();
+}
+
 void OrderProperties::save(const PropertiesChanges& c)
 {
+    // A price that cannot be read refuses the whole save, before anything is written.
+    const std::optional<Money> price = c.saveRepair ? Money::parse(c.price) : Money();
+    if (!price)
+        throw Exception(badPriceMessage());
     const QString order = u"MainTable"_s;
     if (c.masterName)
         if (const std::optional<qint64> id = masterIdByName(*c.masterName))
@@ -216,10 +225,7 @@ void OrderProperties::save(const PropertiesChanges& c)
     if (c.saveRepair) {
         if (const std::optional<qint64> row = rowOf(u"Repaired"_s)) {
             m_db.setField(u"Repaired"_s, *row, u"Diagnose"_s, stored(c.work));
-            const std::optional<double> price = DecimalFromText(c.price);
-            if (!price)
-                throw Exception(u"\"%1\" не является числом"_s.arg(c.price));
-            m_db.setField(u"Repaired"_s, *row, u"Price"_s, *price);
+            m_db.setField(u"Repaired"_s, *row, u"Price"_s, price->toStored());
         }
     }
     if (c.saveIssue && c.sendDate.isValid())

@@ -61,7 +61,7 @@ struct PropertiesChanges
 
     bool saveRepair = false; // the repair fields were open for editing
     QString work;
-    QString price; // as typed
+    QString price; // as typed; refused unless Money::parse reads it
 
     bool saveIssue = false; // the issue date was open for editing
     QDate sendDate;
@@ -101,7 +101,9 @@ public:
 
     // Writes the changes field by field. A price that is no number throws Exception after
     // the fields before it have been written.
+    // Throws, writing nothing, when the repair price cannot be read.
     void save(const PropertiesChanges& changes);
+    static QString badPriceMessage();
 
 private:
     QStringList names(const QString& table) const;

@@ -1,6 +1,7 @@
 #include "register/intake/PropertiesDialog.h"
 
 #include "access/Rights.h"
+#include "data/Interaction.h"
 #include "data/LinkLabel.h"
 #include "data/WindowRoutines.h"
 
@@ -317,6 +318,11 @@ void PropertiesDialog::save()
     c.price = m_price->text();
     c.saveIssue = m_sendDate->isEnabled();
     c.sendDate = dateOf(m_sendDate);
+    if (c.saveRepair && !Money::parse(c.price)) {
+        ShowInfo(OrderProperties::badPriceMessage(), u"Свойства устройства"_s, true);
+        m_price->setFocus();
+        return;
+    }
     m_properties.save(c);
     accept();
 }

@@ -56,9 +56,9 @@ DetailEntryDialog::DetailEntryDialog(const QString& caption, const QString& conf
     m_name->setFocus();
 }
 
-double DetailEntryDialog::price() const
+Money DetailEntryDialog::price() const
 {
-    return DecimalFromText(m_price->text()).value_or(0.0);
+    return Money::parse(m_price->text()).value_or(Money());
 }
 
 void DetailEntryDialog::confirm()
@@ -72,7 +72,7 @@ void DetailEntryDialog::confirm()
         ShowInfo(u"Введите, пожалуйста, цену на использованную деталь!"_s, caption, false);
         return;
     }
-    if (!DecimalFromText(m_price->text())) {
+    if (!Money::parse(m_price->text())) {
         ShowInfo(u"Цена введена, к сожалению, неверно!"_s, caption, false);
         return;
     }
@@ -159,21 +159,23 @@ void DetailsDialog::refresh()
                                                                                     : Qt::DescendingOrder);
     QSqlQuery q = m_db.query(
         u"SELECT Id, Name, Price FROM Details WHERE HardwareId = %1 ORDER BY %2 %3, Id"_s.arg(m_order).arg(
-            columns[m_sortColumn], m_sortDirection == 1 ? u"ASC"_s : u"DESC"_s));
+            m_sortColumn == 0 ? m_db.dialect().collated(columns[0]) : columns[1],
+            m_sortDirection == 1 ? u"ASC"_s : u"DESC"_s));
     m_grid->setRowCount(0);
     // The total comes from the rows just read rather than a second query.
-    m_totalValue = 0.0;
+    m_totalValue = Money();
     while (q.next()) {
-        m_totalValue += q.value(2).toDouble();
+        const Money price = Money::fromStored(q.value(2));
+        m_totalValue += price;
         const int row = m_grid->rowCount();
         m_grid->insertRow(row);
         auto* name = new QTableWidgetItem(q.value(1).toString());
         name->setData(IdRole, q.value(0));
         m_grid->setItem(row, 0, name);
-        m_grid->setItem(row, 1, new QTableWidgetItem(DecimalText(q.value(2).toDouble())));
+        m_grid->setItem(row, 1, new QTableWidgetItem(price.text()));
     }
     m_count->setText(QString::number(m_grid->rowCount()) + u" шт."_s);
-    m_total->setText(DecimalText(m_totalValue) + CurrencySuffix(m_settings));
+    m_total->setText(m_totalValue.text() + CurrencySuffix(m_settings));
     m_scroll->setRange(1, qMax(1, m_grid->rowCount()));
     m_scroll->setPageStep(1);
     if (m_grid->rowCount() > 0)
@@ -201,7 +203,7 @@ void DetailsDialog::addPart()
 {
     DetailEntryDialog entry(u"Добавление детали"_s, u"добавить"_s, m_settings, this);
     if (entry.exec() == QDialog::Accepted)
-        m_db.append(u"Details"_s, {m_order, entry.nameEdit()->text(), entry.price()});
+        m_db.append(u"Details"_s, {m_order, entry.nameEdit()->text(), entry.price().toStored()});
     refresh();
 }
 
@@ -215,7 +217,7 @@ void DetailsDialog::changePart()
     entry.priceEdit()->setText(m_grid->item(m_grid->currentRow(), 1)->text());
     if (entry.exec() == QDialog::Accepted) {
         m_db.setField(u"Details"_s, part, u"Name"_s, entry.nameEdit()->text());
-        m_db.setField(u"Details"_s, part, u"Price"_s, entry.price());
+        m_db.setField(u"Details"_s, part, u"Price"_s, entry.price().toStored());
     }
     refresh();
 }
@@ -234,7 +236,7 @@ void DetailsDialog::deletePart()
 bool DetailsDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_total && event->type() == QEvent::Enter)
-        m_total->setToolTip(AmountInWords(DecimalText(m_totalValue), CurrencySuffix(m_settings)));
+        m_total->setToolTip(AmountInWords(m_totalValue, CurrencySuffix(m_settings)));
     return QDialog::eventFilter(watched, event);
 }
 

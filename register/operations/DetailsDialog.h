@@ -3,6 +3,8 @@
 // "Детали на ремонт аппарата": the spare parts of one order with their count and total, and
 // the entry dialog that adds or changes a part.
 
+#include "data/Money.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -25,7 +27,7 @@ public:
 
     QLineEdit* nameEdit() const { return m_name; }
     QLineEdit* priceEdit() const { return m_price; }
-    double price() const;
+    Money price() const;
     void confirm();
 
 private:
@@ -64,7 +66,7 @@ private:
     int m_accountType;
     int m_sortColumn = 0;
     int m_sortDirection = 1;
-    double m_totalValue = 0;
+    Money m_totalValue;
     QTableWidget* m_grid;
     QScrollBar* m_scroll;
     QLabel* m_count;

@@ -70,10 +70,10 @@ MarkRepairedDialog::MarkRepairedDialog(Database& db, const Settings& settings, c
 
     const qint64 id = order.value(u"Id"_s).toLongLong();
     const int parts = db.scalar(u"SELECT COUNT(*) FROM Details WHERE HardwareId = %1"_s.arg(id)).toInt();
-    const QVariant sum = db.scalar(u"SELECT SUM(Price) FROM Details WHERE HardwareId = %1"_s.arg(id));
+    const Money sum = Money::fromKopecksValue(
+        db.scalar(u"SELECT %1 FROM Details WHERE HardwareId = %2"_s.arg(Money::sumOf(u"Price"_s)).arg(id)));
     m_partsCount->setText(QString::number(parts) + u" шт."_s);
-    m_partsSum->setText((sum.isNull() ? u"0"_s : DecimalText(sum.toDouble())) + u' ' +
-                        CurrencySuffix(settings));
+    m_partsSum->setText(sum.text() + u' ' + CurrencySuffix(settings));
 
     if (order.value(u"Attention2"_s).toBool()) {
         m_price->setText(u"0"_s);
@@ -100,7 +100,7 @@ QString MarkRepairedDialog::proposedPrice(const Database& db, const QSqlRecord& 
         db.scalar(u"SELECT Prices.Price FROM Prices JOIN Firms ON Firms.Category = Prices.CategoryId "
                   u"WHERE Firms.Id = %1 AND Prices.TypeId = %2"_s.arg(order.value(u"Firm"_s).toLongLong())
                       .arg(order.value(u"Type"_s).toLongLong()));
-    return price.isNull() ? u"0"_s : DecimalText(price.toDouble());
+    return Money::fromStored(price).text();
 }
 
 void MarkRepairedDialog::updateDuration()
@@ -111,7 +111,7 @@ void MarkRepairedDialog::updateDuration()
 
 void MarkRepairedDialog::record()
 {
-    const std::optional<double> price = DecimalFromText(m_price->text());
+    const std::optional<Money> price = Money::parse(m_price->text());
     if (!price) {
         ShowInfo(u"У вас не введена цена за ремонт, либо число введено неверно"_s, u"Внимание"_s, true);
         return;

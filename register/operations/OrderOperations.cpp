@@ -13,14 +13,14 @@ bool OrderOperations::hasStatus(qint64 order, int status) const
     return m_db.scalar(u"SELECT Status FROM MainTable WHERE Id = %1"_s.arg(order)).toInt() == status;
 }
 
-bool OrderOperations::markRepaired(qint64 order, const QDate& date, double price, const QString& workDone)
+bool OrderOperations::markRepaired(qint64 order, const QDate& date, Money price, const QString& workDone)
 {
     bool done = false;
     m_db.transaction([&] {
         // Another desk may have marked it meanwhile; a second repair record would count twice.
         if (!hasStatus(order, 1))
             return;
-        m_db.append(u"Repaired"_s, {order, date, price, workDone});
+        m_db.append(u"Repaired"_s, {order, date, price.toStored(), workDone});
         m_db.setField(u"MainTable"_s, order, u"Status"_s, 2);
         done = true;
     });

@@ -3,6 +3,8 @@
 // What each operation on an order writes. Every operation that takes more than one
 // statement runs in one transaction, so a failure leaves the order as it was.
 
+#include "data/Money.h"
+
 #include <QDate>
 #include <QString>
 
@@ -20,7 +22,7 @@ public:
 
     // Records the repair and moves the order to "repaired". False, writing nothing, when the
     // order is no longer in repair (another desk got there first).
-    bool markRepaired(qint64 order, const QDate& date, double price, const QString& workDone);
+    bool markRepaired(qint64 order, const QDate& date, Money price, const QString& workDone);
     // Records the issue; with a guarantee the order goes under warranty, otherwise to the
     // archive. A warranty repair stops being one. False, writing nothing, when the order is
     // not waiting to be issued.

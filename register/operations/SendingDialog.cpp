@@ -49,9 +49,10 @@ SendingDialog::SendingDialog(Database& db, Settings& settings, const QSqlRecord&
     const qint64 id = order.value(u"Id"_s).toLongLong();
     const OrderAttribute attr(db, settings);
     const int parts = db.scalar(u"SELECT COUNT(*) FROM Details WHERE HardwareId = %1"_s.arg(id)).toInt();
-    const double partsSum =
-        db.scalar(u"SELECT SUM(Price) FROM Details WHERE HardwareId = %1"_s.arg(id)).toDouble();
-    const double repair = db.scalar(u"SELECT Price FROM Repaired WHERE HardwareId = %1"_s.arg(id)).toDouble();
+    const Money partsSum = Money::fromKopecksValue(
+        db.scalar(u"SELECT %1 FROM Details WHERE HardwareId = %2"_s.arg(Money::sumOf(u"Price"_s)).arg(id)));
+    const Money repair =
+        Money::fromStored(db.scalar(u"SELECT Price FROM Repaired WHERE HardwareId = %1"_s.arg(id)));
     const QString suffix = CurrencySuffix(settings);
 
     auto* issueBox = new QGroupBox(u"Дата выдачи и гарантия:"_s, this);
@@ -77,9 +78,9 @@ SendingDialog::SendingDialog(Database& db, Settings& settings, const QSqlRecord&
                      label(attr.value(order, OrderAttribute::Completeness), u"completeness"_s));
     infoForm->addRow(u"Кол-во деталей на ремонт"_s,
                      label(QString::number(parts) + u" шт."_s, u"partsCount"_s));
-    infoForm->addRow(u"Стоимость длеталей"_s, label(DecimalText(partsSum) + suffix, u"partsSum"_s));
-    infoForm->addRow(u"Цена ремонта"_s, label(DecimalText(repair) + suffix, u"repairPrice"_s));
-    infoForm->addRow(u"Итого:"_s, label(DecimalText(partsSum + repair) + suffix, u"total"_s));
+    infoForm->addRow(u"Стоимость длеталей"_s, label(partsSum.text() + suffix, u"partsSum"_s));
+    infoForm->addRow(u"Цена ремонта"_s, label(repair.text() + suffix, u"repairPrice"_s));
+    infoForm->addRow(u"Итого:"_s, label((partsSum + repair).text() + suffix, u"total"_s));
 
     auto* issueButton = new QPushButton(u"выдать аппарат"_s, this);
     issueButton->setObjectName(u"issueButton"_s);

@@ -107,8 +107,9 @@ private slots:
                                                                          {11, 1, u"[DocNum]"_s},
                                                                      });
         Generation g(program.path());
-        const QString shown = g.generator.generate(
-            DocumentGenerator::Getting, {f.attributes(f.full), f.parts(f.full), f.currencySuffix()});
+        const QString shown =
+            g.generator.generate(DocumentGenerator::Getting, {f.attributes(f.full), f.parts(f.full),
+                                                              f.currencySuffix(), f.intakeDate(f.full)});
         QCOMPARE(scripted().openedUrls, QList<QUrl>{QUrl::fromLocalFile(shown)});
         QCOMPARE(QFileInfo(shown).absolutePath(), QDir(program.filePath(u"Output"_s)).absolutePath());
         QVERIFY(

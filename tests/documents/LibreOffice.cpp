@@ -25,6 +25,16 @@ QString LibreOffice::convertToPdf(const QString& file, const QString& outDir)
     return pdf;
 }
 
+QString LibreOffice::sheetAsCsv(const QString& file, const QString& outDir)
+{
+    // 44 a comma between fields, 34 quotes around texts, 76 UTF-8.
+    const QString csv = convert(file, outDir, u"csv:Text - txt - csv (StarCalc):44,34,76"_s, u"csv"_s);
+    QFile f(csv);
+    if (!f.open(QIODevice::ReadOnly))
+        throw u"cannot read "_s + csv;
+    return QString::fromUtf8(f.readAll());
+}
+
 QString LibreOffice::resaveAsXlsx(const QString& file, const QString& outDir)
 {
     return convert(file, outDir, u"xlsx:Calc MS Excel 2007 XML"_s, u"xlsx"_s);

@@ -13,6 +13,8 @@ struct LibreOffice
     static QString program();
     // Converts file into outDir; returns the PDF's path, or throws a text saying why not.
     static QString convertToPdf(const QString& file, const QString& outDir);
+    // The first sheet as LibreOffice reads it, as UTF-8 comma-separated text; throws as above.
+    static QString sheetAsCsv(const QString& file, const QString& outDir);
     // Saves file again as LibreOffice writes .xlsx; returns the new file's path.
     static QString resaveAsXlsx(const QString& file, const QString& outDir);
 

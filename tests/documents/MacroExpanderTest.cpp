@@ -1,8 +1,10 @@
 #include "documents/MacroExpander.h"
+#include "data/Database.h"
 #include "documents/OoxmlSpreadsheet.h"
 #include "tests/documents/OrderFixture.h"
 #include "tests/support/TestMain.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
@@ -23,6 +25,7 @@ class MacroExpanderTest : public QObject
         {
             sheet.addWorkbook();
             macros.setToday([] { return QDate(2026, 3, 8); });
+            macros.setIntakeDate(f.intakeDate(order));
         }
         OoxmlSpreadsheet sheet;
         MacroExpander macros;
@@ -59,11 +62,10 @@ private slots:
             {"fault", false, u"[HardwarePreDiagnose]"_s, u"нет изображения"_s},
             {"fault again", false, u"[RepairPreDiagnose]"_s, u"нет изображения"_s},
             {"notes", false, u"[Memo]"_s, u"срочно"_s},
-            {"guarantee", false, u"[GuarantyOn]"_s, u"5 мес."_s},
+            {"guarantee", false, u"[GuarantyOn]"_s, u"6 мес."_s}, // 12.02 to 12.08
             {"guarantee end", false, u"[GuarantyUntil]"_s, u"12.08.2026"_s},
             {"parts total", false, u"[DetailsSumPrice]"_s, u"415,5 руб."_s},
-            {"parts in words", false, u"[CapitalDetailsSumPrice]"_s,
-             u"Четыреста пятьнадцать  руб.50 коп. "_s},
+            {"parts in words", false, u"[CapitalDetailsSumPrice]"_s, u"Четыреста пятнадцать  руб.50 коп. "_s},
             {"no parts in words", true, u"[CapitalDetailsSumPrice]"_s, u"Ноль  руб.00 коп. "_s},
             {"work", false, u"[RepairPrice]"_s, u"1200 руб."_s},
             {"no work", true, u"[RepairPrice]"_s, u"0 руб."_s},
@@ -146,17 +148,78 @@ private slots:
         QCOMPARE(run.sheet.cellText(13, 3), QString());
     }
 
-    void listTokensStayWhenThereAreNoParts()
+    void listTokensLeaveTheirCellsEmptyWithoutParts()
     {
         OrderFixture f(u"sqlite"_s);
         Run run(f, f.bare, m_dir.filePath(u"out"_s));
         run.sheet.setCellText(10, 2, u"[DropDownDetailList]"_s);
         run.sheet.setCellText(10, 3, u"[DropDownDetailPrice]"_s);
-        run.macros.expand(10, 2, u"[DROPDOWNDETAILLIST]"_s);
-        run.macros.expand(10, 3, u"[DROPDOWNDETAILPRICE]"_s);
-        QCOMPARE(run.sheet.cellText(10, 2), u"[DropDownDetailList]"_s);
-        QCOMPARE(run.sheet.cellText(10, 3), u"[DropDownDetailPrice]"_s);
-        QCOMPARE(run.sheet.cellText(11, 2), QString());
+        run.sheet.setCellText(11, 2, u"под списком"_s);
+        QVERIFY(run.macros.expand(10, 2, u"[DROPDOWNDETAILLIST]"_s));
+        QVERIFY(run.macros.expand(10, 3, u"[DROPDOWNDETAILPRICE]"_s));
+        QCOMPARE(run.sheet.cellText(10, 2), QString());
+        QCOMPARE(run.sheet.cellText(10, 3), QString());
+        QCOMPARE(run.sheet.cellText(11, 2), u"под списком"_s);
+    }
+
+    void intakeDateTokensTakeTheStoredDateInEveryLocale_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::newRow("ru_RU") << QLocale(QLocale::Russian, QLocale::Russia);
+        QTest::newRow("uk_UA") << QLocale(QLocale::Ukrainian, QLocale::Ukraine);
+        QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates);
+        QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany);
+        QTest::newRow("kk_KZ") << QLocale(QLocale::Kazakh, QLocale::Kazakhstan);
+    }
+    void intakeDateTokensTakeTheStoredDateInEveryLocale()
+    {
+        QFETCH(QLocale, locale);
+        OrderFixture f(u"sqlite"_s);
+        const auto restore = qScopeGuard([before = QLocale()] { QLocale::setDefault(before); });
+        QLocale::setDefault(locale);
+        Run run(f, f.bare, m_dir.filePath(u"out"_s)); // taken in on 30.12.2025
+        const QList<QPair<QString, QString>> cells{{u"[GetDateDay]"_s, u"30"_s},
+                                                   {u"[GetDateMonth]"_s, u"декабрь"_s},
+                                                   {u"[GetDateYear]"_s, u"2025"_s}};
+        for (const auto& [token, expected] : cells) {
+            run.sheet.setCellText(1, 1, token);
+            QVERIFY(run.macros.expand(1, 1, token.toUpper()));
+            QCOMPARE(run.sheet.cellText(1, 1), expected);
+        }
+    }
+
+    void sumsAndWordsAreExactToTheKopeck_data()
+    {
+        QTest::addColumn<QString>("engine");
+        for (const QString& e : TestDatabase::engines())
+            QTest::newRow(qPrintable(e)) << e;
+    }
+    void sumsAndWordsAreExactToTheKopeck()
+    {
+        QFETCH(QString, engine);
+        OrderFixture f(engine);
+        Database& db = f.t.db();
+        const qint64 order = f.bare;
+        db.append(u"Repaired"_s, {order, QDate(2026, 1, 10), 100.1, u"ремонт"_s});
+        db.append(u"Details"_s, {order, u"Резистор"_s, 10.1});
+        db.append(u"Details"_s, {order, u"Диод"_s, 20.2});
+        Run run(f, order, m_dir.filePath(u"out"_s));
+        const QList<QPair<QString, QString>> cells{
+            {u"[DetailsSumPrice]"_s, u"30,3 руб."_s},
+            {u"[CapitalDetailsSumPrice]"_s, u"Тридцать  руб.30 коп. "_s},
+            {u"[RepairPrice]"_s, u"100,1 руб."_s},
+            {u"[CapitalRepairPrice]"_s, u"Сто  руб.10 коп. "_s},
+            {u"[FullPrice]"_s, u"130,4 руб."_s},
+        };
+        for (const auto& [token, expected] : cells) {
+            run.sheet.setCellText(1, 1, token);
+            QVERIFY(run.macros.expand(1, 1, token.toUpper()));
+            QCOMPARE(run.sheet.cellText(1, 1), expected);
+        }
+        run.sheet.setCellText(3, 2, u"[DropDownDetailPrice]"_s);
+        QVERIFY(run.macros.expand(3, 2, u"[DROPDOWNDETAILPRICE]"_s));
+        QCOMPARE(run.sheet.cellText(3, 2), u"20,2"_s); // "Диод" comes first by name
+        QCOMPARE(run.sheet.cellText(4, 2), u"10,1"_s);
     }
 
     void onlyTheMatchedTokenIsComputed()

@@ -55,6 +55,11 @@ MacroExpander::Attributes OrderFixture::attributes(qint64 id)
     return [this, record = row(id)](int code) { return summary.value(record, code); };
 }
 
+MacroExpander::IntakeDate OrderFixture::intakeDate(qint64 id)
+{
+    return [record = row(id)] { return record.value(u"GetDate"_s).toDate(); };
+}
+
 QString OrderFixture::currencySuffix() const
 {
     return CurrencySuffix(settings);

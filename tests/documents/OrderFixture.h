@@ -23,6 +23,7 @@ struct OrderFixture
     // Attribute and parts sources for an order, as the main window gives them.
     MacroExpander::Attributes attributes(qint64 id);
     MacroExpander::Parts parts(qint64 id) { return MacroExpander::partsFromDatabase(t.db(), id); }
+    MacroExpander::IntakeDate intakeDate(qint64 id);
     QString currencySuffix() const;
 
     TestDatabase t;

@@ -62,7 +62,8 @@ QString generate(OrderFixture& f, const QString& programFolder, int tag, qint64 
         return std::make_unique<OoxmlSpreadsheet>(OoxmlSpreadsheet::defaultOutputFolder(programFolder));
     });
     generator.setToday([] { return QDate(2026, 3, 8); });
-    return generator.generate(tag, {f.attributes(order), f.parts(order), f.currencySuffix()});
+    return generator.generate(tag,
+                              {f.attributes(order), f.parts(order), f.currencySuffix(), f.intakeDate(order)});
 }
 
 } // namespace
@@ -146,7 +147,7 @@ private slots:
         const QStringList texts = allTexts(doc);
         for (const QString& value :
              {u"1200 руб."_s, u"Тысяча двести  руб.00 коп. "_s, u"415,5 руб."_s,
-              u"Четыреста пятьнадцать  руб.50 коп. "_s, u"1615,5 руб."_s, u"5 мес."_s, u"12.08.2026"_s,
+              u"Четыреста пятнадцать  руб.50 коп. "_s, u"1615,5 руб."_s, u"6 мес."_s, u"12.08.2026"_s,
               u"08.03.2026"_s, u"замена строчного трансформатора"_s, u"Орлова Е.Б."_s})
             QVERIFY2(texts.contains(value), qPrintable(value));
     }
@@ -190,6 +191,53 @@ private slots:
         QVERIFY(doc.package().contains(u"docProps/app.xml"_s));
         QCOMPARE(doc.package().part(u"docProps/app.xml"_s),
                  ZipPackage::read(resaved).part(u"docProps/app.xml"_s));
+    }
+
+    // Work with kopecks, a twelve-month guarantee, no parts: every figure reads right in
+    // LibreOffice, and no token is left on paper.
+    void aKopeckOrderReadsRightInLibreOffice_data()
+    {
+        QTest::addColumn<int>("tag");
+        QTest::addColumn<QStringList>("expected");
+        const QString full = u"1234,56 руб."_s;
+        QTest::newRow("acceptance") << int(DocumentGenerator::Getting) << QStringList{u"Смирнов Олег"_s};
+        QTest::newRow("issue") << int(DocumentGenerator::Sending)
+                               << QStringList{full,         u"Тысяча двести тридцать четыре  руб.56 коп. "_s,
+                                              u"0 руб."_s,  u"Ноль  руб.00 коп. "_s,
+                                              u"12 мес."_s, u"12.02.2027"_s};
+        QTest::newRow("warning") << int(DocumentGenerator::Attention) << QStringList{full};
+        QTest::newRow("ready") << int(DocumentGenerator::Success) << QStringList{full};
+    }
+    void aKopeckOrderReadsRightInLibreOffice()
+    {
+        if (LibreOffice::program().isEmpty())
+            QSKIP("libreoffice is not on PATH");
+        QFETCH(int, tag);
+        QFETCH(QStringList, expected);
+        OrderFixture f(u"sqlite"_s);
+        Database& db = f.t.db();
+        const qint64 client =
+            db.append(u"Clients"_s, {u"Смирнов Олег"_s, u"ул. Мира 3"_s, QString(), QString(), false, false});
+        const qint64 order =
+            db.append(u"MainTable"_s, {0, client, 3, QDate(2026, 2, 1), 0, 0, u"М1"_s, QVariant(), QVariant(),
+                                       QVariant(), false, false, false, 300, QVariant()});
+        db.append(u"Repaired"_s, {order, QDate(2026, 2, 10), 1234.56, u"пайка"_s});
+        db.append(u"Sended"_s, {order, QDate(2026, 2, 12), QDate(2026, 2, 12).addMonths(12)});
+        QTemporaryDir program;
+        installTemplates(program.path());
+        const QString shown = generate(f, program.path(), tag, order);
+        QString csv;
+        try {
+            csv = LibreOffice::sheetAsCsv(shown, program.filePath(u"csv"_s));
+        } catch (const QString& why) {
+            QFAIL(qPrintable(why));
+        }
+        static const QRegularExpression token(u"\\[[A-Za-z]+\\]"_s);
+        QVERIFY2(!token.match(csv).hasMatch(), qPrintable(token.match(csv).captured()));
+        for (const QString& text : expected)
+            QVERIFY2(csv.contains(text), qPrintable(text + u"\n"_s + csv));
+        for (const QString& wrong : {u"11 мес."_s, u"99999"_s, u"00000"_s})
+            QVERIFY2(!csv.contains(wrong), qPrintable(wrong));
     }
 
     void generatedDocumentsOpenInLibreOffice_data() { addTags(); }

@@ -294,7 +294,8 @@ private slots:
                     if (a.outcome == IntakeOutcome::Ok)
                         mine << a.orderId;
                 for (qsizetype i = 0; i < mine.size(); ++i) {
-                    ops.markRepaired(mine[i], QDate(2026, 4, 2), 100.0 + desk, u"пайка"_s);
+                    ops.markRepaired(mine[i], QDate(2026, 4, 2), Money::fromKopecks(10000 + 100 * desk),
+                                     u"пайка"_s);
                     log.repaired << mine[i];
                     if (i % 2 == 0) {
                         const QDate issued(2026, 4, 3);

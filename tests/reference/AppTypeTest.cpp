@@ -182,7 +182,7 @@ private slots:
         QCOMPARE(seen->title, u"Ремонт [Радиоприемник] категории [Импорт]"_s);
         QCOMPARE(seen->label, u"Цена ремонта"_s);
         QCOMPARE(seen->initial, u"0"_s);
-        QCOMPARE(book.price(s.radio, s.import), std::optional<double>(350.75));
+        QCOMPARE(book.price(s.radio, s.import), std::optional<Money>(Money::fromKopecks(35075)));
         QCOMPARE(line(grid, u"Радиоприемник"_s)->text(1), u"350,75 руб."_s);
 
         // The price menu does the same; the field starts with the price there is.
@@ -194,13 +194,21 @@ private slots:
 
         seen = answerName(u"0,0"_s);
         clickHeader(grid, 2);
-        QCOMPARE(book.price(s.radio, s.domestic), std::optional<double>(0));
+        QCOMPARE(book.price(s.radio, s.domestic), std::optional<Money>(Money::fromKopecks(0)));
         QCOMPARE(line(grid, u"Радиоприемник"_s)->text(2), u"0 руб."_s);
 
         seen = test::cancelModal();
         clickHeader(grid, 1);
         QVERIFY(seen->appeared);
-        QCOMPARE(book.price(s.radio, s.import), std::optional<double>(350.75));
+        QCOMPARE(book.price(s.radio, s.import), std::optional<Money>(Money::fromKopecks(35075)));
+
+        // A third decimal is refused with a message, and the price stays.
+        const qsizetype shown = scripted().messages.size();
+        seen = answerName(u"12,345"_s);
+        clickHeader(grid, 1);
+        QCOMPARE(scripted().messages.size(), shown + 1);
+        QCOMPARE(scripted().messages.constLast().text, TypesBook::badPriceMessage());
+        QCOMPARE(book.price(s.radio, s.import), std::optional<Money>(Money::fromKopecks(35075)));
     }
 
     void typesAreAddedRenamedAndDeleted_data() { test::addEngineColumn(); }

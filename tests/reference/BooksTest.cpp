@@ -127,7 +127,7 @@ private slots:
         QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM Firms WHERE Category = %1"_s.arg(video)), 0);
         QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM Firms"_s), 1);
         QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM Prices WHERE CategoryId = %1"_s.arg(video)), 0);
-        QCOMPARE(types.price(tv, audio), std::optional<double>(200));
+        QCOMPARE(types.price(tv, audio), std::optional<Money>(Money::fromKopecks(20000)));
 
         firms.deleteFirm(firms.firstFirmStartingWith(u"Руб"_s)->id);
         QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM Firms"_s), 0);
@@ -145,16 +145,16 @@ private slots:
 
         QCOMPARE(book.price(tv, cat), std::nullopt);
         book.setPrice(tv, cat, u"1500,5"_s);
-        QCOMPARE(book.price(tv, cat), std::optional<double>(1500.5));
+        QCOMPARE(book.price(tv, cat), std::optional<Money>(Money::fromKopecks(150050)));
         book.setPrice(tv, cat, u"1200"_s);
-        QCOMPARE(book.price(tv, cat), std::optional<double>(1200));
+        QCOMPARE(book.price(tv, cat), std::optional<Money>(Money::fromKopecks(120000)));
         QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM Prices"_s), 1); // updated, not added
 
         QVERIFY_THROWS_EXCEPTION(Exception, book.setPrice(tv, cat, u"дорого"_s));
-        QCOMPARE(book.price(tv, cat), std::optional<double>(1200));
+        QCOMPARE(book.price(tv, cat), std::optional<Money>(Money::fromKopecks(120000)));
 
         book.setPrice(tv, cat, u"0,0"_s); // zero written another way is a price
-        QCOMPARE(book.price(tv, cat), std::optional<double>(0));
+        QCOMPARE(book.price(tv, cat), std::optional<Money>(Money::fromKopecks(0)));
         book.setPrice(tv, cat, u"0"_s); // the text "0" removes it
         QCOMPARE(book.price(tv, cat), std::nullopt);
         QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM Prices"_s), 0);
@@ -177,8 +177,8 @@ private slots:
 
         const auto prices = book.prices();
         QCOMPARE(prices.size(), 3);
-        QCOMPARE(prices.value({tv, c2}), 80.0);
-        QCOMPARE(prices.value({radio, c2}), 40.0);
+        QCOMPARE(prices.value({tv, c2}), Money::fromKopecks(8000));
+        QCOMPARE(prices.value({radio, c2}), Money::fromKopecks(4000));
         QVERIFY(!prices.contains({radio, c1}));
 
         book.renameType(u"Телевизор"_s, u"Телевизор ЖК"_s);

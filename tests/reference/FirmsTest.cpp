@@ -368,7 +368,7 @@ private slots:
         QVERIFY(!topLine(tree, u"Аудиотехника"_s));
         QVERIFY(!t->scalar(u"SELECT Id FROM Firms WHERE Id = %1"_s.arg(lonely)).isValid());
         QCOMPARE(types.price(tv, s.audio), std::nullopt);
-        QCOMPARE(types.price(tv, s.video), std::optional<double>(500));
+        QCOMPARE(types.price(tv, s.video), std::optional<Money>(Money::fromKopecks(50000)));
         QCOMPARE(window.findChild<QMenu*>(u"moveMenu"_s)->actions().size(), 1);
     }
 

@@ -1,3 +1,4 @@
+#include "data/Money.h"
 #include "reference/StaffBook.h"
 #include "reference/UserAdd.h"
 #include "reference/Users.h"
@@ -201,10 +202,19 @@ private slots:
         QCOMPARE(edit(&editor, u"amountEdit"_s)->text(), QString());
         editor.findChild<QPushButton*>(u"confirmButton"_s)->click();
         QCOMPARE(book.master(second)->cashType, 3);
-        edit(&editor, u"amountEdit"_s)->setText(u"2000"_s);
+        // An amount that is no money is refused with a message, and nothing is written.
+        for (const QString& wrong : {u"2000,555"_s, u"две тысячи"_s, u"-5"_s}) {
+            const qsizetype shown = scripted().messages.size();
+            edit(&editor, u"amountEdit"_s)->setText(wrong);
+            editor.findChild<QPushButton*>(u"confirmButton"_s)->click();
+            QCOMPARE(scripted().messages.size(), shown + 1);
+            QCOMPARE(scripted().messages.constLast().text, UserAdd::badAmountMessage());
+            QCOMPARE(book.master(second)->cashType, 3);
+        }
+        edit(&editor, u"amountEdit"_s)->setText(u"2000.05"_s);
         editor.findChild<QPushButton*>(u"confirmButton"_s)->click();
         QCOMPARE(book.master(second)->cashType, 1);
-        QCOMPARE(book.master(second)->cashValue, 2000.0);
+        QCOMPARE(Money::fromStored(book.master(second)->cashValue).kopecks(), 200005);
     }
 
     void deletingRefusesAMasterWithOrders_data() { test::addEngineColumn(); }

@@ -175,8 +175,9 @@ private slots:
         OrderOperations ops(s.t.db());
         const qint64 id = s.order(1);
         QVERIFY(!ops.issue(id, QDate(2026, 12, 5), QDate(2027, 6, 5))); // not repaired yet
-        QVERIFY(ops.markRepaired(id, QDate(2026, 12, 3), 100.0, u""_s));
-        QVERIFY(!ops.markRepaired(id, QDate(2026, 12, 4), 200.0, u""_s)); // as from a second desk
+        QVERIFY(ops.markRepaired(id, QDate(2026, 12, 3), Money::fromKopecks(10000), u""_s));
+        QVERIFY(!ops.markRepaired(id, QDate(2026, 12, 4), Money::fromKopecks(20000),
+                                  u""_s)); // as from a second desk
         QVERIFY(ops.issue(id, QDate(2026, 12, 5), QDate(2027, 6, 5)));
         QVERIFY(!ops.issue(id, QDate(2026, 12, 6), QDate(2026, 12, 6)));
         QCOMPARE(s.count(u"SELECT COUNT(*) FROM Repaired"_s), 1);
@@ -293,18 +294,28 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("price");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no name") << u""_s << u"5"_s << u"Введите, пожалуйста, название детали!"_s;
+        QTest::addColumn<qint64>("kopecks");
+        const QString wrong = u"Цена введена, к сожалению, неверно!"_s;
+        QTest::newRow("no name") << u""_s << u"5"_s << u"Введите, пожалуйста, название детали!"_s << 0LL;
         QTest::newRow("no price") << u"Резистор"_s << u""_s
-                                  << u"Введите, пожалуйста, цену на использованную деталь!"_s;
-        QTest::newRow("wrong separator")
-            << u"Резистор"_s << u"1.5"_s << u"Цена введена, к сожалению, неверно!"_s;
-        QTest::newRow("blanks are a name") << u"   "_s << u"-2,5"_s << QString();
+                                  << u"Введите, пожалуйста, цену на использованную деталь!"_s << 0LL;
+        QTest::newRow("letters") << u"Резистор"_s << u"abc"_s << wrong << 0LL;
+        QTest::newRow("three decimals") << u"Резистор"_s << u"1,555"_s << wrong << 0LL;
+        QTest::newRow("negative") << u"Резистор"_s << u"-2,5"_s << wrong << 0LL;
+        QTest::newRow("two separators") << u"Резистор"_s << u"1,5.0"_s << wrong << 0LL;
+        QTest::newRow("ten digits") << u"Резистор"_s << u"1000000000"_s << wrong << 0LL;
+        QTest::newRow("comma") << u"Резистор"_s << u"2,5"_s << QString() << 250LL;
+        QTest::newRow("dot") << u"Резистор"_s << u"1.5"_s << QString() << 150LL;
+        QTest::newRow("kopecks") << u"Резистор"_s << u"10,01"_s << QString() << 1001LL;
+        QTest::newRow("largest") << u"Резистор"_s << u"999999999,99"_s << QString() << 99999999999LL;
+        QTest::newRow("blanks are a name") << u"   "_s << u"20"_s << QString() << 2000LL;
     }
     void partEntryValidation()
     {
         QFETCH(QString, name);
         QFETCH(QString, price);
         QFETCH(QString, message);
+        QFETCH(qint64, kopecks);
         Shop s;
         DetailEntryDialog d(u"Добавление детали"_s, u"добавить"_s, s.settings);
         d.nameEdit()->setText(name); // keyClicks types Latin letters only
@@ -312,7 +323,7 @@ private slots:
         QTest::keyClick(d.priceEdit(), Qt::Key_Return);
         if (message.isEmpty()) {
             QCOMPARE(d.result(), int(QDialog::Accepted));
-            QCOMPARE(d.price(), -2.5);
+            QCOMPARE(d.price().kopecks(), kopecks);
         } else {
             QCOMPARE(scripted().messages.size(), 1);
             QCOMPARE(scripted().messages.first().text, message);
@@ -362,6 +373,34 @@ private slots:
         chief.deletePart();
         QCOMPARE(scripted().messages.last().caption, u"Ошибка"_s);
         QCOMPARE(s.count(u"SELECT COUNT(*) FROM Details"_s), 1);
+    }
+
+    void partsListSumsToTheKopeck_data()
+    {
+        QTest::addColumn<QList<double>>("stored");
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("10,1 + 20,2") << QList<double>{10.1, 20.2} << u"30,3 руб."_s
+                                     << u"Тридцать  руб.30 коп. "_s;
+        QTest::newRow("0,1 three times")
+            << QList<double>{0.1, 0.1, 0.1} << u"0,3 руб."_s << u"Ноль  руб.30 коп. "_s;
+        QTest::newRow("kopecks carry")
+            << QList<double>{0.99, 0.01, 1000.05} << u"1001,05 руб."_s << u"Тысяча один  руб.5 коп. "_s;
+    }
+    void partsListSumsToTheKopeck()
+    {
+        QFETCH(QList<double>, stored);
+        QFETCH(QString, total);
+        QFETCH(QString, words);
+        Shop s;
+        const qint64 id = s.order(1);
+        for (double price : stored)
+            s.t->append(u"Details"_s, {id, u"деталь"_s, price});
+        DetailsDialog d(s.t.db(), s.settings, id, 1);
+        QCOMPARE(d.totalLabel()->text(), total);
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(d.totalLabel(), &enter);
+        QCOMPARE(d.totalLabel()->toolTip(), words);
     }
 };
 

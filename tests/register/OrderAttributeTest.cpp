@@ -91,7 +91,7 @@ private slots:
             {24, u"20.01.2026"_s},
             {25, u"1650,5 руб."_s},
             {26, u"15.01.2026"_s},
-            {27, u"5 мес."_s}, // 181 days are 5.95 months
+            {27, u"6 мес."_s}, // 15.01 to 15.07: six calendar months
             {28, u"15.07.2026"_s},
             {29, u"150 руб."_s},
             {30, u"2"_s},
@@ -147,6 +147,62 @@ private slots:
         QCOMPARE(attr.value(row, 14), u"находится в ремонте"_s);
     }
 
+    void sumsAreExactToTheKopeck_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QVariant>("repair");
+        QTest::addColumn<QList<double>>("parts");
+        QTest::addColumn<QString>("repairText");
+        QTest::addColumn<QString>("partsText");
+        QTest::addColumn<QString>("fullText");
+        struct Case
+        {
+            const char* name;
+            QVariant repair;
+            QList<double> parts;
+            const char16_t* repairText;
+            const char16_t* partsText;
+            const char16_t* fullText;
+        };
+        const QList<Case> cases = {
+            {"10,1 + 20,2 and 100,1", 100.1, {10.1, 20.2}, u"100,1 руб.", u"30,3 руб.", u"130,4 руб."},
+            {"0,1 three times", 0.1, {0.1, 0.1, 0.1}, u"0,1 руб.", u"0,3 руб.", u"0,4 руб."},
+            {"kopecks", 1500.25, {0.05}, u"1500,25 руб.", u"0,05 руб.", u"1500,3 руб."},
+            {"largest", 999999999.99, {}, u"999999999,99 руб.", u"0 руб.", u"999999999,99 руб."},
+            {"beyond the largest",
+             999999999.99,
+             {0.01},
+             u"999999999,99 руб.",
+             u"0,01 руб.",
+             u"1000000000 руб."},
+            {"no price", QVariant(), {}, u"0 руб.", u"0 руб.", u"0 руб."},
+        };
+        for (const QString& e : TestDatabase::engines())
+            for (const Case& c : cases)
+                QTest::addRow("%s %s", qPrintable(e), c.name)
+                    << e << c.repair << c.parts << QString::fromUtf16(c.repairText)
+                    << QString::fromUtf16(c.partsText) << QString::fromUtf16(c.fullText);
+    }
+    void sumsAreExactToTheKopeck()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QVariant, repair);
+        QFETCH(QList<double>, parts);
+        QFETCH(QString, repairText);
+        QFETCH(QString, partsText);
+        QFETCH(QString, fullText);
+        Fixture f(engine);
+        Database& db = f.t.db();
+        db.append(u"Repaired"_s, {f.bare, QDate(2026, 1, 20), repair, u"работа"_s});
+        for (double price : parts)
+            db.append(u"Details"_s, {f.bare, u"деталь"_s, price});
+        OrderAttribute attr(db, f.settings);
+        const QSqlRecord row = f.row(f.bare);
+        QCOMPARE(attr.value(row, OrderAttribute::RepairPrice), repairText);
+        QCOMPARE(attr.value(row, OrderAttribute::PartsTotal), partsText);
+        QCOMPARE(attr.value(row, OrderAttribute::FullPrice), fullText);
+    }
+
     void emptyRegisterHasNoIntakeYears()
     {
         TestDatabase t;
@@ -161,12 +217,31 @@ private slots:
         QTest::addColumn<QDate>("from");
         QTest::addColumn<QDate>("to");
         QTest::addColumn<int>("months");
-        QTest::newRow("common year half") << QDate(2026, 1, 15) << QDate(2026, 7, 15) << 5;
-        QTest::newRow("leap year half") << QDate(2024, 1, 15) << QDate(2024, 7, 15) << 5;
-        QTest::newRow("a year") << QDate(2025, 3, 1) << QDate(2026, 3, 1) << 11;
-        QTest::newRow("reversed") << QDate(2026, 7, 15) << QDate(2026, 1, 15) << 5;
+        // Calendar months: the issue date plus N months (clamped to the month's end, as the
+        // guarantee end is) is exactly N.
+        QTest::newRow("common year half") << QDate(2026, 1, 15) << QDate(2026, 7, 15) << 6;
+        QTest::newRow("leap year half") << QDate(2024, 1, 15) << QDate(2024, 7, 15) << 6;
+        QTest::newRow("a year") << QDate(2025, 3, 1) << QDate(2026, 3, 1) << 12;
+        QTest::newRow("six months from 12.02") << QDate(2026, 2, 12) << QDate(2026, 8, 12) << 6;
+        QTest::newRow("a day short of six") << QDate(2026, 2, 12) << QDate(2026, 8, 11) << 5;
+        QTest::newRow("reversed") << QDate(2026, 7, 15) << QDate(2026, 1, 15) << 6;
         QTest::newRow("same day") << QDate(2026, 7, 15) << QDate(2026, 7, 15) << 0;
-        QTest::newRow("31 days") << QDate(2026, 1, 1) << QDate(2026, 2, 1) << 1;
+        QTest::newRow("one month, 31 days") << QDate(2026, 1, 1) << QDate(2026, 2, 1) << 1;
+        QTest::newRow("one month, 28 days") << QDate(2026, 2, 1) << QDate(2026, 3, 1) << 1;
+        QTest::newRow("31.01 to the end of February") << QDate(2026, 1, 31) << QDate(2026, 2, 28) << 1;
+        QTest::newRow("31.01 to 29.02 of a leap year") << QDate(2024, 1, 31) << QDate(2024, 2, 29) << 1;
+        QTest::newRow("31.01 to 27.02") << QDate(2026, 1, 31) << QDate(2026, 2, 27) << 0;
+        QTest::newRow("29.02 plus a year") << QDate(2024, 2, 29) << QDate(2025, 2, 28) << 12;
+        QTest::newRow("31.08 to 30.09") << QDate(2026, 8, 31) << QDate(2026, 9, 30) << 1;
+        QTest::newRow("over a new year") << QDate(2025, 11, 20) << QDate(2026, 2, 19) << 2;
+    }
+    void wholeMonthsOfAddMonthsIsN()
+    {
+        // Every day of a leap and a common year, every guarantee the dialog offers.
+        for (QDate d(2024, 1, 1); d < QDate(2026, 1, 1); d = d.addDays(1))
+            for (int n : {1, 3, 6, 12, 24, 36})
+                if (OrderAttribute::wholeMonths(d, d.addMonths(n)) != n)
+                    QFAIL(qPrintable(u"%1 + %2"_s.arg(d.toString(Qt::ISODate)).arg(n)));
     }
     void wholeMonths()
     {

@@ -37,12 +37,6 @@ Months months(std::initializer_list<std::pair<int, qint64>> set)
     return m;
 }
 
-struct PayLine
-{
-    QString name;
-    double amount;
-};
-
 } // namespace
 
 class ReportFiguresTest : public QObject
@@ -111,23 +105,24 @@ private slots:
     {
         QTest::addColumn<QString>("engine");
         QTest::addColumn<int>("month");
-        QTest::addColumn<QList<double>>("expected"); // in surname order
+        QTest::addColumn<QList<qint64>>("expected"); // kopecks, in surname order
         struct Case
         {
             const char* name;
             int month;
-            QList<double> expected;
+            QList<qint64> expected;
         };
         // Андреев Б.А. rate, Андреев Б.В. 20% workshop, Борисов 5% workshop, Сидоров 10% own, Яковлев none.
         const QList<Case> cases = {
-            // Workshop 1500.5, Сидоров's own 1000.5 (repaired in January, issued in February).
-            {"february", 2, {15000, 300.1, 75.025, 100.05, 0}},
+            // Workshop 1500,5, Сидоров's own 1000,5 (repaired in January, issued in February);
+            // 5% of 1500,5 is 75,025, paid as 75,03.
+            {"february", 2, {1500000, 30010, 7503, 10005, 0}},
             // Workshop 400: the order in the bin and the one without a master; the order back in
             // repair does not count.
-            {"may", 5, {15000, 80, 20, 30, 0}},
-            {"month without orders", 3, {15000, 0, 0, 0, 0}},
-            {"month the work was done but not issued", 1, {15000, 0, 0, 0, 0}},
-            {"no month chosen", 0, {15000, 0, 0, 0, 0}},
+            {"may", 5, {1500000, 8000, 2000, 3000, 0}},
+            {"month without orders", 3, {1500000, 0, 0, 0, 0}},
+            {"month the work was done but not issued", 1, {1500000, 0, 0, 0, 0}},
+            {"no month chosen", 0, {1500000, 0, 0, 0, 0}},
         };
         for (const QString& engine : TestDatabase::engines())
             for (const Case& c : cases)
@@ -137,23 +132,48 @@ private slots:
     {
         QFETCH(QString, engine);
         QFETCH(int, month);
-        QFETCH(QList<double>, expected);
+        QFETCH(QList<qint64>, expected);
         TestDatabase t(engine);
         const WorkshopSample sample(t.db());
         const QList<Pay> pays = Salary(t.db()).forMonth(2023, month);
         QStringList names;
-        QList<double> amounts;
+        QList<qint64> amounts;
         for (const Pay& p : pays) {
             names << p.master.shortName;
-            amounts << p.amount;
+            amounts << p.amount.kopecks();
         }
         QCOMPARE(names, QStringList({u"Андреев Б.А."_s, u"Андреев Б.В."_s, u"Борисов Е.О."_s,
                                      u"Сидоров А.П."_s, u"Яковлев Д.."_s}));
-        QCOMPARE(amounts.size(), expected.size());
-        for (qsizetype i = 0; i < expected.size(); ++i)
-            QVERIFY2(qAbs(amounts.at(i) - expected.at(i)) < 1e-9,
-                     qPrintable(
-                         u"%1: %2 instead of %3"_s.arg(names.at(i)).arg(amounts.at(i)).arg(expected.at(i))));
+        QCOMPARE(amounts, expected);
+    }
+
+    void payPercentagesAreExactToTheKopeck_data()
+    {
+        QTest::addColumn<int>("scheme");
+        QTest::addColumn<double>("cashValue");
+        QTest::addColumn<qint64>("own");
+        QTest::addColumn<qint64>("workshop");
+        QTest::addColumn<qint64>("pay");
+        QTest::newRow("rate with kopecks") << 1 << 12345.67 << 0LL << 0LL << 1234567LL;
+        QTest::newRow("10% of 0,1 + 0,2") << 2 << 10.0 << 30LL << 0LL << 3LL;
+        QTest::newRow("15% of 0,10: 1,5 kopecks up") << 2 << 15.0 << 10LL << 0LL << 2LL;
+        QTest::newRow("33% of 100,01") << 3 << 33.0 << 0LL << 10001LL << 3300LL;
+        QTest::newRow("7% of 999999999,99") << 3 << 7.0 << 0LL << 99999999999LL << 7000000000LL;
+        QTest::newRow("100% of 10000") << 2 << 100.0 << 1000000LL << 5LL << 1000000LL;
+        QTest::newRow("0%") << 3 << 0.0 << 0LL << 5000LL << 0LL;
+        QTest::newRow("unknown scheme") << 7 << 50.0 << 5000LL << 5000LL << 0LL;
+    }
+    void payPercentagesAreExactToTheKopeck()
+    {
+        QFETCH(int, scheme);
+        QFETCH(double, cashValue);
+        QFETCH(qint64, own);
+        QFETCH(qint64, workshop);
+        QFETCH(qint64, pay);
+        StaffMember m;
+        m.cashType = scheme;
+        m.cashValue = cashValue;
+        QCOMPARE(Salary::pay(m, Money::fromKopecks(own), Money::fromKopecks(workshop)).kopecks(), pay);
     }
 
     void statisticsCountEveryBook_data() { test::addEngineColumn(); }

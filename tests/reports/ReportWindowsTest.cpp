@@ -143,6 +143,10 @@ private slots:
 
         choose(window.findChild<QRadioButton*>(u"measure3Radio"_s));
         QCOMPARE(drawn(&window).values, downward({{2, 1500}, {5, 400}, {11, 1234}, {12, 1236}}));
+        // Months without orders show their 0 like any other value.
+        QCOMPARE(window.findChild<ReportChart*>(u"chart"_s)->valueLabels(),
+                 QStringList({u"1236"_s, u"1234"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"400"_s, u"0"_s,
+                              u"0"_s, u"1500"_s, u"0"_s}));
         // After a recompute the chart still names the months on its axis and has a scale.
         const QChart* chart = window.findChild<ReportChart*>(u"chart"_s)->chart();
         QCOMPARE(chart->axes().size(), 2);
@@ -230,14 +234,19 @@ private slots:
         Drawn d = drawn(&window);
         QCOMPARE(d.labels, QStringList({u"Андреев Б.А."_s, u"Андреев Б.В."_s, u"Борисов Е.О."_s,
                                         u"Сидоров А.П."_s, u"Яковлев Д.."_s}));
-        const QList<double> february{15000, 300.1, 75.025, 100.05, 0};
+        const QList<double> february{15000, 300.1, 75.03, 100.05, 0};
         for (int i = 0; i < 5; ++i)
             QVERIFY(qAbs(d.values.at(i) - february.at(i)) < 1e-9);
         for (const QColor& c : d.colors)
             QCOMPARE(c.blue(), 0);
+        // Every bar carries its value in the locale's form, the zero bar too.
+        auto* chart = window.findChild<ReportChart*>(u"chart"_s);
+        QCOMPARE(chart->valueLabels(),
+                 QStringList({u"15000"_s, u"300,1"_s, u"75,03"_s, u"100,05"_s, u"0"_s}));
 
         years->setCurrentIndex(0); // 2022: nothing issued in February
         QCOMPARE(drawn(&window).values, QList<double>({15000, 0, 0, 0, 0}));
+        QCOMPARE(chart->valueLabels(), QStringList({u"15000"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s}));
     }
 
     void chartPicturesAreWrittenWhereTheUserSays_data()

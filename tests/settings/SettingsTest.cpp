@@ -3,6 +3,7 @@
 #include "tests/support/TestMain.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
@@ -104,6 +105,33 @@ private slots:
         QCOMPARE(s.get(keys::NextDate), QDate(2007, 3, 5));
         s.writeString(u"BackUp"_s, u"NextDate"_s, u"вчера"_s);
         QCOMPARE(s.get(keys::NextDate), QDate::currentDate());
+    }
+
+    void datesRoundTripWithAFourDigitYearInEveryLocale_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("localeText"); // the same date as an older file may hold it
+        QTest::newRow("ru_RU") << QLocale(QLocale::Russian, QLocale::Russia) << u"15.12.2026"_s;
+        QTest::newRow("uk_UA") << QLocale(QLocale::Ukrainian, QLocale::Ukraine) << u"15.12.26"_s;
+        QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates) << u"12/15/26"_s;
+        QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany) << u"15.12.26"_s;
+    }
+    void datesRoundTripWithAFourDigitYearInEveryLocale()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, localeText);
+        const auto restore = qScopeGuard([before = QLocale()] { QLocale::setDefault(before); });
+        QLocale::setDefault(locale);
+        QTemporaryDir dir;
+        Settings s(dir.filePath(u"k.ini"_s));
+        for (const QDate& d : {QDate(2026, 12, 15), QDate(2027, 1, 1), QDate(2028, 2, 29)}) {
+            s.set(keys::NextDate, d);
+            QCOMPARE(s.readString(u"BackUp"_s, u"NextDate"_s, {}), d.toString(u"dd.MM.yyyy"_s));
+            QCOMPARE(s.get(keys::NextDate), d);
+        }
+        // The locale's own form, two-digit year included, still reads as this century.
+        s.writeString(u"BackUp"_s, u"NextDate"_s, localeText);
+        QCOMPARE(s.get(keys::NextDate), QDate(2026, 12, 15));
     }
 
     void writesKeepOtherSectionsAndReachTheFileAtOnce()

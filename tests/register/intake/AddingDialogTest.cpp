@@ -161,7 +161,7 @@ void AddingDialogTest::initialState()
     QCOMPARE(w.text(u"workloadLabel"_s), u"нет"_s);
     QCOMPARE(items(w.combo(u"typesList"_s)), (QStringList{u"Магнитола"_s, u"Телевизор"_s}));
     QCOMPARE(w.combo(u"typesList"_s)->currentIndex(), 0);
-    QCOMPARE(items(w.combo(u"firmsList"_s)), (QStringList{u"Akai"_s, u"Sony"_s, u"Горизонт"_s}));
+    QCOMPARE(items(w.combo(u"firmsList"_s)), (QStringList{u"Горизонт"_s, u"Akai"_s, u"Sony"_s}));
     QCOMPARE(w.combo(u"firmsList"_s)->currentIndex(), 0);
     QCOMPARE(w.text(u"priceLabel"_s), u"не задана"_s);
 
@@ -291,6 +291,8 @@ void AddingDialogTest::priceFollowsTypeAndFirm()
     QComboBox* firms = w.combo(u"firmsList"_s);
     QTest::keyClick(types, Qt::Key_Down); // Телевизор
     QCOMPARE(types->currentText(), u"Телевизор"_s);
+    QCOMPARE(w.text(u"priceLabel"_s), u"не задана"_s); // none for Горизонт's category
+    QTest::keyClick(firms, Qt::Key_Down);              // Akai
     QCOMPARE(w.text(u"priceLabel"_s), u"не задана"_s); // Akai has no category
     QTest::keyClick(firms, Qt::Key_Down);              // Sony
     QCOMPARE(w.text(u"priceLabel"_s), u"1500,5 руб."_s);
@@ -340,9 +342,9 @@ void AddingDialogTest::linksRefillLists()
 
     w.toStep(2);
     QComboBox* firms = w.combo(u"firmsList"_s);
-    firms->setCurrentIndex(1); // Sony
+    firms->setCurrentIndex(2); // Sony
     QTest::mouseClick(w.get(u"firmsLink"_s), Qt::LeftButton);
-    QCOMPARE(items(firms), (QStringList{u"Aiwa"_s, u"Akai"_s, u"Sony"_s, u"Горизонт"_s}));
+    QCOMPARE(items(firms), (QStringList{u"Горизонт"_s, u"Aiwa"_s, u"Akai"_s, u"Sony"_s}));
     QCOMPARE(firms->currentText(), u"Sony"_s);
 
     QComboBox* types = w.combo(u"typesList"_s);
@@ -565,7 +567,8 @@ void AddingDialogTest::wholeWizardByKeyboard()
 
     // Step 2: the device.
     QTest::keyClick(w.combo(u"typesList"_s), Qt::Key_Down);
-    QTest::keyClick(w.combo(u"firmsList"_s), Qt::Key_Down);
+    QTest::keyClick(w.combo(u"firmsList"_s), Qt::Key_Down); // Akai
+    QTest::keyClick(w.combo(u"firmsList"_s), Qt::Key_Down); // Sony
     QCOMPARE(w.text(u"priceLabel"_s), u"1500,5 руб."_s);
     QTest::keyClicks(w.edit(u"modelEdit"_s), u"KV-2170"_s);
     QLineEdit* serial = w.edit(u"serialEdit"_s);

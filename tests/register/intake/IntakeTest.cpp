@@ -142,10 +142,11 @@ void IntakeTest::lists()
 
     const QList<NamedItem> firms = intake.firms();
     QCOMPARE(firms.size(), 3);
-    QCOMPARE(firms.at(0).name, u"Akai"_s);
-    QCOMPARE(firms.at(1).name, u"Sony"_s);
-    QCOMPARE(firms.at(1).id, f.sony);
-    QCOMPARE(firms.at(2).name, u"Горизонт"_s);
+    // Russian alphabetical order: Cyrillic before Latin.
+    QCOMPARE(firms.at(0).name, u"Горизонт"_s);
+    QCOMPARE(firms.at(1).name, u"Akai"_s);
+    QCOMPARE(firms.at(2).name, u"Sony"_s);
+    QCOMPARE(firms.at(2).id, f.sony);
     const QList<NamedItem> types = intake.types();
     QCOMPARE(types.size(), 2);
     QCOMPARE(types.at(0).name, u"Магнитола"_s);

@@ -97,6 +97,7 @@ private slots:
     void priceNotANumber_data() { engines(); }
     void priceNotANumber();
     void saveThroughTheDialog();
+    void badPriceInTheDialogIsRefused();
     void saveRights_data();
     void saveRights();
     void linksLeaveListsAlone();
@@ -368,12 +369,20 @@ void PropertiesTest::priceNotANumber()
     c.model = u"Другая"_s;
     c.saveRepair = true;
     c.work = u"прошивка"_s;
-    c.price = u"сто"_s;
-    QVERIFY_THROWS_EXCEPTION(Exception, p.save(c));
-    // What came before the price is written; the price is not.
-    QCOMPARE(o.row(u"MainTable"_s, o.id).value(u"Model"_s).toString(), u"Другая"_s);
-    QCOMPARE(o.row(u"Repaired"_s, o.repaired).value(u"Diagnose"_s).toString(), u"прошивка"_s);
-    QCOMPARE(o.row(u"Repaired"_s, o.repaired).value(u"Price"_s).toDouble(), 1500.5);
+    // Nothing at all is written, not even the fields before the price.
+    for (const QString& typed : {u"сто"_s, u"12,345"_s, u"-5"_s, u"1 500"_s, u"1,2,3"_s, u"1000000000"_s}) {
+        c.price = typed;
+        QVERIFY_THROWS_EXCEPTION(Exception, p.save(c));
+        QCOMPARE(o.row(u"MainTable"_s, o.id).value(u"Model"_s).toString(), u"KV-2170"_s);
+        QCOMPARE(o.row(u"Repaired"_s, o.repaired).value(u"Diagnose"_s).toString(), u"замена микросхемы"_s);
+        QCOMPARE(o.row(u"Repaired"_s, o.repaired).value(u"Price"_s).toDouble(), 1500.5);
+    }
+    // Either separator, up to two decimals, stored to the kopeck.
+    for (const auto& [typed, kopecks] : {std::pair{u"10.1"_s, 1010}, {u"20,25"_s, 2025}, {u"7"_s, 700}}) {
+        c.price = typed;
+        p.save(c);
+        QCOMPARE(Money::fromStored(o.row(u"Repaired"_s, o.repaired).value(u"Price"_s)).kopecks(), kopecks);
+    }
 }
 
 void PropertiesTest::saveThroughTheDialog()
@@ -383,7 +392,7 @@ void PropertiesTest::saveThroughTheDialog()
     d.dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&d.dialog));
     QTest::keyClick(d.combo(u"mastersList"_s), Qt::Key_Up); // Андреев
-    QTest::keyClick(d.combo(u"firmsList"_s), Qt::Key_Down); // Горизонт
+    QTest::keyClick(d.combo(u"firmsList"_s), Qt::Key_Home); // Горизонт, first in Russian order
     QLineEdit* model = d.get<QLineEdit>(u"modelEdit"_s);
     model->selectAll();
     QTest::keyClicks(model, u"KV-29"_s);
@@ -407,6 +416,34 @@ void PropertiesTest::saveThroughTheDialog()
     QCOMPARE(o.row(u"Repaired"_s, o.repaired).value(u"Price"_s).toDouble(), 2000.0);
     QCOMPARE(o.row(u"Repaired"_s, o.repaired).value(u"Diagnose"_s).toString(), u"замена микросхемы"_s);
     QCOMPARE(o.row(u"Sended"_s, o.sended).value(u"SendDate"_s).toDate(), Today.addDays(-2));
+}
+
+void PropertiesTest::badPriceInTheDialogIsRefused()
+{
+    Order o;
+    Dialog d(o, mode(3));
+    d.dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d.dialog));
+    QLineEdit* model = d.get<QLineEdit>(u"modelEdit"_s);
+    model->selectAll();
+    QTest::keyClicks(model, u"KV-29"_s);
+    QLineEdit* price = d.get<QLineEdit>(u"priceEdit"_s);
+    price->selectAll();
+    QTest::keyClicks(price, u"2000,555"_s);
+    QTest::mouseClick(d.get(u"saveButton"_s), Qt::LeftButton);
+
+    QVERIFY(d.dialog.isVisible());
+    QCOMPARE(scripted().messages.size(), 1);
+    QCOMPARE(scripted().messages.constFirst().text, OrderProperties::badPriceMessage());
+    QVERIFY(scripted().messages.constFirst().warning);
+    QCOMPARE(o.row(u"MainTable"_s, o.id).value(u"Model"_s).toString(), u"KV-2170"_s);
+    QCOMPARE(o.row(u"Repaired"_s, o.repaired).value(u"Price"_s).toDouble(), 1500.5);
+
+    price->selectAll();
+    QTest::keyClicks(price, u"2000.55"_s);
+    QTest::mouseClick(d.get(u"saveButton"_s), Qt::LeftButton);
+    QCOMPARE(d.dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(Money::fromStored(o.row(u"Repaired"_s, o.repaired).value(u"Price"_s)).kopecks(), 200055);
 }
 
 void PropertiesTest::saveRights_data()
