@@ -62,6 +62,34 @@ enum : int
     EarlierBackupOrders = 1,
 };
 
+void prepare(const Scene& s)
+{
+    makeRegister(s.database, RegisterOrders);
+    Settings(s.settings).set(keys::BackupDir, s.backups);
+    makeRegister(s.copy, CopyOrders);
+    QDir().mkpath(s.backups);
+    makeRegister(s.todays, EarlierBackupOrders);
+}
+
+// After a kill: a complete register under its name, holding the old data or the new, and
+// the day's backup the earlier one or the new one, never gone or half made.
+void checkAfterKill(const Scene& s, const QString& op, const QString& at)
+{
+    const RegisterFileCheck::Result check = RegisterFileCheck::inspect(s.database);
+    QVERIFY2(check.sound(), qPrintable(at + u": "_s + RegisterFileCheck::describe(check)));
+    const int orders = ordersIn(s.database);
+    if (op == u"restore")
+        QVERIFY2(orders == RegisterOrders || orders == CopyOrders, qPrintable(at));
+    else
+        QVERIFY2(orders == RegisterOrders, qPrintable(at));
+    QVERIFY2(RegisterFileCheck::inspect(s.todays).sound(), qPrintable(at));
+    const int backedUp = ordersIn(s.todays);
+    if (op == u"backup")
+        QVERIFY2(backedUp == EarlierBackupOrders || backedUp == RegisterOrders, qPrintable(at));
+    else
+        QVERIFY2(backedUp == EarlierBackupOrders, qPrintable(at));
+}
+
 } // namespace
 
 class MaintenanceKillTest : public QObject
@@ -87,11 +115,7 @@ private slots:
         for (int killAt = 1;; ++killAt) {
             QVERIFY2(killAt < 100, "the operation never ends");
             Scene s;
-            makeRegister(s.database, RegisterOrders);
-            Settings(s.settings).set(keys::BackupDir, s.backups);
-            makeRegister(s.copy, CopyOrders);
-            QDir().mkpath(s.backups);
-            makeRegister(s.todays, EarlierBackupOrders);
+            prepare(s);
 
             QProcess child;
             child.start(QStringLiteral(MAINTENANCE_CHILD),
@@ -105,21 +129,11 @@ private slots:
             } else {
                 ++kills;
             }
-            const QString at = u"%1, killed at step %2"_s.arg(op).arg(killAt);
-
-            // A complete register under its name, holding the old data or the new.
-            const RegisterFileCheck::Result check = RegisterFileCheck::inspect(s.database);
-            QVERIFY2(check.sound(), qPrintable(at + u": "_s + RegisterFileCheck::describe(check)));
+            checkAfterKill(s, op, u"%1, killed at step %2"_s.arg(op).arg(killAt));
+            if (QTest::currentTestFailed())
+                return;
             const int orders = ordersIn(s.database);
-            if (op == u"restore")
-                QVERIFY2(orders == RegisterOrders || orders == CopyOrders, qPrintable(at));
-            else
-                QCOMPARE(orders, int(RegisterOrders));
-            // The day's backup is the earlier one or the new one, never gone or half made.
-            QVERIFY2(RegisterFileCheck::inspect(s.todays).sound(), qPrintable(at));
             const int backedUp = ordersIn(s.todays);
-            if (op == u"backup")
-                QVERIFY2(backedUp == EarlierBackupOrders || backedUp == RegisterOrders, qPrintable(at));
             if (!killed) {
                 if (op == u"backup")
                     QCOMPARE(backedUp, int(RegisterOrders));
@@ -155,6 +169,33 @@ private slots:
             QVERIFY(RegisterFileCheck::inspect(s.database).sound());
             scripted().clear();
         }
+    }
+
+    // Killed at moments spread over the run, inside SQLite's own writing too.
+    void killAtChosenMoments_data() { killAtEveryStep_data(); }
+    void killAtChosenMoments()
+    {
+        QFETCH(QString, op);
+        int kills = 0;
+        for (int delay = 0; delay <= 200; delay += 8) {
+            Scene s;
+            prepare(s);
+            QProcess child;
+            child.start(QStringLiteral(MAINTENANCE_CHILD), {op, s.database, s.settings, s.copy, u"0"_s});
+            QVERIFY(child.waitForStarted());
+            if (!child.waitForFinished(delay)) {
+                child.kill();
+                QVERIFY(child.waitForFinished(60000));
+            }
+            if (child.exitStatus() == QProcess::CrashExit)
+                ++kills;
+            else
+                QCOMPARE(child.exitCode(), 0);
+            checkAfterKill(s, op, u"%1, killed after %2 ms"_s.arg(op).arg(delay));
+            if (QTest::currentTestFailed())
+                return;
+        }
+        qInfo("%s: %d timed kills, each left a complete register", qPrintable(op), kills);
     }
 };
 

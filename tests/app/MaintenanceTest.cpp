@@ -469,6 +469,8 @@ private slots:
         QVERIFY(ownerOnly(m_settings->path()) || !QFileInfo::exists(m_settings->path()));
         m_settings->set(keys::BackupDir, m_backups);
         QVERIFY(ownerOnly(m_settings->path()));
+        m_settings->set(keys::ServerUser, u"desk"_s); // rewritten whole, as every write does
+        QVERIFY(ownerOnly(m_settings->path()));
 
         ConnectionParams p;
         p.path = path;
