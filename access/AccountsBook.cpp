@@ -88,14 +88,23 @@ bool AccountsBook::remove(qint64 id)
     return removed;
 }
 
-std::optional<AccountRow> AccountsBook::authenticate(const QString& login, const QString& password) const
+std::optional<AccountRow> AccountsBook::authenticate(const QString& login, const QString& password)
 {
     QSqlQuery q = m_db.query(u"SELECT Id, Login, UserType, Pass FROM Passwords WHERE "_s +
                                  m_db.dialect().equalsIgnoringCase(u"Login"_s, u"?"_s) + u" ORDER BY Id"_s,
                              {login});
-    while (q.next())
-        if (PasswordHash::matches(q.value(3).toString(), password))
-            return rowFrom(q);
+    while (q.next()) {
+        const QString stored = q.value(3).toString();
+        if (!PasswordHash::matches(stored, password))
+            continue;
+        const AccountRow row = rowFrom(q);
+        q = QSqlQuery(); // SQLite writes nothing while a read of the table is open
+        if (!PasswordHash::isHashed(stored))
+            // Only the value that matched is replaced: a change made meanwhile stays.
+            m_db.exec(u"UPDATE Passwords SET Pass = ? WHERE Id = %1 AND Pass = ?"_s.arg(row.id),
+                      {PasswordHash::hash(password), stored});
+        return row;
+    }
     return std::nullopt;
 }
 

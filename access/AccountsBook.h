@@ -48,8 +48,9 @@ public:
     bool remove(qint64 id);
 
     // The first account, in the database's order, whose login equals the typed one in any
-    // letter case and whose password matches exactly.
-    std::optional<AccountRow> authenticate(const QString& login, const QString& password) const;
+    // letter case and whose password matches exactly. A password the account still holds as
+    // typed is replaced by its hash form once it has opened the account.
+    std::optional<AccountRow> authenticate(const QString& login, const QString& password);
 
     // The message a refusal shows; an empty text for None.
     static Refusal message(AccountRefusal refusal);

@@ -4,7 +4,7 @@ using namespace Qt::StringLiterals;
 
 namespace korvel {
 
-LoginAttempts::LoginAttempts(const AccountsBook& book) : m_book(book) {}
+LoginAttempts::LoginAttempts(AccountsBook& book) : m_book(book) {}
 
 LoginVerdict LoginAttempts::attempt(const QString& login, const QString& password)
 {

@@ -18,7 +18,7 @@ enum class LoginVerdict
 class LoginAttempts
 {
 public:
-    explicit LoginAttempts(const AccountsBook& book);
+    explicit LoginAttempts(AccountsBook& book);
 
     LoginVerdict attempt(const QString& login, const QString& password);
     // The account of the accepted attempt.
@@ -31,7 +31,7 @@ public:
     static Refusal message(LoginVerdict verdict);
 
 private:
-    const AccountsBook& m_book;
+    AccountsBook& m_book;
     int m_failures = 0;
     std::optional<AccountRow> m_account;
 };

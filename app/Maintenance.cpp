@@ -1,8 +1,10 @@
 #include "app/Maintenance.h"
 
 #include "core/Exception.h"
+#include "core/SafeFile.h"
 #include "data/Database.h"
 #include "data/Interaction.h"
+#include "data/RegisterFileCheck.h"
 #include "data/Schema.h"
 #include "register/operations/OrderOperations.h"
 #include "settings/Settings.h"
@@ -12,6 +14,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QVersionNumber>
 #include <algorithm>
@@ -23,8 +26,6 @@ namespace korvel {
 namespace {
 
 const QString Attention = u"Внимание"_s;
-const QString NotACopy = u"Выбранный файл не является резервной копией базы данных программы.\n"
-                         u"Восстановление не выполнено."_s;
 const QString KeptInPlace = u"Прежняя база данных оставлена на месте."_s;
 
 // The PostgreSQL client programs (pg_dump, pg_restore), found on PATH or, where Debian keeps
@@ -102,28 +103,31 @@ void dumpServer(const ConnectionParams& params, const QString& path)
         throw DatabaseError(clientFailure(u"pg_dump"_s, run));
 }
 
-// The schema version of the register in a pg_dump archive: 0 when the file is no archive,
-// or an archive of something else than this program's database.
-int archivedSchemaVersion(const ConnectionParams& params, const QString& path)
+// What a pg_dump archive holds, checked as far as its table of contents and its schema
+// script show without touching a server: this program's register of a known version, with
+// every table and column of that version and nothing else (no functions, triggers, rules or
+// objects of anyone else), like RegisterFileCheck does for a file.
+RegisterFileCheck::Result inspectArchive(const ConnectionParams& params, const QString& path)
 {
+    using Verdict = RegisterFileCheck::Verdict;
+    RegisterFileCheck::Result result;
     if (!QFileInfo(path).isFile())
-        return 0;
+        return result;
     const ClientRun list = runClient(u"pg_restore"_s, {u"--list"_s, path}, params);
     if (list.exitCode != 0)
-        return 0;
+        return result;
     const QString toc = QString::fromUtf8(list.output);
     for (const QString& table : {u"captions"_s, u"maintable"_s, u"schemainfo"_s}) {
         const QRegularExpression entry(u"\\bTABLE \\S+ %1\\b"_s.arg(table),
                                        QRegularExpression::CaseInsensitiveOption);
         if (!entry.match(toc).hasMatch())
-            return 0;
+            return result;
     }
     // The rows of SchemaInfo as COPY text: "<id>\t<version>" lines.
     const ClientRun data =
         runClient(u"pg_restore"_s, {u"--data-only"_s, u"--table=schemainfo"_s, u"--file=-"_s, path}, params);
     if (data.exitCode != 0)
-        return 0;
-    int version = 0;
+        return result;
     bool inRows = false;
     for (const QString& line : QString::fromUtf8(data.output).split(u'\n')) {
         if (line.startsWith(u"COPY "_s, Qt::CaseInsensitive)) {
@@ -133,9 +137,103 @@ int archivedSchemaVersion(const ConnectionParams& params, const QString& path)
         if (line == u"\\.")
             inRows = false;
         if (inRows)
-            version = qMax(version, line.section(u'\t', 1, 1).toInt());
+            result.version = qMax(result.version, line.section(u'\t', 1, 1).toInt());
     }
-    return version;
+    if (result.version <= 0)
+        return result;
+    if (result.version > Schema::Version) {
+        result.verdict = Verdict::Newer;
+        return result;
+    }
+
+    // Every entry the program's own register yields, as "<kind> <names>" in lower case.
+    QSet<QString> expected;
+    QStringList tables;
+    const PostgresDialect dialect;
+    for (const SchemaObject& o : Schema::objects(dialect, result.version)) {
+        const QString name = o.name.toLower();
+        if (o.type == u"table") {
+            tables << name;
+            for (const QString& e : {u"TABLE %1"_s, u"TABLE DATA %1"_s, u"SEQUENCE %1_id_seq"_s,
+                                     u"SEQUENCE OWNED BY %1_id_seq"_s, u"SEQUENCE SET %1_id_seq"_s,
+                                     u"DEFAULT %1 id"_s, u"CONSTRAINT %1 %1_pkey"_s})
+                expected.insert(e.arg(name));
+        } else if (o.type == u"index") {
+            expected.insert(u"INDEX "_s + name);
+        } else {
+            expected.insert(u"VIEW "_s + name);
+        }
+    }
+    static const QStringList kinds = {
+        u"SEQUENCE OWNED BY"_s, u"SEQUENCE SET"_s, u"TABLE DATA"_s, u"TABLE"_s, u"SEQUENCE"_s,
+        u"DEFAULT"_s,           u"CONSTRAINT"_s,   u"INDEX"_s,      u"VIEW"_s};
+    static const QRegularExpression entryLine(u"^\\d+; \\d+ \\d+ (.*)$"_s);
+    QStringList foreign;
+    QSet<QString> seen;
+    for (const QString& line : toc.split(u'\n')) {
+        const QRegularExpressionMatch m = entryLine.match(line.trimmed());
+        if (!m.hasMatch())
+            continue;
+        const QString rest = m.captured(1);
+        // Privileges are left out of every restore (--no-privileges).
+        if (rest.startsWith(u"ACL "_s))
+            continue;
+        QString kind;
+        for (const QString& k : kinds)
+            if (rest.startsWith(k + u' ')) {
+                kind = k;
+                break;
+            }
+        const QStringList words = rest.mid(kind.size()).split(u' ', Qt::SkipEmptyParts);
+        const int names = (kind == u"DEFAULT" || kind == u"CONSTRAINT") ? 2 : 1;
+        QString entry;
+        if (!kind.isEmpty() && words.size() >= names + 1 && words[0] == u"public")
+            entry = kind + u' ' + words.mid(1, names).join(u' ').toLower();
+        if (entry.isEmpty() || !expected.contains(entry)) {
+            foreign << rest.section(u' ', 0, -2); // without the owner
+            continue;
+        }
+        seen.insert(entry);
+    }
+    QStringList missing;
+    for (const QString& e : std::as_const(expected))
+        if (e.startsWith(u"TABLE "_s) && !e.startsWith(u"TABLE DATA"_s) && !seen.contains(e))
+            missing << e.mid(6);
+    // The columns, from the script that would create the tables.
+    const ClientRun script = runClient(u"pg_restore"_s, {u"--schema-only"_s, u"--file=-"_s, path}, params);
+    if (script.exitCode != 0)
+        return result;
+    static const QRegularExpression createTable(u"CREATE TABLE public\\.(\\w+) \\(\\n(.*?)\\n\\);"_s,
+                                                QRegularExpression::DotMatchesEverythingOption);
+    for (auto it = createTable.globalMatch(QString::fromUtf8(script.output)); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString table = m.captured(1).toLower();
+        if (!tables.contains(table))
+            continue;
+        QStringList present;
+        for (const QString& line : m.captured(2).split(u'\n'))
+            present << line.trimmed().section(u' ', 0, 0).remove(u'"').toLower(); // "position" is quoted
+        QStringList wanted;
+        for (const ColumnDef& c : Schema::columnsAt(Schema::table(table), result.version))
+            wanted << c.name.toLower();
+        for (const QString& c : std::as_const(wanted))
+            if (!present.contains(c))
+                missing << table + u'.' + c;
+        for (const QString& c : std::as_const(present))
+            if (!wanted.contains(c))
+                foreign << u"TABLE "_s + table + u'.' + c;
+    }
+    if (!missing.isEmpty()) {
+        missing.sort();
+        result.verdict = Verdict::Incomplete;
+        result.detail = missing.join(u", "_s);
+    } else if (!foreign.isEmpty()) {
+        result.verdict = Verdict::Foreign;
+        result.detail = foreign.join(u", "_s);
+    } else {
+        result.verdict = Verdict::Sound;
+    }
+    return result;
 }
 
 // A connection of its own to the same database, for work while the main one is closed.
@@ -176,18 +274,17 @@ QString Maintenance::databasePath() const
 
 bool Maintenance::isRegisterDatabase(const QString& path)
 {
-    if (!QFileInfo(path).isFile())
-        return false;
-    try {
-        ConnectionParams p;
-        p.path = path;
-        Database probe(p);
-        probe.open();
-        const int version = Schema::storedVersion(probe);
-        return version > 0 && version <= Schema::Version;
-    } catch (const Exception&) {
-        return false;
-    }
+    return RegisterFileCheck::inspect(path).sound();
+}
+
+QString Maintenance::stagedFilePath(const QString& databasePath)
+{
+    return databasePath + u".new"_s;
+}
+
+QString Maintenance::previousFilePath(const QString& databasePath)
+{
+    return databasePath + u".old"_s;
 }
 
 bool Maintenance::makeBackup(bool confirm, const QDate& today)
@@ -206,19 +303,26 @@ bool Maintenance::makeBackup(bool confirm, const QDate& today)
     try {
         if (!QDir().mkpath(dir))
             throw FileError(u"Не удалось создать каталог %1"_s.arg(QDir::toNativeSeparators(dir)));
-        QFile::remove(scratch);
+        QFile::remove(scratch); // left by a run that was stopped
+        // VACUUM INTO and pg_dump both write into an empty file that exists, keeping its
+        // permissions.
+        safefile::createPrivate(scratch);
         if (!fileBased()) {
             dumpServer(m_db.params(), scratch);
-        } else if (m_db.isOpen()) {
-            m_db.exec(m_db.dialect().vacuumInto(scratch));
         } else {
-            SideConnection side(m_db.params());
-            side.db().exec(side.db().dialect().vacuumInto(scratch));
+            if (m_db.isOpen()) {
+                m_db.exec(m_db.dialect().vacuumInto(scratch));
+            } else {
+                SideConnection side(m_db.params());
+                side.db().exec(side.db().dialect().vacuumInto(scratch));
+            }
         }
-        if (QFileInfo::exists(target) && !QFile::remove(target))
-            throw FileError(u"Не удалось заменить файл %1"_s.arg(QDir::toNativeSeparators(target)));
-        if (!QFile::rename(scratch, target))
-            throw FileError(u"Не удалось записать файл %1"_s.arg(QDir::toNativeSeparators(target)));
+        safefile::checkpoint("backup-written");
+        safefile::sync(scratch);
+        safefile::checkpoint("backup-synced");
+        // The day's earlier copy stays whole until the new one takes its name.
+        safefile::replace(scratch, target);
+        safefile::checkpoint("backup-in-place");
     } catch (const Exception& e) {
         failure = e.message();
     }
@@ -287,47 +391,72 @@ Maintenance::RestoreResult Maintenance::restoreFrom(const QString& copy,
 {
     if (!fileBased())
         return restoreOnServer(copy, beforeSwap);
-    if (!isRegisterDatabase(copy)) {
-        ShowInfo(NotACopy, Attention, true);
+    const QString path = databasePath();
+    const QString staged = stagedFilePath(path);
+    const QString spare = spareFilePath(path);
+
+    // The copy is taken beside the register first and checked there, so what is checked is
+    // what goes in place, and nothing of the register is touched until it has passed.
+    QFile::remove(staged); // left by a run that was stopped
+    try {
+        safefile::copyPrivate(copy, staged);
+    } catch (const FileError& e) {
+        QFile::remove(staged);
+        showRestoreFailure(KeptInPlace + u'\n' + e.message());
+        return RestoreResult::Failed;
+    }
+    safefile::checkpoint("restore-staged");
+    const RegisterFileCheck::Result check = RegisterFileCheck::inspect(staged);
+    if (!check.sound()) {
+        QFile::remove(staged);
+        ShowInfo(RegisterFileCheck::describe(check) + u"\nВосстановление не выполнено."_s, Attention, true);
         return RestoreResult::Refused;
     }
-    const QString path = databasePath();
-    const QString spare = spareFilePath(path);
-    const QString kept = KeptInPlace;
+    try {
+        ConnectionParams p = m_db.params();
+        p.path = staged;
+        Database copyDb(p);
+        copyDb.open();
+        Schema::upgrade(copyDb); // a copy of an older version takes the same steps as a register
+        copyDb.close();
+        safefile::sync(staged);
+    } catch (const Exception& e) {
+        QFile::remove(staged);
+        showRestoreFailure(KeptInPlace + u'\n' + e.message());
+        return RestoreResult::Failed;
+    }
+    safefile::checkpoint("restore-checked");
 
     if (beforeSwap)
         beforeSwap();
     m_db.close();
-    // A spare file left by an interrupted run would block the swap; it holds nothing the
-    // current database lacks.
-    if (QFileInfo::exists(spare) && !QFile::remove(spare)) {
+    safefile::checkpoint("restore-closed");
+    try {
+        // The register keeps a second name until the copy stands in its place.
+        safefile::keepAsSpare(path, spare);
+        safefile::checkpoint("restore-spare-kept");
+        safefile::replace(staged, path);
+        safefile::checkpoint("restore-replaced");
+    } catch (const FileError& e) {
+        QFile::remove(staged);
+        QFile::remove(spare);
         m_db.open();
-        showRestoreFailure(kept);
+        showRestoreFailure(KeptInPlace + u'\n' + e.message());
         return RestoreResult::Failed;
     }
-    if (!QFile::rename(path, spare)) {
-        m_db.open();
-        showRestoreFailure(kept);
-        return RestoreResult::Failed;
-    }
-    auto putBack = [&] {
-        m_db.close();
-        QFile::remove(path);
-        QFile::rename(spare, path);
-        m_db.open();
-        showRestoreFailure(kept);
-        return RestoreResult::Failed;
-    };
-    if (!QFile::copy(copy, path))
-        return putBack();
-    QFile(path).setPermissions(QFile(path).permissions() | QFileDevice::WriteOwner);
     try {
         m_db.open();
-        Schema::upgrade(m_db);
-    } catch (const Exception&) {
-        return putBack();
+        Schema::storedVersion(m_db);
+    } catch (const Exception& e) {
+        m_db.close();
+        safefile::replace(spare, path);
+        m_db.open();
+        showRestoreFailure(KeptInPlace + u'\n' + e.message());
+        return RestoreResult::Failed;
     }
     QFile::remove(spare);
+    safefile::syncFolder(QFileInfo(path).absolutePath());
+    safefile::checkpoint("restore-spare-removed");
     ShowInfo(u"Операция восстановления из резервной копии базы данных завершена успешно"_s, Attention, false);
     return RestoreResult::Restored;
 }
@@ -335,9 +464,9 @@ Maintenance::RestoreResult Maintenance::restoreFrom(const QString& copy,
 Maintenance::RestoreResult Maintenance::restoreOnServer(const QString& copy,
                                                         const std::function<void()>& beforeSwap)
 {
-    const int version = archivedSchemaVersion(m_db.params(), copy);
-    if (version <= 0 || version > Schema::Version) {
-        ShowInfo(NotACopy, Attention, true);
+    const RegisterFileCheck::Result check = inspectArchive(m_db.params(), copy);
+    if (!check.sound()) {
+        ShowInfo(RegisterFileCheck::describe(check) + u"\nВосстановление не выполнено."_s, Attention, true);
         return RestoreResult::Refused;
     }
     if (beforeSwap)
@@ -383,22 +512,33 @@ void Maintenance::compactDatabaseFile(bool report)
     if (fileBased()) {
         const QString path = databasePath();
         const QString spare = spareFilePath(path);
+        const QString previous = previousFilePath(path);
         before = QFileInfo(path).size();
-        {
-            // A spare file left from an earlier run makes this fail; the error is logged.
+        // A spare file left from an earlier run makes VACUUM INTO fail, and is left alone;
+        // the error is logged.
+        const bool spareIsNew = !QFileInfo::exists(spare);
+        if (spareIsNew)
+            safefile::createPrivate(spare);
+        try {
             SideConnection side(m_db.params());
             side.db().exec(side.db().dialect().vacuumInto(spare));
+        } catch (...) {
+            if (spareIsNew)
+                QFile::remove(spare);
+            throw;
         }
-        const QString old = path + u".old"_s;
-        QFile::remove(old);
-        if (!QFile::rename(path, old))
-            throw FileError(u"Не удалось заменить файл базы данных %1"_s.arg(QDir::toNativeSeparators(path)));
-        if (!QFile::rename(spare, path)) {
-            QFile::rename(old, path);
-            throw FileError(
-                u"Не удалось переименовать сжатую копию %1"_s.arg(QDir::toNativeSeparators(spare)));
-        }
-        QFile::remove(old);
+        safefile::checkpoint("compact-written");
+        safefile::restrictToOwner(spare);
+        safefile::sync(spare);
+        safefile::checkpoint("compact-synced");
+        // The register keeps a second name until the compact copy stands in its place.
+        safefile::keepAsSpare(path, previous);
+        safefile::checkpoint("compact-previous-kept");
+        safefile::replace(spare, path);
+        safefile::checkpoint("compact-replaced");
+        QFile::remove(previous);
+        safefile::syncFolder(QFileInfo(path).absolutePath());
+        safefile::checkpoint("compact-previous-removed");
         after = QFileInfo(path).size();
     } else {
         // The server's own upkeep; the file steps (the spare file, the swap) do not apply.

@@ -5,6 +5,10 @@
 //
 // Copies of an open SQLite database are made by SQLite itself (VACUUM INTO), so a copy
 // taken while another desk writes is still consistent; a byte copy of an open file is not.
+// Every file that replaces another (the day's backup, a restored or compacted register) is
+// written beside it, synced and renamed into place in one step, so whenever the program is
+// stopped a complete file stands under the name. A restore takes only a copy that
+// RegisterFileCheck finds sound, and checks the copy it took, not the file it was given.
 // A register on a PostgreSQL server is copied by pg_dump into an archive of the same name
 // and restored by pg_restore in one transaction; compaction runs VACUUM on the server. The
 // file steps (the spare file, the swap) do not apply there; the messages are the same.
@@ -27,7 +31,11 @@ public:
     static QString backupFilePath(const QString& backupDir, const QDate& day);
     // The database path with its extension replaced by ".bak".
     static QString spareFilePath(const QString& databasePath);
-    // Whether the file is a register database this program can open.
+    // Where a restore takes the chosen copy before it replaces the database.
+    static QString stagedFilePath(const QString& databasePath);
+    // The second name compaction gives the database until the compact copy is in place.
+    static QString previousFilePath(const QString& databasePath);
+    // Whether the file is a sound register database this program can open.
     static bool isRegisterDatabase(const QString& path);
 
     // Copies the database into today's backup file. Returns false when refused or failed;

@@ -1,6 +1,7 @@
 #include "app/ProgramFolder.h"
 
 #include "core/Exception.h"
+#include "core/SafeFile.h"
 #include "data/Database.h"
 #include "data/Schema.h"
 #include "settings/Settings.h"
@@ -132,6 +133,9 @@ void ProgramFolder::createDatabase(const QString& path)
     if (!QDir().mkpath(info.absolutePath()))
         throw FileError(u"Не удалось создать папку %1"_s.arg(info.absolutePath()));
     try {
+        // The register is its owner's alone; SQLite's journals take the same permissions.
+        if (!info.exists())
+            safefile::createPrivate(path);
         auto db = Database::openSqlite(path);
         Schema::create(*db);
     } catch (...) {

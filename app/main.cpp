@@ -1,6 +1,8 @@
 #include "app/Application.h"
 #include "app/DatabaseLocation.h"
 #include "app/MainWindow.h"
+#include "app/MissingRegister.h"
+#include "app/PrivateFiles.h"
 #include "app/ProgramFolder.h"
 #include "app/Splash.h"
 #include "app/StartOptions.h"
@@ -10,7 +12,6 @@
 #include "register/SampleRegister.h"
 #include "settings/Settings.h"
 
-#include <QFileInfo>
 #include <cstdio>
 #include <cstring>
 
@@ -51,15 +52,15 @@ int runConsoleCommand(int argc, char** argv)
 }
 
 // The register a first start needs: the delivered empty database, unless the settings
-// name a database of their own.
+// name a database of their own. A missing register is dealt with before anything is written.
 void prepareFolder(const ProgramFolder& folder, bool demo)
 {
     const Settings settings(folder.settingsPath());
-    const bool own = DatabaseLocation::usesServer(settings) ||
-                     QFileInfo(settings.readString(QString::fromUtf16(keys::BasePath.section),
-                                                   QString::fromUtf16(keys::BasePath.key), QString()))
-                         .isFile();
-    const bool created = folder.seed(!own);
+    if (Application* app = Application::instance())
+        PrivateFiles::restrict(folder, settings, app->errorLog());
+    const bool seedDatabase =
+        !DatabaseLocation::usesServer(settings) && MissingRegister::atStart(settings, folder);
+    const bool created = folder.seed(seedDatabase);
     if (demo && created) {
         auto db = Database::openSqlite(folder.defaultDatabasePath());
         SampleRegister::fill(*db, DemoOrders);

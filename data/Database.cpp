@@ -72,7 +72,8 @@ void Database::open()
                           : QSqlDatabase::addDatabase(m_dialect->driver(), m_connectionName);
     if (m_dialect->isFileBased()) {
         db.setDatabaseName(m_params.path);
-        db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=5000"_s);
+        db.setConnectOptions(m_params.readOnly ? u"QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY"_s
+                                               : u"QSQLITE_BUSY_TIMEOUT=5000"_s);
     } else {
         db.setHostName(m_params.host);
         db.setPort(m_params.port);

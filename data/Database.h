@@ -27,8 +27,9 @@ namespace korvel {
 struct ConnectionParams
 {
     QString engine = QStringLiteral("sqlite");
-    QString path; // SQLite file
-    QString host; // PostgreSQL server
+    QString path;          // SQLite file
+    bool readOnly = false; // SQLite: look, never write (nor create a missing file)
+    QString host;          // PostgreSQL server
     int port = 5432;
     QString database;
     QString user;

@@ -108,22 +108,38 @@ QList<TableDef> makeTables()
 }
 
 // Indexes for the lookups every screen makes; names are not part of the data model.
-const QStringList& indexStatements()
+// A receipt number belongs to one order only; two desks must not both take it.
+struct IndexDef
 {
-    static const QStringList list = {
-        u"CREATE INDEX MainTableStatus ON MainTable (Status, Erased, GetDate)"_s,
-        u"CREATE INDEX MainTableClient ON MainTable (ClientId)"_s,
-        u"CREATE INDEX RepairedHardware ON Repaired (HardwareId)"_s,
-        u"CREATE INDEX SendedHardware ON Sended (HardwareId)"_s,
-        u"CREATE INDEX DetailsHardware ON Details (HardwareId)"_s,
-        u"CREATE INDEX DeletedHardware ON Deleted (HardwareId)"_s,
-        u"CREATE INDEX FirmsCategory ON Firms (Category)"_s,
-        u"CREATE INDEX PricesTypeCategory ON Prices (TypeId, CategoryId)"_s,
-        u"CREATE INDEX ClientsName ON Clients (Name)"_s,
-        u"CREATE INDEX PhonesTab ON Phones (TabId)"_s,
+    QString name;
+    QString table;
+    QString sql;
+};
+
+const QList<IndexDef>& indexes()
+{
+    static const QList<IndexDef> list = {
+        {u"MainTableStatus"_s, u"MainTable"_s,
+         u"CREATE INDEX MainTableStatus ON MainTable (Status, Erased, GetDate)"_s},
+        {u"MainTableClient"_s, u"MainTable"_s, u"CREATE INDEX MainTableClient ON MainTable (ClientId)"_s},
+        {u"RepairedHardware"_s, u"Repaired"_s, u"CREATE INDEX RepairedHardware ON Repaired (HardwareId)"_s},
+        {u"SendedHardware"_s, u"Sended"_s, u"CREATE INDEX SendedHardware ON Sended (HardwareId)"_s},
+        {u"DetailsHardware"_s, u"Details"_s, u"CREATE INDEX DetailsHardware ON Details (HardwareId)"_s},
+        {u"DeletedHardware"_s, u"Deleted"_s, u"CREATE INDEX DeletedHardware ON Deleted (HardwareId)"_s},
+        {u"FirmsCategory"_s, u"Firms"_s, u"CREATE INDEX FirmsCategory ON Firms (Category)"_s},
+        {u"PricesTypeCategory"_s, u"Prices"_s,
+         u"CREATE INDEX PricesTypeCategory ON Prices (TypeId, CategoryId)"_s},
+        {u"ClientsName"_s, u"Clients"_s, u"CREATE INDEX ClientsName ON Clients (Name)"_s},
+        {u"PhonesTab"_s, u"Phones"_s, u"CREATE INDEX PhonesTab ON Phones (TabId)"_s},
+        {u"MainTableDocNumUnique"_s, u"MainTable"_s,
+         u"CREATE UNIQUE INDEX MainTableDocNumUnique ON MainTable (DocNum)"_s},
     };
     return list;
 }
+
+const QString ToolBarView =
+    u"CREATE VIEW VisibleToolBar AS SELECT Id, Name, Image, ButtonName, Visible, Position "
+    u"FROM ToolBar WHERE Visible = true ORDER BY Position"_s;
 
 } // namespace
 
@@ -220,22 +236,37 @@ const QList<ToolButtonDef>& Schema::toolButtons()
     return list;
 }
 
+QList<ColumnDef> Schema::columnsAt(const TableDef& table, int version)
+{
+    QList<ColumnDef> columns;
+    for (const ColumnDef& c : table.columns)
+        if (c.since <= version)
+            columns << c;
+    return columns;
+}
+
+QList<SchemaObject> Schema::objects(const Dialect& d, int version)
+{
+    QList<SchemaObject> list;
+    for (const TableDef& t : tables()) {
+        if (t.since > version)
+            continue;
+        QStringList cols;
+        for (const ColumnDef& c : columnsAt(t, version))
+            cols << c.name + u' ' + d.columnType(c.type);
+        list.append({u"table"_s, t.name, t.name, u"CREATE TABLE %1 (%2)"_s.arg(t.name, cols.join(u", "_s))});
+    }
+    for (const IndexDef& i : indexes())
+        list.append({u"index"_s, i.name, i.table, i.sql});
+    list.append({u"view"_s, u"VisibleToolBar"_s, u"VisibleToolBar"_s, ToolBarView});
+    return list;
+}
+
 void Schema::create(Database& db)
 {
-    const Dialect& d = db.dialect();
     db.transaction([&] {
-        for (const TableDef& t : tables()) {
-            QStringList cols;
-            for (const ColumnDef& c : t.columns)
-                cols << c.name + u' ' + d.columnType(c.type);
-            db.exec(u"CREATE TABLE %1 (%2)"_s.arg(t.name, cols.join(u", "_s)));
-        }
-        for (const QString& s : indexStatements())
-            db.exec(s);
-        // A receipt number belongs to one order only; two desks must not both take it.
-        db.exec(u"CREATE UNIQUE INDEX MainTableDocNumUnique ON MainTable (DocNum)"_s);
-        db.exec(u"CREATE VIEW VisibleToolBar AS SELECT Id, Name, Image, ButtonName, Visible, Position "
-                u"FROM ToolBar WHERE Visible = true ORDER BY Position"_s);
+        for (const SchemaObject& o : objects(db.dialect()))
+            db.exec(o.sql);
         for (const CaptionDef& c : captions())
             db.append(u"Captions"_s, {c.fieldName, c.fieldCaption, c.width, c.visible, c.fieldAlign,
                                       c.columnAlign, c.sortSql, c.visibleName, c.position});

@@ -19,12 +19,23 @@ struct ColumnDef
 {
     QString name;
     ColumnType type;
+    int since = 1; // the schema version that brought it
 };
 
 struct TableDef
 {
     QString name;
     QList<ColumnDef> columns; // the key Id first
+    int since = 1;
+};
+
+// A table, index or view of the schema with the statement that creates it.
+struct SchemaObject
+{
+    QString type; // "table", "index" or "view", as SQLite's catalogue names them
+    QString name;
+    QString table; // the table an index belongs to; the object itself otherwise
+    QString sql;
 };
 
 // One row of Captions: how a column of the main query is shown in the grid.
@@ -61,6 +72,11 @@ public:
     static QStringList columnNames(const QString& table);
     static const QList<CaptionDef>& captions();
     static const QList<ToolButtonDef>& toolButtons();
+
+    // Every table, index and view a register of the given schema version holds, tables first.
+    static QList<SchemaObject> objects(const Dialect& dialect, int version = Version);
+    // The columns of a table as they stand at the given schema version.
+    static QList<ColumnDef> columnsAt(const TableDef& table, int version);
 
     // Writes every table, the Captions and ToolBar rows and the view into an empty database.
     static void create(Database& db);

@@ -1,6 +1,7 @@
 #include "settings/Settings.h"
 
 #include "core/Exception.h"
+#include "core/SafeFile.h"
 
 #include <QFile>
 #include <QLocale>
@@ -115,6 +116,16 @@ void Settings::writeRaw(const QString& section, const QString& key, const QStrin
         lines.insert(sectionEnd, entry);
     }
 
+    // The file may hold the server's password: a new one is its owner's alone, and the
+    // replacement written below keeps the permissions of the file it replaces.
+    if (!QFile::exists(m_path)) {
+        try {
+            safefile::createPrivate(m_path);
+        } catch (const FileError&) {
+            if (!QFile::exists(m_path)) // else another copy of the program made it just now
+                throw;
+        }
+    }
     QSaveFile file(m_path);
     bool ok = file.open(QIODevice::WriteOnly);
     if (ok) {

@@ -254,6 +254,29 @@ private slots:
         }
     }
 
+    void aPasswordHeldAsTypedIsHashedAtItsFirstLogin_data() { addEngineColumn(); }
+    void aPasswordHeldAsTypedIsHashedAtItsFirstLogin()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        const qint64 old = t->append(u"Passwords"_s, {u"Old"_s, u"Plain Text"_s, 2});
+        const qint64 other = t->append(u"Passwords"_s, {u"Other"_s, u"другой"_s, 3});
+        AccountsBook book(t.db());
+
+        QVERIFY(!book.authenticate(u"Old"_s, u"plain text"_s));
+        QCOMPARE(storedPass(t.db(), old), u"Plain Text"_s);
+
+        QCOMPARE(book.authenticate(u"OLD"_s, u"Plain Text"_s)->id, old);
+        const QString stored = storedPass(t.db(), old);
+        QVERIFY2(PasswordHash::isHashed(stored), qPrintable(stored));
+        QVERIFY(!stored.contains(u"Plain Text"_s));
+        // The hash opens the account as the typed text did, and only with that password.
+        QCOMPARE(book.authenticate(u"Old"_s, u"Plain Text"_s)->id, old);
+        QVERIFY(!book.authenticate(u"Old"_s, u"plain text"_s));
+        QCOMPARE(storedPass(t.db(), old), stored); // hashed once, not at every login
+        QCOMPARE(storedPass(t.db(), other), u"другой"_s);
+    }
+
     void thirdFailureOfASittingIsAnIntruder_data() { addEngineColumn(); }
     void thirdFailureOfASittingIsAnIntruder()
     {

@@ -1,4 +1,5 @@
 #include "app/Maintenance.h"
+#include "app/ProgramFolder.h"
 #include "core/Exception.h"
 #include "data/Database.h"
 #include "data/Schema.h"
@@ -335,16 +336,156 @@ private slots:
         QVERIFY(m.makeBackup(false, QDate(2026, 2, 1)));
         addOrder(t.db(), 2, false);
         const QString copy = Maintenance::backupFilePath(m_backups, QDate(2026, 2, 1));
-        // The copy vanishes after it was checked, as a dropped network share would.
-        QCOMPARE(m.restoreFrom(copy, [&] { QFile::remove(copy); }), Maintenance::RestoreResult::Failed);
+        // The checked copy vanishes before it is put in place, as on a full or failing disk.
+        QCOMPARE(m.restoreFrom(copy, [&] { QFile::remove(Maintenance::stagedFilePath(t.path())); }),
+                 Maintenance::RestoreResult::Failed);
         QVERIFY(t.db().isOpen());
         QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM MainTable"_s), 2);
         QVERIFY(!QFileInfo::exists(Maintenance::spareFilePath(t.path())));
         QCOMPARE(scripted().messages.size(), 1);
-        QCOMPARE(scripted().messages[0].text, u"Операция восстановления завершилась неудачей\n"
-                                              u"Прежняя база данных оставлена на месте."_s);
+        QVERIFY2(scripted().messages[0].text.startsWith(u"Операция восстановления завершилась неудачей\n"
+                                                        u"Прежняя база данных оставлена на месте.\n"_s),
+                 qPrintable(scripted().messages[0].text));
         QCOMPARE(scripted().messages[0].caption, u"Внимание"_s);
         QVERIFY(scripted().messages[0].warning);
+    }
+
+    // A copy that is damaged, of another program, incomplete or carrying objects of its own
+    // is refused before anything is replaced; a sound one is taken.
+    void restoreChecksTheCopy_data()
+    {
+        QTest::addColumn<QString>("change"); // how the copy differs from a register ("&&" between statements)
+        QTest::addColumn<QString>("refusal"); // the message's first words; empty: restored
+        QTest::newRow("sound") << QString() << QString();
+        QTest::newRow("sound, with the planner's statistics") << u"ANALYZE"_s << QString();
+        QTest::newRow("damaged page") << u"damage"_s << u"Выбранная копия базы данных повреждена"_s;
+        QTest::newRow("only the version table")
+            << u"version only"_s
+            << u"В выбранной копии базы данных недостает таблиц или полей программы: "
+               u"MainTable, Repaired"_s;
+        QTest::newRow("trigger")
+            << u"CREATE TRIGGER Wipe AFTER INSERT ON MainTable BEGIN DELETE FROM Clients; END"_s
+            << u"Выбранная копия базы данных содержит то, чего программа не создает: "
+               u"триггер Wipe."_s;
+        QTest::newRow("view") << u"CREATE VIEW Logins AS SELECT Login, Pass FROM Passwords"_s
+                              << u"Выбранная копия базы данных содержит то, чего программа не создает: "
+                                 u"представление Logins."_s;
+        QTest::newRow("own view changed")
+            << u"DROP VIEW VisibleToolBar && CREATE VIEW VisibleToolBar AS SELECT * FROM ToolBar"_s
+            << u"Выбранная копия базы данных содержит то, чего программа не создает: "
+               u"представление VisibleToolBar."_s;
+        QTest::newRow("table") << u"CREATE TABLE Notes (Id INTEGER, Text TEXT)"_s
+                               << u"Выбранная копия базы данных содержит то, чего программа не создает: "
+                                  u"таблица Notes."_s;
+        QTest::newRow("column added")
+            << u"ALTER TABLE Clients ADD COLUMN Secret TEXT"_s
+            << u"Выбранная копия базы данных содержит то, чего программа не создает: "
+               u"таблица Clients."_s;
+        QTest::newRow("column missing")
+            << u"DROP INDEX ClientsName && ALTER TABLE Clients DROP COLUMN Name"_s
+            << u"В выбранной копии базы данных недостает таблиц или полей программы: Clients.Name, ClientsName."_s;
+        QTest::newRow("newer version")
+            << u"UPDATE SchemaInfo SET Version = Version + 1"_s
+            << u"Выбранная копия базы данных создана более новой версией программы (версия схемы 2)."_s;
+        QTest::newRow("no version")
+            << u"DELETE FROM SchemaInfo"_s
+            << u"Выбранный файл не является резервной копией базы данных программы."_s;
+    }
+    void restoreChecksTheCopy()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, refusal);
+        TestDatabase t;
+        addFullOrder(t.db(), 1, false);
+        addFullOrder(t.db(), 2, false);
+        const QString copy =
+            m_work.filePath(u"copy-%1.kvb"_s.arg(QString::fromLatin1(QTest::currentDataTag())));
+        QFile::remove(copy);
+        if (change == u"version only") {
+            auto db = Database::openSqlite(copy);
+            db->exec(u"CREATE TABLE SchemaInfo (Id INTEGER PRIMARY KEY AUTOINCREMENT, Version INTEGER)"_s);
+            db->exec(u"INSERT INTO SchemaInfo (Version) VALUES (1)"_s);
+        } else {
+            ProgramFolder::createDatabase(copy);
+            auto db = Database::openSqlite(copy);
+            db->transaction([&] {
+                for (int i = 0; i < 400; ++i)
+                    addFullOrder(*db, 100 + i, false);
+            });
+            if (change != u"damage") {
+                for (const QString& statement : change.split(u" && "_s, Qt::SkipEmptyParts))
+                    db->exec(statement);
+            }
+        }
+        if (change == u"damage") {
+            // A page in the middle of the file overwritten, as a failing disk leaves it.
+            QFile f(copy);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            const qint64 page = 4096;
+            QVERIFY(f.size() > 20 * page);
+            QVERIFY(f.seek((f.size() / page / 2) * page));
+            f.write(QByteArray(int(page), '\x5a'));
+        }
+
+        Maintenance m(t.db(), *m_settings);
+        bool released = false;
+        const auto result = m.restoreFrom(copy, [&] { released = true; });
+        QCOMPARE(scripted().messages.size(), 1);
+        const QString text = scripted().messages[0].text;
+        if (refusal.isEmpty()) {
+            QCOMPARE(result, Maintenance::RestoreResult::Restored);
+            QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM MainTable"_s), 400);
+            return;
+        }
+        QCOMPARE(result, Maintenance::RestoreResult::Refused);
+        QVERIFY2(text.startsWith(refusal), qPrintable(text));
+        QVERIFY2(text.endsWith(u"\nВосстановление не выполнено."_s), qPrintable(text));
+        QVERIFY(scripted().messages[0].warning);
+        QCOMPARE(scripted().messages[0].caption, u"Внимание"_s);
+        // Nothing was replaced, and nothing of the copy stays behind.
+        QVERIFY(!released);
+        QVERIFY(t.db().isOpen());
+        QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM MainTable"_s), 2);
+        QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM Details"_s), 4);
+        QVERIFY(!QFileInfo::exists(Maintenance::spareFilePath(t.path())));
+        QVERIFY(!QFileInfo::exists(Maintenance::stagedFilePath(t.path())));
+        // The intake the trigger lay in wait for touches no client.
+        t->append(u"Clients"_s, {u"Иванов"_s, QString(), QString(), QString(), false, false});
+        addOrder(t.db(), 3, false);
+        QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM Clients"_s), 1);
+    }
+
+    // The register, its spare, the backup copies and the settings are their owner's alone.
+    void filesAreTheOwnersAlone()
+    {
+        const auto ownerOnly = [](const QString& path) {
+            return (QFile(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser)) ==
+                   (QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        };
+        const QString path = m_work.filePath(u"private/korvel2.dat"_s);
+        QDir(m_work.filePath(u"private"_s)).removeRecursively();
+        ProgramFolder::createDatabase(path);
+        QVERIFY(ownerOnly(path));
+        QVERIFY(ownerOnly(m_settings->path()) || !QFileInfo::exists(m_settings->path()));
+        m_settings->set(keys::BackupDir, m_backups);
+        QVERIFY(ownerOnly(m_settings->path()));
+        m_settings->set(keys::ServerUser, u"desk"_s); // rewritten whole, as every write does
+        QVERIFY(ownerOnly(m_settings->path()));
+
+        ConnectionParams p;
+        p.path = path;
+        Database db(p);
+        db.open();
+        Maintenance m(db, *m_settings);
+        QVERIFY(m.makeBackup(false, QDate(2026, 2, 1)));
+        const QString copy = Maintenance::backupFilePath(m_backups, QDate(2026, 2, 1));
+        QVERIFY(ownerOnly(copy));
+        QFile(copy).setPermissions(QFile(copy).permissions() | QFileDevice::ReadOther);
+        QCOMPARE(m.restoreFrom(copy), Maintenance::RestoreResult::Restored);
+        QVERIFY(ownerOnly(path));
+        db.close();
+        m.compactDatabaseFile(false);
+        QVERIFY(ownerOnly(path));
     }
 
     void restoreCancelled()
@@ -568,20 +709,37 @@ private slots:
 
     void serverRestoreRefusesWhatIsNoCopyOfTheRegister_data()
     {
+        const QString notACopy = u"Выбранный файл не является резервной копией базы данных программы."_s;
         QTest::addColumn<QString>("kind");
-        QTest::newRow("a copy of a register file") << u"file"_s;
-        QTest::newRow("text") << u"text"_s;
-        QTest::newRow("an archive of another database") << u"other"_s;
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("a copy of a register file") << u"file"_s << notACopy;
+        QTest::newRow("text") << u"text"_s << notACopy;
+        QTest::newRow("an archive of another database") << u"other"_s << notACopy;
+        QTest::newRow("a register with a trigger")
+            << u"trigger"_s
+            << u"Выбранная копия базы данных содержит то, чего программа не создает: FUNCTION public wipe(), "
+               u"TRIGGER public maintable wipe."_s;
+        QTest::newRow("a register without a column")
+            << u"column"_s
+            << u"В выбранной копии базы данных недостает таблиц или полей программы: clients.phonew."_s;
+        QTest::newRow("a register with a column of its own")
+            << u"extra"_s
+            << u"Выбранная копия базы данных содержит то, чего программа не создает: TABLE clients.secret."_s;
+        QTest::newRow("a register of a newer version")
+            << u"newer"_s
+            << u"Выбранная копия базы данных создана более новой версией программы (версия схемы 2)."_s;
     }
     void serverRestoreRefusesWhatIsNoCopyOfTheRegister()
     {
         QFETCH(QString, kind);
+        QFETCH(QString, refusal);
         if (!TestDatabase::engines().contains(u"postgresql"_s))
             QSKIP("KORVEL_TEST_PG names no server");
         TestDatabase t(u"postgresql"_s);
         addOrder(t.db(), 1, false);
         m_settings->set(keys::BackupDir, m_backups);
         const QString bogus = m_work.filePath(u"bogus-%1.kvb"_s.arg(kind));
+        QFile::remove(bogus);
         if (kind == u"file") {
             TestDatabase file;
             Maintenance(file.db(), *m_settings).makeBackup(false, QDate(2026, 1, 1));
@@ -592,8 +750,21 @@ private slots:
             f.write("PGDMP, но не архив\r\n");
         } else {
             TestDatabase other(u"postgresql"_s);
-            other->exec(u"DROP VIEW VisibleToolBar"_s);
-            other->exec(u"DROP TABLE Captions"_s);
+            if (kind == u"other") {
+                other->exec(u"DROP VIEW VisibleToolBar"_s);
+                other->exec(u"DROP TABLE Captions"_s);
+            } else if (kind == u"trigger") {
+                other->exec(u"CREATE FUNCTION wipe() RETURNS trigger LANGUAGE plpgsql AS "
+                            u"$$ BEGIN DELETE FROM Clients; RETURN NEW; END $$"_s);
+                other->exec(
+                    u"CREATE TRIGGER wipe AFTER INSERT ON MainTable FOR EACH ROW EXECUTE FUNCTION wipe()"_s);
+            } else if (kind == u"column") {
+                other->exec(u"ALTER TABLE Clients DROP COLUMN PhoneW"_s);
+            } else if (kind == u"extra") {
+                other->exec(u"ALTER TABLE Clients ADD COLUMN Secret TEXT"_s);
+            } else if (kind == u"newer") {
+                other->exec(u"UPDATE SchemaInfo SET Version = Version + 1"_s);
+            }
             Maintenance(other.db(), *m_settings).makeBackup(false, QDate(2026, 1, 1));
             QVERIFY(QFile::copy(Maintenance::backupFilePath(m_backups, QDate(2026, 1, 1)), bogus));
         }
@@ -605,9 +776,7 @@ private slots:
         QVERIFY(t.db().isOpen());
         QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM MainTable"_s), 1);
         QCOMPARE(scripted().messages.size(), 1);
-        QCOMPARE(scripted().messages[0].text,
-                 u"Выбранный файл не является резервной копией базы данных программы.\n"
-                 u"Восстановление не выполнено."_s);
+        QCOMPARE(scripted().messages[0].text, refusal + u"\nВосстановление не выполнено."_s);
         QVERIFY(scripted().messages[0].warning);
     }
 

@@ -1,6 +1,8 @@
 #include "app/DatabaseLocation.h"
+#include "app/ErrorLog.h"
 #include "app/MainWindow.h"
 #include "app/Maintenance.h"
+#include "app/PrivateFiles.h"
 #include "app/ProgramFolder.h"
 #include "app/Splash.h"
 #include "app/StartOptions.h"
@@ -368,6 +370,36 @@ private slots:
         QCOMPARE(w.database().params().path, resolve(opened));
         QCOMPARE(storedBasePath(p), resolve(stored));
         QVERIFY(scripted().messages.isEmpty());
+    }
+
+    void privateFilesAreTightenedAtStart()
+    {
+        TempProgram p;
+        p.settings().set(keys::ServerUser, u"desk"_s);
+        const QString db = p.folder.defaultDatabasePath();
+        const QString ini = p.folder.settingsPath();
+        const QFileDevice::Permissions everyone = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        for (const QString& path : {db, ini})
+            QVERIFY(QFile(path).setPermissions(everyone));
+        const ErrorLog log(p.folder.errorLogPath());
+
+        QCOMPARE(PrivateFiles::restrict(p.folder, p.settings(), log), (QStringList{ini, db}));
+        for (const QString& path : {db, ini})
+            QCOMPARE(QFile(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile written(log.path());
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(written.readAll());
+        written.close();
+        for (const QString& path : {db, ini})
+            QVERIFY2(text.contains(u"Доступ к файлу %1 закрыт для всех, кроме его владельца."_s.arg(
+                         QDir::toNativeSeparators(path))),
+                     qPrintable(text));
+        // Already private: nothing to do, nothing logged.
+        QVERIFY(PrivateFiles::restrict(p.folder, p.settings(), log).isEmpty());
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(written.readAll()), text);
     }
 
     void missingDatabaseEndsTheProgram()

@@ -1,0 +1,159 @@
+#include "core/SafeFile.h"
+
+#include "core/Exception.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+using namespace Qt::StringLiterals;
+
+namespace korvel::safefile {
+
+namespace {
+
+std::function<void(const char*)>& hook()
+{
+    static std::function<void(const char*)> h;
+    return h;
+}
+
+QString native(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+void syncOpen(QFile& file)
+{
+    if (!file.flush())
+        throw FileError(
+            u"Не удалось записать файл %1: %2"_s.arg(native(file.fileName()), file.errorString()));
+#ifdef Q_OS_WIN
+    const int failed = ::_commit(file.handle());
+#else
+    const int failed = ::fsync(file.handle());
+#endif
+    if (failed != 0)
+        throw FileError(
+            u"Не удалось записать файл %1 на диск: %2"_s.arg(native(file.fileName()), systemError()));
+}
+
+} // namespace
+
+void createPrivate(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, OwnerOnly))
+        throw FileError(u"Не удалось создать файл %1: %2"_s.arg(native(path), file.errorString()));
+}
+
+bool restrictToOwner(const QString& path)
+{
+    constexpr QFileDevice::Permissions Others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                QFileDevice::WriteOther | QFileDevice::ExeOther;
+    QFile file(path);
+    const QFileDevice::Permissions before = file.permissions();
+    if (!(before & Others))
+        return false;
+    if (!file.setPermissions(before & OwnerOnly))
+        throw FileError(u"Не удалось закрыть доступ к файлу %1: %2"_s.arg(native(path), file.errorString()));
+    return true;
+}
+
+void sync(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        throw FileError(u"Не удалось открыть файл %1: %2"_s.arg(native(path), file.errorString()));
+    syncOpen(file);
+}
+
+void syncFolder(const QString& folder)
+{
+#ifndef Q_OS_WIN
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    // Some file systems refuse to sync a folder; the rename has happened all the same.
+    ::fsync(fd);
+    ::close(fd);
+#else
+    Q_UNUSED(folder);
+#endif
+}
+
+void replace(const QString& from, const QString& to)
+{
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(from.toStdU16String()),
+                            std::filesystem::path(to.toStdU16String()), error);
+    if (error)
+        throw FileError(u"Не удалось поставить файл %1 на место %2: %3"_s.arg(
+            native(from), native(to), QString::fromLocal8Bit(error.message())));
+    syncFolder(QFileInfo(to).absolutePath());
+}
+
+void copyPrivate(const QString& from, const QString& to)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        throw FileError(u"Не удалось открыть файл %1: %2"_s.arg(native(from), source.errorString()));
+    QFile target(to);
+    if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly, OwnerOnly))
+        throw FileError(u"Не удалось создать файл %1: %2"_s.arg(native(to), target.errorString()));
+    QByteArray chunk;
+    while (!(chunk = source.read(1 << 20)).isEmpty()) {
+        if (target.write(chunk) != chunk.size())
+            throw FileError(u"Не удалось записать файл %1: %2"_s.arg(native(to), target.errorString()));
+        checkpoint("copy");
+    }
+    if (source.error() != QFileDevice::NoError)
+        throw FileError(u"Не удалось прочитать файл %1: %2"_s.arg(native(from), source.errorString()));
+    syncOpen(target);
+}
+
+void keepAsSpare(const QString& path, const QString& spare)
+{
+    if (QFileInfo::exists(spare) && !QFile::remove(spare))
+        throw FileError(u"Не удалось удалить файл %1"_s.arg(native(spare)));
+    checkpoint("spare-removed");
+#ifndef Q_OS_WIN
+    if (::link(QFile::encodeName(path).constData(), QFile::encodeName(spare).constData()) == 0) {
+        syncFolder(QFileInfo(spare).absolutePath());
+        return;
+    }
+#endif
+    copyPrivate(path, spare);
+    syncFolder(QFileInfo(spare).absolutePath());
+}
+
+void checkpoint(const char* step)
+{
+    if (hook())
+        hook()(step);
+}
+
+void setCheckpointHook(std::function<void(const char*)> h)
+{
+    hook() = std::move(h);
+}
+
+} // namespace korvel::safefile

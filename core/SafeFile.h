@@ -1,0 +1,35 @@
+#pragma once
+
+// File steps for the files that stand for the register (database, spare, backup): a new
+// file is written beside the old one, synced, and put in place by one atomic rename, so a
+// complete file stands under the name at every instant, whenever the program is stopped.
+// Such files hold the register and are readable by their owner only.
+//
+// checkpoint() marks the moments between two steps; a test installs a hook there to stop
+// the program at a chosen one.
+
+#include <QString>
+#include <functional>
+
+namespace korvel::safefile {
+
+// Creates an empty file that only its owner may read and write. Throws FileError.
+void createPrivate(const QString& path);
+// Drops every permission but the owner's read and write. Returns true when it changed any.
+bool restrictToOwner(const QString& path);
+// Writes the file's data to the disk. Throws FileError.
+void sync(const QString& path);
+// Makes the folder's latest renames and new names durable (no-op where unsupported).
+void syncFolder(const QString& folder);
+// Puts from in place of to in one atomic step (replacing it), then syncs the folder.
+void replace(const QString& from, const QString& to);
+// Copies from into a new private file to (which must not exist), synced.
+void copyPrivate(const QString& from, const QString& to);
+// Makes spare a second name of path's current file (a hard link), or a synced copy where
+// links are not possible. A spare left from before is replaced.
+void keepAsSpare(const QString& path, const QString& spare);
+
+void checkpoint(const char* step);
+void setCheckpointHook(std::function<void(const char*)> hook);
+
+} // namespace korvel::safefile

@@ -1,0 +1,56 @@
+// A program for the kill test: runs one maintenance operation on a register and stops
+// itself with SIGKILL at the chosen step, as a power cut or a killed process would.
+//
+//   test_app_maintenance_child backup|restore|compact DATABASE SETTINGS COPY KILL_AT
+//
+// KILL_AT counts the file steps from 1; 0 runs the operation through. The number of steps
+// seen is printed when the operation ends.
+
+#include "app/Maintenance.h"
+#include "core/SafeFile.h"
+#include "data/Database.h"
+#include "settings/Settings.h"
+#include "tests/support/ScriptedInteraction.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <csignal>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+using namespace korvel;
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 6)
+        return 2;
+    const QString op = args[1];
+    const int killAt = args[5].toInt();
+    setInteraction(std::make_unique<test::ScriptedInteraction>());
+    int steps = 0;
+    safefile::setCheckpointHook([&](const char*) {
+        if (++steps == killAt)
+            std::raise(SIGKILL);
+    });
+
+    ConnectionParams p;
+    p.path = args[2];
+    Database db(p);
+    Settings settings(args[3]);
+    Maintenance m(db, settings);
+    bool done = false;
+    if (op == u"backup") {
+        db.open();
+        done = m.makeBackup(false, QDate(2026, 2, 1));
+    } else if (op == u"restore") {
+        db.open();
+        done = m.restoreFrom(args[4]) == Maintenance::RestoreResult::Restored;
+    } else if (op == u"compact") {
+        m.compactDatabaseFile(false);
+        done = true;
+    }
+    std::printf("steps=%d\n", steps);
+    return done ? 0 : 3;
+}
