@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <map>
 
 namespace korvel {
 
@@ -58,6 +59,8 @@ private:
     Parts m_parts;
     QString m_currencySuffix;
     std::function<QDate()> m_today;
+    // By column, the first and last row the latest list wrote.
+    std::map<int, std::pair<int, int>> m_listRows;
 };
 
 } // namespace korvel
