@@ -22,7 +22,17 @@ function(korvel_add_test name)
   target_link_libraries(${name} PRIVATE korvel_testsupport Qt6::Test ${ARG_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;KORVEL_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-    TIMEOUT 300)
+  set(environment QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 KORVEL_SOURCE_DIR=${CMAKE_SOURCE_DIR}
+                  ${KORVEL_SANITIZER_ENV})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 300)
 endfunction()
+
+# A sanitized build stops at the first finding; the leaks of the system libraries under Qt
+# (fontconfig and the like) are suppressed by the list in tests/sanitizers.
+set(KORVEL_SANITIZER_ENV "")
+if(KORVEL_SANITIZE)
+  set(KORVEL_SANITIZER_ENV
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+    "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/sanitizers/lsan.supp:print_suppressions=0")
+endif()

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -113,12 +114,16 @@ void DocumentGenerator::fill(SpreadsheetApplication& sheet, MacroExpander& macro
     const std::optional<CellRange> used = sheet.usedRange();
     if (!used)
         return;
-    // Scanned from A1, so a used range that starts further in is covered too.
+    // Scanned from A1, so a used range that starts further in is covered too. Only the cells
+    // present are visited: a lone cell far out costs one step, not the box up to it.
     const int rows = used->lastRow;
     const int columns = used->lastColumn;
 
-    for (int r = 1; r <= rows; ++r) {
-        for (int c = 1; c <= columns; ++c) {
+    for (std::optional<int> row = sheet.nextUsedRow(1); row && *row <= rows;) {
+        int r = *row;
+        for (std::optional<int> column = sheet.nextUsedColumn(r, 1); column && *column <= columns;
+             column = sheet.nextUsedColumn(r, *column + 1)) {
+            const int c = *column;
             const QString text = sheet.cellText(r, c);
             if (text.isEmpty() || isWholeNumber(text))
                 continue;
@@ -137,7 +142,8 @@ void DocumentGenerator::fill(SpreadsheetApplication& sheet, MacroExpander& macro
                 const int skip = equals < 0 ? 0 : text.mid(equals + 1).toInt(&ok);
                 if (ok) {
                     sheet.setCellText(r, c, QString());
-                    r = std::max(0, r + skip);
+                    // Rows only go down, and no further than the sheet has.
+                    r += std::clamp(skip, 0, CellRange::MaxRow);
                     break;
                 }
             }
@@ -146,6 +152,7 @@ void DocumentGenerator::fill(SpreadsheetApplication& sheet, MacroExpander& macro
                 m_processEvents();
         }
         progress(std::min(100, int(std::lround(r * 100.0 / rows))));
+        row = sheet.nextUsedRow(r + 1);
     }
 }
 

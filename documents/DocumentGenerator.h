@@ -8,7 +8,8 @@
 // Control commands, each the whole text of a cell in any letter case:
 //   [StopString]      the rest of the row is not scanned;
 //   [StopDocument]    scanning ends;
-//   [SkipStrings]=N   the rest of the row and the next N rows are not scanned.
+//   [SkipStrings]=N   the rest of the row and the next N rows are not scanned (N is taken
+//                     within 0..1048576, the rows a sheet has).
 // The command's cell is emptied.
 //
 // The main window supplies the order (its attributes and parts), a progress display and a

@@ -118,8 +118,14 @@ bool MacroExpander::expand(int row, int column, const QString& upperText)
     for (const Macro& m : Macros) {
         if (QString::fromUtf16(m.token).toUpper() != upperText)
             continue;
-        if (m.meaning == PartNames || m.meaning == PartPrices)
+        if (m.meaning == PartNames || m.meaning == PartPrices) {
+            // A part named like a list token is a name: expanding it again would repeat the
+            // list down the whole sheet.
+            const auto written = m_listRows.find(column);
+            if (written != m_listRows.end() && row > written->second.first && row <= written->second.second)
+                return false;
             return writeList(row, column, m.meaning == PartPrices);
+        }
         m_sheet.setCellText(row, column, value(m.meaning));
         return true;
     }
@@ -187,6 +193,8 @@ bool MacroExpander::writeList(int row, int column, bool prices)
             m_sheet.setCellText(row + k, column,
                                 part.price.isNull() ? QString() : Money::fromStored(part.price).text());
     }
+    if (!parts.isEmpty())
+        m_listRows[column] = {row, row + int(parts.size()) - 1};
     return true;
 }
 

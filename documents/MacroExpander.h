@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <map>
 
 namespace korvel {
 
@@ -63,6 +64,8 @@ private:
     QString m_currencySuffix;
     std::function<QDate()> m_today;
     IntakeDate m_intakeDate;
+    // By column, the first and last row the latest list wrote.
+    std::map<int, std::pair<int, int>> m_listRows;
 };
 
 } // namespace korvel

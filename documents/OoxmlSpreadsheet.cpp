@@ -59,6 +59,16 @@ std::optional<CellRange> OoxmlSpreadsheet::usedRange() const
     return workbook().sheet().usedRange();
 }
 
+std::optional<int> OoxmlSpreadsheet::nextUsedRow(int row) const
+{
+    return workbook().sheet().nextRow(row);
+}
+
+std::optional<int> OoxmlSpreadsheet::nextUsedColumn(int row, int column) const
+{
+    return workbook().sheet().nextColumn(row, column);
+}
+
 QString OoxmlSpreadsheet::cellText(int row, int column) const
 {
     return workbook().cellText(row, column);

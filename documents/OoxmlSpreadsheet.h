@@ -22,6 +22,8 @@ public:
     void addWorkbook() override;
     bool hasWorkbook() const override { return m_workbook != nullptr; }
     std::optional<CellRange> usedRange() const override;
+    std::optional<int> nextUsedRow(int row) const override;
+    std::optional<int> nextUsedColumn(int row, int column) const override;
 
     QString cellText(int row, int column) const override;
     void setCellText(int row, int column, const QString& text) override;

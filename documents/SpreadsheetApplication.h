@@ -53,6 +53,10 @@ public:
 
     // The cells in use on the first sheet; none when it holds no cell.
     virtual std::optional<CellRange> usedRange() const = 0;
+    // The first row at or below row that holds cells, and the first cell at or right of
+    // column in a row: a walk over the cells present, however far apart they lie.
+    virtual std::optional<int> nextUsedRow(int row) const = 0;
+    virtual std::optional<int> nextUsedColumn(int row, int column) const = 0;
 
     virtual QString cellText(int row, int column) const = 0;
     virtual void setCellText(int row, int column, const QString& text) = 0;

@@ -62,23 +62,37 @@ const char EmptySheet[] =
     R"(<pageMargins left="0.7" right="0.7" top="0.75" bottom="0.75" header="0.3" footer="0.3"/>)"
     R"(<pageSetup paperSize="9" orientation="portrait"/></worksheet>)";
 
-// Column letters and row digits of a reference such as "AB12"; false when it is not one.
+// A whole number 1..max written in decimal digits alone; 0 for anything else.
+int boundedNumber(const char* text, int max)
+{
+    long long n = 0;
+    const char* p = text;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        n = n * 10 + (*p - '0');
+        if (n > max)
+            return 0;
+    }
+    return *p == 0 && p != text ? int(n) : 0;
+}
+
+// Column letters and row digits of a reference such as "AB12", within the sheet's limits;
+// false when it is not one.
 bool parseReference(const char* text, int& row, int& column)
 {
     column = 0;
     row = 0;
     const char* p = text;
-    while (*p && ((*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z') || *p == '$')) {
-        if (*p != '$')
-            column = column * 26 + ((*p | 0x20) - 'a' + 1);
+    if (*p == '$')
         ++p;
+    for (; (*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z'); ++p) {
+        column = column * 26 + ((*p | 0x20) - 'a' + 1);
+        if (column > CellRange::MaxColumn)
+            return false;
     }
-    while ((*p >= '0' && *p <= '9') || *p == '$') {
-        if (*p != '$')
-            row = row * 10 + (*p - '0');
+    if (*p == '$')
         ++p;
-    }
-    return *p == 0 && row > 0 && column > 0;
+    row = boundedNumber(p, CellRange::MaxRow);
+    return row > 0 && column > 0;
 }
 
 void setAttribute(pugi::xml_node node, const char* name, const QByteArray& value)
@@ -106,6 +120,7 @@ void XlsxSheet::load(const QByteArray& bytes, const QString& partName, const QSt
             u"Книга \"%1\" повреждена: часть %2 не является листом таблицы."_s.arg(fileName, partName));
     m_modified = false;
     m_formulaRemoved = false;
+    m_fileName = fileName;
     index(partName, fileName);
 }
 
@@ -121,11 +136,23 @@ void XlsxSheet::index(const QString& partName, const QString& fileName)
 {
     m_rows.clear();
     m_sheetData = XmlPart::insertOrdered(m_doc.child("worksheet"), "sheetData", WorksheetOrder);
+    const auto outside = [&](const QString& where) {
+        return DocumentError(
+            u"Книга \"%1\" повреждена: %2 в части %3 не лежит в пределах листа (%4 строк, %5 столбцов)."_s
+                .arg(fileName, where, partName, QString::number(CellRange::MaxRow),
+                     QString::number(CellRange::MaxColumn)));
+    };
     int previousRow = 0;
     for (pugi::xml_node row : m_sheetData.children("row")) {
-        int r = row.attribute("r").as_int();
-        if (r <= 0) {
+        int r = 0;
+        if (pugi::xml_attribute position = row.attribute("r")) {
+            r = boundedNumber(position.value(), CellRange::MaxRow);
+            if (r == 0)
+                throw outside(u"номер строки \"%1\""_s.arg(QString::fromUtf8(position.value()).left(40)));
+        } else {
             r = previousRow + 1; // the position is implied by the order
+            if (r > CellRange::MaxRow)
+                throw outside(u"строка %1"_s.arg(r));
             row.append_attribute("r") = r;
         }
         if (r <= previousRow)
@@ -142,9 +169,11 @@ void XlsxSheet::index(const QString& partName, const QString& fileName)
                 if (!parseReference(ref.value(), cr, cc) || cr != r)
                     throw DocumentError(
                         u"Книга \"%1\" повреждена: неверная ссылка на ячейку \"%2\" в части %3."_s.arg(
-                            fileName, QString::fromUtf8(ref.value()), partName));
+                            fileName, QString::fromUtf8(ref.value()).left(40), partName));
             } else {
                 cc = previousColumn + 1;
+                if (cc > CellRange::MaxColumn)
+                    throw outside(u"столбец %1 строки %2"_s.arg(cc).arg(r));
                 c.append_attribute("r") = CellRange::cellName(r, cc).toUtf8().constData();
             }
             if (cc <= previousColumn)
@@ -153,6 +182,18 @@ void XlsxSheet::index(const QString& partName, const QString& fileName)
             previousColumn = cc;
             entry.cells.emplace(cc, c);
         }
+    }
+    // Column descriptions in order and apart, as the column splitter needs them.
+    int previousColumn = 0;
+    for (pugi::xml_node col : m_doc.child("worksheet").child("cols").children("col")) {
+        const int min = boundedNumber(col.attribute("min").value(), CellRange::MaxColumn);
+        const int max = boundedNumber(col.attribute("max").value(), CellRange::MaxColumn);
+        if (min == 0 || max < min || min <= previousColumn)
+            throw DocumentError(
+                u"Книга \"%1\" повреждена: неверное описание столбцов (min=\"%2\", max=\"%3\") в части %4."_s
+                    .arg(fileName, QString::fromUtf8(col.attribute("min").value()).left(40),
+                         QString::fromUtf8(col.attribute("max").value()).left(40), partName));
+        previousColumn = max;
     }
 }
 
@@ -207,6 +248,23 @@ pugi::xml_node XlsxSheet::findCell(int row, int column) const
     return c == r->second.cells.end() ? pugi::xml_node() : c->second;
 }
 
+std::optional<int> XlsxSheet::nextRow(int row) const
+{
+    for (auto r = m_rows.lower_bound(row); r != m_rows.end(); ++r)
+        if (!r->second.cells.empty())
+            return r->first;
+    return std::nullopt;
+}
+
+std::optional<int> XlsxSheet::nextColumn(int row, int column) const
+{
+    const auto r = m_rows.find(row);
+    if (r == m_rows.end())
+        return std::nullopt;
+    const auto c = r->second.cells.lower_bound(column);
+    return c == r->second.cells.end() ? std::nullopt : std::optional<int>(c->first);
+}
+
 XlsxSheet::RowEntry& XlsxSheet::ensureRow(int row)
 {
     auto it = m_rows.lower_bound(row);
@@ -222,6 +280,15 @@ XlsxSheet::RowEntry& XlsxSheet::ensureRow(int row)
 
 pugi::xml_node XlsxSheet::ensureCell(int row, int column)
 {
+    if (row < 1 || row > CellRange::MaxRow || column < 1 || column > CellRange::MaxColumn) {
+        const QString book = m_fileName.isEmpty() ? QString() : u"Книга \"%1\": "_s.arg(m_fileName);
+        throw DocumentError(
+            book +
+            u"запись в строку %1, столбец %2 выходит за пределы листа (%3 строк, %4 столбцов)."_s.arg(row)
+                .arg(column)
+                .arg(CellRange::MaxRow)
+                .arg(CellRange::MaxColumn));
+    }
     RowEntry& entry = ensureRow(row);
     auto it = entry.cells.lower_bound(column);
     if (it != entry.cells.end() && it->first == column)

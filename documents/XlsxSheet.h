@@ -50,7 +50,11 @@ public:
     std::optional<CellRange> usedRange() const;
 
     pugi::xml_node findCell(int row, int column) const;
-    // The cell, added when missing; a new cell takes the style of its row or column.
+    // The first row at or below row that holds cells; the first cell at or right of column.
+    std::optional<int> nextRow(int row) const;
+    std::optional<int> nextColumn(int row, int column) const;
+    // The cell, added when missing; a new cell takes the style of its row or column. Throws
+    // DocumentError for a place beyond the sheet's limits.
     pugi::xml_node ensureCell(int row, int column);
     // Calls visit for every cell present within the range, in row order.
     void forEachCell(const CellRange& range,
@@ -105,6 +109,7 @@ private:
     pugi::xml_document m_doc;
     pugi::xml_node m_sheetData;
     std::map<int, RowEntry> m_rows;
+    QString m_fileName; // for messages
     bool m_modified = false;
     bool m_formulaRemoved = false;
 };

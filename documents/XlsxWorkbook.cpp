@@ -90,6 +90,13 @@ void XlsxWorkbook::open(const QString& path)
     loadParts();
 }
 
+void XlsxWorkbook::open(const QByteArray& bytes, const QString& fileName)
+{
+    m_fileName = fileName;
+    m_package = ZipPackage::fromBytes(bytes, fileName);
+    loadParts();
+}
+
 void XlsxWorkbook::createNew()
 {
     m_fileName.clear();

@@ -23,6 +23,8 @@ public:
     // Reads a workbook or a template (.xlsx, .xltx); a template becomes a normal workbook.
     // Throws DocumentError when the file is not a spreadsheet or is damaged.
     void open(const QString& path);
+    // The same for a file already read; fileName is what messages call it.
+    void open(const QByteArray& bytes, const QString& fileName);
     // A workbook with one empty sheet "Лист1".
     void createNew();
     // Writes the workbook as .xlsx; throws FileError when the file cannot be written.

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <zip.h>
 
 using namespace Qt::StringLiterals;
@@ -18,68 +19,130 @@ QString zipErrorText(zip_error_t* error)
     return QString::fromLocal8Bit(zip_error_strerror(error));
 }
 
-struct ArchiveCloser
+QString megabytes(qint64 bytes)
 {
-    zip_t* archive;
-    ~ArchiveCloser()
+    return QString::number(bytes >> 20);
+}
+
+} // namespace
+
+// The archive as read, open for as long as a package refers to its parts.
+struct ZipPackage::Source
+{
+    QByteArray bytes;
+    QString fileName;
+    zip_t* archive = nullptr;
+    ~Source()
     {
         if (archive)
             zip_discard(archive);
     }
 };
 
-} // namespace
-
 ZipPackage ZipPackage::read(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw DocumentError(u"Не удалось открыть файл \"%1\": %2."_s.arg(path, file.errorString()));
+    if (file.size() > MaxFileSize)
+        throw DocumentError(
+            u"Книга \"%1\" отклонена: файл больше %2 МБ."_s.arg(path, megabytes(MaxFileSize)));
     const QByteArray bytes = file.readAll();
     file.close();
+    return fromBytes(bytes, path);
+}
 
-    const QString damaged = u"Файл \"%1\" не является книгой электронной таблицы или поврежден"_s.arg(path);
+ZipPackage ZipPackage::fromBytes(const QByteArray& bytes, const QString& fileName)
+{
+    const QString damaged =
+        u"Файл \"%1\" не является книгой электронной таблицы или поврежден"_s.arg(fileName);
+    if (bytes.size() > MaxFileSize)
+        throw DocumentError(
+            u"Книга \"%1\" отклонена: файл больше %2 МБ."_s.arg(fileName, megabytes(MaxFileSize)));
 
+    auto source = std::make_shared<Source>();
+    source->bytes = bytes;
+    source->fileName = fileName;
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &error);
-    if (!source) {
+    zip_source_t* buffer =
+        zip_source_buffer_create(source->bytes.constData(), zip_uint64_t(source->bytes.size()), 0, &error);
+    if (!buffer) {
         const QString why = zipErrorText(&error);
         zip_error_fini(&error);
         throw DocumentError(damaged + u" ("_s + why + u")."_s);
     }
-    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
-    if (!archive) {
-        zip_source_free(source);
+    source->archive = zip_open_from_source(buffer, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!source->archive) {
+        zip_source_free(buffer);
         const QString why = zipErrorText(&error);
         zip_error_fini(&error);
         throw DocumentError(damaged + u" ("_s + why + u")."_s);
     }
     zip_error_fini(&error);
-    ArchiveCloser closer{archive};
 
     ZipPackage package;
-    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    package.m_source = source;
+    const zip_int64_t count = zip_get_num_entries(source->archive, 0);
+    if (count > MaxParts)
+        throw DocumentError(u"Книга \"%1\" отклонена: в ней больше %2 частей."_s.arg(fileName).arg(MaxParts));
+    QSet<QString> seen;
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
         zip_stat_init(&st);
-        if (zip_stat_index(archive, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
+        if (zip_stat_index(source->archive, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
             throw DocumentError(damaged + u"."_s);
         const QString name = QString::fromUtf8(st.name);
         if (name.endsWith(u'/'))
             continue; // folder entries carry nothing
-        zip_file_t* entry = zip_fopen_index(archive, zip_uint64_t(i), 0);
-        if (!entry)
-            throw DocumentError(damaged + u" ("_s + QString::fromLocal8Bit(zip_strerror(archive)) + u")."_s);
-        QByteArray data;
-        data.resize(qsizetype(st.size));
-        const zip_int64_t got = zip_fread(entry, data.data(), st.size);
-        zip_fclose(entry);
-        if (got < 0 || zip_uint64_t(got) != st.size)
-            throw DocumentError(damaged + u" (часть "_s + name + u" не читается)."_s);
-        package.m_entries.append({name, data});
+        if (seen.contains(name))
+            throw DocumentError(damaged + u" (часть "_s + name + u" встречается дважды)."_s);
+        seen.insert(name);
+        Entry entry;
+        entry.name = name;
+        entry.inflated = false;
+        entry.index = zip_uint64_t(i);
+        package.m_entries.append(entry);
     }
     return package;
+}
+
+QByteArray ZipPackage::inflate(const Entry& entry) const
+{
+    const QString& fileName = m_source->fileName;
+    const QString damaged = u"Книга \"%1\" повреждена: часть %2 не читается"_s.arg(fileName, entry.name);
+    zip_t* archive = m_source->archive;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(archive, entry.index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+        throw DocumentError(damaged + u"."_s);
+    if (st.size > zip_uint64_t(MaxPartSize))
+        throw DocumentError(u"Книга \"%1\" отклонена: часть %2 в распакованном виде больше %3 МБ."_s.arg(
+            fileName, entry.name, megabytes(MaxPartSize)));
+    const zip_uint64_t packed = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
+    if (st.size > zip_uint64_t(RatioFreeSize) && st.size / MaxRatio > packed)
+        throw DocumentError(u"Книга \"%1\" отклонена: часть %2 сжата слишком сильно (в %3 раз)."_s.arg(
+            fileName, entry.name, QString::number(packed ? st.size / packed : st.size)));
+
+    zip_file_t* file = zip_fopen_index(archive, entry.index, 0);
+    if (!file)
+        throw DocumentError(damaged + u" ("_s + QString::fromLocal8Bit(zip_strerror(archive)) + u")."_s);
+    QByteArray data(qsizetype(st.size), Qt::Uninitialized);
+    zip_uint64_t got = 0;
+    while (got < st.size) {
+        const zip_int64_t n = zip_fread(file, data.data() + got, st.size - got);
+        if (n <= 0)
+            break;
+        got += zip_uint64_t(n);
+    }
+    // One byte more must find the end: a part holding more than its directory says is
+    // refused rather than read without bound, and the end is where the checksum is checked.
+    char extra = 0;
+    const zip_int64_t beyond = got == st.size ? zip_fread(file, &extra, 1) : -1;
+    zip_fclose(file);
+    if (got != st.size || beyond != 0)
+        throw DocumentError(damaged + u"."_s);
+    return data;
 }
 
 void ZipPackage::write(const QString& path) const
@@ -102,8 +165,11 @@ void ZipPackage::write(const QString& path) const
         fail(why);
     }
     for (const Entry& e : m_entries) {
-        // The archive reads the buffers at zip_close, and the entries outlive that call.
-        zip_source_t* source = zip_source_buffer(archive, e.data.constData(), zip_uint64_t(e.data.size()), 0);
+        // The archive reads the buffers at zip_close, and the entries and the source outlive
+        // that call. A part never inflated is copied compressed, as it was read.
+        zip_source_t* source =
+            e.inflated ? zip_source_buffer(archive, e.data.constData(), zip_uint64_t(e.data.size()), 0)
+                       : zip_source_zip(archive, m_source->archive, e.index, 0, 0, -1);
         const QByteArray name = e.name.toUtf8();
         zip_int64_t index = source ? zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8) : -1;
         if (index < 0) {
@@ -113,7 +179,8 @@ void ZipPackage::write(const QString& path) const
             zip_discard(archive);
             fail(why);
         }
-        zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 6);
+        if (e.inflated)
+            zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 6);
     }
     if (zip_close(archive) != 0) {
         const QString why = QString::fromLocal8Bit(zip_strerror(archive));
@@ -136,16 +203,28 @@ int ZipPackage::indexOf(const QString& name) const
 QByteArray ZipPackage::part(const QString& name) const
 {
     const int i = indexOf(name);
-    return i < 0 ? QByteArray() : m_entries[i].data;
+    if (i < 0)
+        return {};
+    Entry& entry = m_entries[i];
+    if (!entry.inflated) {
+        entry.data = inflate(entry);
+        entry.inflated = true;
+    }
+    return entry.data;
 }
 
 void ZipPackage::setPart(const QString& name, const QByteArray& data)
 {
     const int i = indexOf(name);
-    if (i < 0)
-        m_entries.append({name, data});
-    else
+    if (i < 0) {
+        Entry entry;
+        entry.name = name;
+        entry.data = data;
+        m_entries.append(entry);
+    } else {
         m_entries[i].data = data;
+        m_entries[i].inflated = true;
+    }
 }
 
 void ZipPackage::removePart(const QString& name)

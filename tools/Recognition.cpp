@@ -2,6 +2,7 @@
 
 #include "core/Exception.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -177,169 +178,233 @@ QString Recognition::prepare(const QString& formula) const
         text.replace(u'.', m_separator);
     text.replace(u"pi"_s, numberText(Pi));
     text.replace(u':', u'/');
-    for (int bar = text.indexOf(u'|'); bar >= 0; bar = text.indexOf(u'|')) {
-        text.replace(bar, 1, u"abs("_s);
-        const int closing = text.indexOf(u'|', bar + 4);
-        if (closing >= 0)
-            text.replace(closing, 1, u")"_s);
-    }
+    // Bars pair up in order: the first opens "abs(", the next closes it, and so on.
     QString out;
     out.reserve(text.size() + 8);
     bool inNumber = false;
+    bool barOpen = false;
     for (QChar c : text) {
         const bool numeric = c.isDigit() || c == m_separator;
         if (numeric != inNumber)
             out += u'#';
         inNumber = numeric;
-        out += c;
+        if (c == u'|') {
+            out += barOpen ? u")"_s : u"abs("_s;
+            barOpen = !barOpen;
+        } else {
+            out += c;
+        }
     }
     if (inNumber)
         out += u'#';
     return out;
 }
 
+// One piece of a prepared formula: a marked number, a bracket, or any other character.
+struct Recognition::Token
+{
+    enum Kind : char
+    {
+        Number,
+        Open,
+        Close,
+        Char,
+    };
+    Kind kind = Char;
+    QChar ch;
+    bool valid = false; // a number whose marked text reads as one
+    long double value = 0;
+};
+
+Recognition::Token Recognition::number(const QString& text) const
+{
+    Token t;
+    t.kind = Token::Number;
+    t.valid = parseNumber(text, t.value);
+    return t;
+}
+
+Recognition::Token Recognition::number(long double value) const
+{
+    // Written back and read again, as the text rewriting did: 15 significant digits.
+    return number(numberText(value));
+}
+
 RecognitionResult Recognition::evaluate(const QString& prepared) const
 {
-    return evaluateLevel(prepared, true);
-}
-
-RecognitionResult Recognition::evaluateLevel(QString text, bool topLevel) const
-{
-    for (int open = text.indexOf(u'('); open >= 0; open = text.indexOf(u'(')) {
-        int depth = 0;
-        int close = -1;
-        for (int i = open; i < text.size(); ++i) {
-            if (text.at(i) == u'(')
-                ++depth;
-            else if (text.at(i) == u')' && --depth == 0) {
-                close = i;
-                break;
+    // The open bracket levels; each is evaluated once, when it closes.
+    std::vector<std::vector<Token>> levels(1);
+    const auto closeLevel = [&]() {
+        const RecognitionResult inner = evaluateLevel(levels.back(), false);
+        levels.pop_back();
+        if (inner.ok)
+            levels.back().push_back(number(inner.value));
+        return inner.ok;
+    };
+    const int size = int(prepared.size());
+    for (int i = 0; i < size; ++i) {
+        const QChar c = prepared.at(i);
+        if (c == u'#') {
+            const int closing = int(prepared.indexOf(u'#', i + 1));
+            if (closing >= 0) {
+                levels.back().push_back(number(prepared.mid(i + 1, closing - i - 1)));
+                i = closing;
+                continue;
             }
         }
-        if (close < 0) {
-            text += u')';
-            close = text.size() - 1;
+        if (c == u'(') {
+            if (int(levels.size()) > MaxDepth)
+                throw Exception(
+                    u"Формула не вычислена: скобки в ней вложены глубже %1 уровней."_s.arg(MaxDepth));
+            levels.emplace_back();
+            continue;
         }
-        const RecognitionResult inner = evaluateLevel(text.mid(open + 1, close - open - 1), false);
-        if (!inner.ok)
+        if (c == u')' && levels.size() > 1) {
+            if (!closeLevel())
+                return {};
+            continue;
+        }
+        Token t; // a closing bracket without an opening one stays as a character
+        t.ch = c;
+        levels.back().push_back(t);
+    }
+    // Brackets left open close at the end.
+    while (levels.size() > 1)
+        if (!closeLevel())
             return {};
-        text.replace(open, close - open + 1, marked(inner.value));
-    }
-    if (!applyFunctions(text) || !applyPowers(text) || !applyProducts(text))
-        return {};
-    RecognitionResult sum = sumTerms(text);
-    if (!sum.ok && !topLevel)
-        sum.value = 0;
-    return sum;
+    return evaluateLevel(levels.front(), true);
 }
 
-bool Recognition::applyFunctions(QString& text) const
+RecognitionResult Recognition::evaluateLevel(std::vector<Token>& t, bool topLevel) const
 {
-    for (;;) {
-        const Function* chosen = nullptr;
-        int at = -1;
-        for (const Function& f : functions) {
-            at = text.indexOf(QString::fromUtf16(f.name));
-            if (at >= 0) {
-                chosen = &f;
-                break;
-            }
+    // The level as a linked list: replacing a piece by its value unlinks the rest of it.
+    const int n = int(t.size());
+    std::vector<int> prev(size_t(n) + 1);
+    std::vector<int> next(size_t(n) + 1);
+    std::vector<char> removed(size_t(n) + 1, 0);
+    for (int i = 0; i < n; ++i) {
+        prev[size_t(i)] = i - 1;
+        next[size_t(i)] = i + 1;
+    }
+    int head = 0;
+    const auto unlink = [&](int i) {
+        removed[size_t(i)] = 1;
+        const int before = prev[size_t(i)];
+        const int after = next[size_t(i)];
+        if (before >= 0)
+            next[size_t(before)] = after;
+        else
+            head = after;
+        if (after < n)
+            prev[size_t(after)] = before;
+    };
+    const auto isNumber = [&](int i) { return i >= 0 && i < n && t[size_t(i)].kind == Token::Number; };
+    const auto isChar = [&](int i, char16_t c) {
+        return t[size_t(i)].kind == Token::Char && t[size_t(i)].ch == c;
+    };
+
+    // Functions. Names lie within runs of characters; a replacement puts a number between
+    // two runs, so no name ever appears that was not there at the start. Taking each name
+    // by priority at its leftmost place still whole is what searching the text again did.
+    constexpr int functionCount = int(std::size(functions));
+    std::vector<int> occurrences[functionCount];
+    QString run;
+    int runStart = 0;
+    static const std::vector<QString> names = [] {
+        std::vector<QString> list;
+        for (const Function& f : functions)
+            list.push_back(QString::fromUtf16(f.name));
+        return list;
+    }();
+    const auto findNames = [&]() {
+        for (int f = 0; f < functionCount; ++f) {
+            const QString& name = names[size_t(f)];
+            for (qsizetype at = run.indexOf(name); at >= 0; at = run.indexOf(name, at + 1))
+                occurrences[f].push_back(runStart + int(at));
         }
-        if (!chosen)
-            return true;
-        const int nameEnd = at + int(std::char_traits<char16_t>::length(chosen->name));
-        const Operand x = markedAfter(text, nameEnd);
-        long double value = 0;
-        if (!x.ok || !applyFunction(chosen->id, x.value, value))
-            return false;
-        text.replace(at, x.to - at, marked(checked(value)));
+        run.clear();
+    };
+    for (int i = 0; i < n; ++i) {
+        if (t[size_t(i)].kind == Token::Char) {
+            if (run.isEmpty())
+                runStart = i;
+            run += t[size_t(i)].ch;
+        } else if (!run.isEmpty()) {
+            findNames();
+        }
     }
-}
-
-bool Recognition::applyPowers(QString& text) const
-{
-    for (int op = text.indexOf(u'^'); op >= 0; op = text.indexOf(u'^')) {
-        const Operand b = markedBefore(text, op);
-        const Operand e = markedAfter(text, op + 1);
-        long double value = 0;
-        if (!b.ok || !e.ok || !power(b.value, e.value, value))
-            return false;
-        text.replace(b.from, e.to - b.from, marked(value));
+    if (!run.isEmpty())
+        findNames();
+    for (int f = 0; f < functionCount; ++f) {
+        const int length = int(names[size_t(f)].size());
+        for (const int at : occurrences[f]) {
+            if (std::any_of(removed.begin() + at, removed.begin() + at + length, [](char r) { return r; }))
+                continue;
+            const int argument = next[size_t(at + length - 1)];
+            long double value = 0;
+            if (!isNumber(argument) || !t[size_t(argument)].valid ||
+                !applyFunction(functions[f].id, t[size_t(argument)].value, value))
+                return {};
+            t[size_t(argument)] = number(checked(value));
+            for (int k = at; k < at + length; ++k)
+                unlink(k);
+        }
     }
-    return true;
-}
 
-bool Recognition::applyProducts(QString& text) const
-{
-    for (;;) {
-        const int times = text.indexOf(u'*');
-        const int divide = text.indexOf(u'/');
-        if (times < 0 && divide < 0)
-            return true;
-        const int op = times < 0 ? divide : divide < 0 ? times : std::min(times, divide);
-        const Operand a = markedBefore(text, op);
-        const Operand b = markedAfter(text, op + 1);
-        if (!a.ok || !b.ok)
-            return false;
+    // Powers, then products and quotients, each from left to right.
+    for (int i = 0; i < n; ++i) {
+        if (removed[size_t(i)] || !isChar(i, u'^'))
+            continue;
+        const int b = prev[size_t(i)];
+        const int e = next[size_t(i)];
         long double value = 0;
-        if (text.at(op) == u'*') {
-            value = a.value * b.value;
+        if (!isNumber(b) || !isNumber(e) || !t[size_t(b)].valid || !t[size_t(e)].valid ||
+            !power(t[size_t(b)].value, t[size_t(e)].value, value))
+            return {};
+        t[size_t(b)] = number(value);
+        unlink(i);
+        unlink(e);
+    }
+    for (int i = 0; i < n; ++i) {
+        if (removed[size_t(i)] || !(isChar(i, u'*') || isChar(i, u'/')))
+            continue;
+        const int a = prev[size_t(i)];
+        const int b = next[size_t(i)];
+        if (!isNumber(a) || !isNumber(b) || !t[size_t(a)].valid || !t[size_t(b)].valid)
+            return {};
+        long double value = 0;
+        if (isChar(i, u'*')) {
+            value = t[size_t(a)].value * t[size_t(b)].value;
         } else {
-            if (std::fabs(b.value) < Tiny)
-                return false;
-            value = a.value / b.value;
+            if (std::fabs(t[size_t(b)].value) < Tiny)
+                return {};
+            value = t[size_t(a)].value / t[size_t(b)].value;
         }
-        text.replace(a.from, b.to - a.from, marked(checked(value)));
+        t[size_t(a)] = number(checked(value));
+        unlink(i);
+        unlink(b);
     }
-}
 
-RecognitionResult Recognition::sumTerms(const QString& text) const
-{
-    RecognitionResult result;
-    int pos = 0;
-    while (pos < text.size()) {
+    // The terms, each after any number of signs.
+    RecognitionResult sum;
+    for (int i = head; i < n;) {
         bool negative = false;
-        while (pos < text.size() && (text.at(pos) == u'+' || text.at(pos) == u'-')) {
-            if (text.at(pos) == u'-')
+        while (i < n && (isChar(i, u'+') || isChar(i, u'-'))) {
+            if (isChar(i, u'-'))
                 negative = !negative;
-            ++pos;
+            i = next[size_t(i)];
         }
-        const Operand term = markedAfter(text, pos);
-        if (!term.ok)
-            return result;
-        result.value = checked(negative ? result.value - term.value : result.value + term.value);
-        pos = term.to;
+        if (!isNumber(i) || !t[size_t(i)].valid) {
+            if (!topLevel)
+                sum.value = 0;
+            return sum;
+        }
+        const long double term = t[size_t(i)].value;
+        sum.value = checked(negative ? sum.value - term : sum.value + term);
+        i = next[size_t(i)];
     }
-    result.ok = true;
-    return result;
-}
-
-Recognition::Operand Recognition::markedAfter(const QString& text, int pos) const
-{
-    Operand o;
-    if (pos >= text.size() || text.at(pos) != u'#')
-        return o;
-    const int closing = text.indexOf(u'#', pos + 1);
-    if (closing < 0)
-        return o;
-    o.from = pos;
-    o.to = closing + 1;
-    o.ok = parseNumber(text.mid(pos + 1, closing - pos - 1), o.value);
-    return o;
-}
-
-Recognition::Operand Recognition::markedBefore(const QString& text, int pos) const
-{
-    Operand o;
-    if (pos < 2 || text.at(pos - 1) != u'#')
-        return o;
-    const int opening = text.lastIndexOf(u'#', pos - 2);
-    if (opening < 0)
-        return o;
-    o.from = opening;
-    o.to = pos;
-    o.ok = parseNumber(text.mid(opening + 1, pos - opening - 2), o.value);
-    return o;
+    sum.ok = true;
+    return sum;
 }
 
 bool Recognition::parseNumber(const QString& text, long double& value) const
@@ -354,11 +419,6 @@ bool Recognition::parseNumber(const QString& text, long double& value) const
     in.imbue(std::locale::classic());
     in >> value;
     return !in.fail() && in.peek() == std::char_traits<char>::eof();
-}
-
-QString Recognition::marked(long double value) const
-{
-    return u"#"_s + numberText(value) + u"#"_s;
 }
 
 } // namespace korvel

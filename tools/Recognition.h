@@ -1,13 +1,15 @@
 #pragma once
 
-// The calculator's expression evaluator. It works by rewriting the text: every number is
-// put between two "#" marks, then the innermost pieces of the formula are replaced by
+// The calculator's expression evaluator. It works as if by rewriting the text: every number
+// is put between two "#" marks, then the innermost pieces of the formula are replaced by
 // their values, written back as marked numbers, until one value is left. Intermediate
 // values therefore pass through their 15-digit text form, as the calculator has always
-// rounded them.
+// rounded them. The rewriting is done on a list of tokens, each bracket level once, so the
+// work grows linearly with the formula however it is nested or repeated.
 
 #include <QLocale>
 #include <QString>
+#include <vector>
 
 namespace korvel {
 
@@ -27,6 +29,8 @@ public:
     // Blanks out, lower case, both separators made the locale's, pi, ":" and "|" spelled
     // out, and every number marked.
     QString prepare(const QString& formula) const;
+    // Throws Exception when brackets nest deeper than MaxDepth, or on a floating-point error
+    // the guards do not catch (overflow, the decimal logarithm of 0).
     RecognitionResult evaluate(const QString& prepared) const;
     RecognitionResult calculate(const QString& formula) const { return evaluate(prepare(formula)); }
 
@@ -34,25 +38,17 @@ public:
     // 0.00001 and from 1E15 up, the locale's decimal separator.
     QString numberText(long double value) const;
 
+    // Deeper nesting of brackets (bars included) than this is refused with an error.
+    static constexpr int MaxDepth = 100;
+
 private:
-    struct Operand
-    {
-        bool ok = false;
-        long double value = 0;
-        int from = 0; // index of the opening mark
-        int to = 0;   // index just past the closing mark
-    };
+    struct Token;
+    class Level;
 
-    RecognitionResult evaluateLevel(QString text, bool topLevel) const;
-    bool applyFunctions(QString& text) const;
-    bool applyPowers(QString& text) const;
-    bool applyProducts(QString& text) const;
-    RecognitionResult sumTerms(const QString& text) const;
-
-    Operand markedAfter(const QString& text, int pos) const;
-    Operand markedBefore(const QString& text, int pos) const;
+    RecognitionResult evaluateLevel(std::vector<Token>& tokens, bool topLevel) const;
+    Token number(const QString& text) const;
+    Token number(long double value) const;
     bool parseNumber(const QString& text, long double& value) const;
-    QString marked(long double value) const;
 
     QLocale m_locale;
     QChar m_separator;

@@ -52,31 +52,36 @@ struct ModalSeen
 
 // Runs action on the next modal dialog once it is up; gives up after two seconds, so a
 // dialog that never comes cannot leak into the next test. An action that leaves the dialog
-// open must close it itself.
+// open must close it itself. The polling timer belongs to the application, so one still
+// waiting when the tests end is freed with it.
 inline std::shared_ptr<ModalSeen> onNextModal(std::function<void(QWidget*)> action)
 {
     auto seen = std::make_shared<ModalSeen>();
-    auto tries = std::make_shared<int>(0);
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [seen, tries, poll, action] {
+    auto* timer = new QTimer(QCoreApplication::instance());
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, seen, action, tries = 0]() mutable {
+        timer->setInterval(10);
         QWidget* dialog = seen->stop ? nullptr : QApplication::activeModalWidget();
         if (!dialog) {
-            if (!seen->stop && ++*tries < 200)
-                QTimer::singleShot(10, *poll);
-            else
-                *poll = nullptr;
+            if (seen->stop || ++tries >= 200) {
+                timer->stop();
+                timer->deleteLater();
+            }
             return;
         }
-        seen->appeared = true;
-        seen->title = dialog->windowTitle();
+        // The action may outlive this call's captures (a nested loop may delete the timer).
+        const auto act = action;
+        const auto found = seen;
+        timer->stop();
+        timer->deleteLater();
+        found->appeared = true;
+        found->title = dialog->windowTitle();
         if (auto* label = dialog->findChild<QWidget*>(QStringLiteral("nameLabel")))
-            seen->label = label->property("text").toString();
+            found->label = label->property("text").toString();
         if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("nameEdit")))
-            seen->initial = edit->text();
-        action(dialog);
-        *poll = nullptr; // breaks the cycle
-    };
-    QTimer::singleShot(0, *poll);
+            found->initial = edit->text();
+        act(dialog);
+    });
+    timer->start(0);
     return seen;
 }
 

@@ -5,6 +5,7 @@
 #include "tests/support/TestMain.h"
 #include "tools/Recognition.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <cmath>
@@ -30,6 +31,9 @@ private slots:
     void pointLocale();
     void floatingErrorsThrow_data();
     void floatingErrorsThrow();
+    void nestingIsBounded();
+    void longFormulasTakeLinearTime_data();
+    void longFormulasTakeLinearTime();
 
     void windowCalculates();
     void windowRefusesEmpty();
@@ -168,6 +172,59 @@ void CalculatorTest::floatingErrorsThrow()
 {
     QFETCH(QString, formula);
     QVERIFY_THROWS_EXCEPTION(Exception, Recognition().calculate(formula));
+}
+
+void CalculatorTest::nestingIsBounded()
+{
+    const int depth = Recognition::MaxDepth;
+    const RecognitionResult deepest =
+        Recognition().calculate(QString(depth, u'(') + u"1+1"_s + QString(depth, u')') + u"*2"_s);
+    QVERIFY(deepest.ok);
+    QCOMPARE(double(deepest.value), 4.0);
+    // Missing closing brackets are still supplied at the deepest level.
+    QCOMPARE(double(Recognition().calculate(QString(depth, u'(') + u"2^3"_s).value), 8.0);
+    // Bars open a level each, but do not nest.
+    QCOMPARE(double(Recognition().calculate(QString(depth - 1, u'(') + u"|-3|+|-4|"_s).value), 7.0);
+
+    for (const QString& formula :
+         {QString(depth + 1, u'(') + u"1"_s, QString(depth, u'(') + u"|1|"_s, QString(32767, u'(')}) {
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            Recognition().calculate(formula);
+            QFAIL("a formula nested too deep was evaluated");
+        } catch (const Exception& e) {
+            QCOMPARE(e.message(), u"Формула не вычислена: скобки в ней вложены глубже 100 уровней."_s);
+        }
+        QVERIFY(timer.elapsed() < 2000);
+    }
+}
+
+void CalculatorTest::longFormulasTakeLinearTime_data()
+{
+    // Each is four times what the formula box holds, so that work growing with the square of
+    // the length would take minutes.
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<double>("value");
+    QTest::newRow("bars") << QString(4 * 32766, u'|') << 0.0;
+    QTest::newRow("bars around numbers") << u"|-1|"_s.repeated(4 * 8191) << 4.0 * 8191;
+    QTest::newRow("bracket pairs") << u"(1)"_s.repeated(4 * 10922) << 4.0 * 10922;
+    QTest::newRow("functions") << u"sin0+"_s.repeated(4 * 6553) + u"1"_s << 1.0;
+    QTest::newRow("products") << u"1*"_s.repeated(4 * 16383) + u"2"_s << 2.0;
+    QTest::newRow("powers") << u"1^"_s.repeated(4 * 16383) + u"2"_s << 1.0;
+    QTest::newRow("nested and repeated") << u"((((1))))+"_s.repeated(4 * 3276) + u"0"_s << 4.0 * 3276;
+}
+
+void CalculatorTest::longFormulasTakeLinearTime()
+{
+    QFETCH(QString, formula);
+    QFETCH(double, value);
+    QElapsedTimer timer;
+    timer.start();
+    const RecognitionResult result = Recognition().calculate(formula);
+    QVERIFY2(timer.elapsed() < 10000, qPrintable(u"%1 ms"_s.arg(timer.elapsed())));
+    QVERIFY(result.ok);
+    QCOMPARE(double(result.value), value);
 }
 
 void CalculatorTest::windowCalculates()

@@ -182,7 +182,8 @@ void IntakeTest::gapSearch_data()
     QTest::addColumn<int>("found"); // 0: nothing proposed
     QTest::addColumn<QString>("message");
     for (const QString& e : TestDatabase::engines()) {
-        const char* n = qPrintable(e);
+        const QByteArray engine = e.toLocal8Bit();
+        const char* n = engine.constData();
         QTest::addRow("%s: empty register", n) << e << QList<int>{} << 0 << TooFew;
         QTest::addRow("%s: one number", n) << e << QList<int>{5} << 0 << TooFew;
         QTest::addRow("%s: one number among unnumbered", n) << e << QList<int>{-1, 5, -1} << 0 << TooFew;
@@ -222,7 +223,8 @@ void IntakeTest::checkNumber_data()
     const QString fill = u"Что же Вы хотите проверять?: Заполните, пожалуйста, поле \"номер квитанции\"."_s;
     const QString used = u"Проверка номера квитанции: Квитанция с таким номером уже существует!"_s;
     for (const QString& e : TestDatabase::engines()) {
-        const char* n = qPrintable(e);
+        const QByteArray engine = e.toLocal8Bit();
+        const char* n = engine.constData();
         QTest::addRow("%s: empty", n) << e << QString() << false << fill;
         QTest::addRow("%s: letters", n) << e << u"12а"_s << false << fill;
         QTest::addRow("%s: fraction", n) << e << u"1,5"_s << false << fill;
@@ -273,7 +275,8 @@ void IntakeTest::suggestions_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QStringList>("names");
     for (const QString& e : TestDatabase::engines()) {
-        const char* n = qPrintable(e);
+        const QByteArray engine = e.toLocal8Bit();
+        const char* n = engine.constData();
         QTest::addRow("%s: two by prefix", n)
             << e << u"Иван"_s << QStringList{u"Иваненко Петр"_s, u"Иванов Иван"_s};
         QTest::addRow("%s: letter case aside", n) << e << u"иВАНОВ"_s << QStringList{u"Иванов Иван"_s};
@@ -306,7 +309,8 @@ void IntakeTest::streetCompletion_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("completion");
     for (const QString& e : TestDatabase::engines()) {
-        const char* n = qPrintable(e);
+        const QByteArray engine = e.toLocal8Bit();
+        const char* n = engine.constData();
         // Clients live at "ул.Ленина 5", "ул.Ленинградская 3" and "г.Тверь, ул.Садовая".
         QTest::addRow("%s: first street in order, up to the blank", n) << e << u"ул.Лен"_s << u"ина "_s;
         QTest::addRow("%s: a longer start picks the other", n) << e << u"ул.Ленинг"_s << u"радская "_s;
@@ -429,7 +433,8 @@ void IntakeTest::refusals_data()
     QTest::addColumn<QString>("message");
     const QString intake = u"Добавление устройства: "_s;
     for (const QString& e : TestDatabase::engines()) {
-        const char* n = qPrintable(e);
+        const QByteArray engine = e.toLocal8Bit();
+        const char* n = engine.constData();
         QTest::addRow("%s: no model", n) << e << QString() << u"17"_s << int(IntakeOutcome::ModelMissing)
                                          << u"Внимание: Вы не заполнили обязательные поля!"_s;
         QTest::addRow("%s: blank model", n) << e << u"  "_s << u"17"_s << int(IntakeOutcome::ModelMissing)

@@ -210,7 +210,8 @@ void PropertiesTest::warrantyTexts_data()
     QTest::addColumn<QString>("presence");
     QTest::addColumn<QString>("remaining");
     for (const QString& e : TestDatabase::engines()) {
-        const char* n = qPrintable(e);
+        const QByteArray engine = e.toLocal8Bit();
+        const char* n = engine.constData();
         QTest::addRow("%s: ends today", n) << e << 60 << 0 << u"присутствует"_s << u"0 дней"_s;
         QTest::addRow("%s: ended yesterday", n) << e << 60 << -1 << u"присутствует"_s << u"кончилась"_s;
         QTest::addRow("%s: no warranty given", n)
