@@ -106,22 +106,30 @@ QStringList ReportChart::valueLabels() const
     return texts;
 }
 
-// Inside the end of a bar that has room for the text, just after it otherwise.
+// Just after the end of the bar, where the text is black on the chart's white; a bar that
+// reaches the right edge takes its value inside, in white on a dark bar and black on a light one.
 void ReportChart::placeValueLabels()
 {
     const QRectF plot = chart()->plotArea();
     for (qsizetype i = 0; i < m_valueLabels.size() && i < m_bars.size(); ++i) {
         QGraphicsSimpleTextItem* label = m_valueLabels.at(i);
-        const QPointF start = chart()->mapToPosition(QPointF(0, double(i)), m_series);
         const QPointF end = chart()->mapToPosition(QPointF(m_bars.at(i).value, double(i)), m_series);
         const QRectF box = label->boundingRect();
         const qreal margin = 4;
-        qreal x = end.x() - box.width() - margin;
-        if (x < start.x() + margin)
-            x = end.x() + margin;
-        x = qMin(x, plot.right() - box.width());
+        qreal x = end.x() + margin;
+        QColor ink = Qt::black;
+        if (x + box.width() > plot.right()) {
+            x = qMax(plot.left(), end.x() - box.width() - margin);
+            ink = m_bars.at(i).color.lightnessF() < 0.5 ? Qt::white : Qt::black;
+        }
+        label->setBrush(ink);
         label->setPos(x, end.y() - box.height() / 2);
     }
+}
+
+QList<const QGraphicsSimpleTextItem*> ReportChart::valueLabelItems() const
+{
+    return {m_valueLabels.cbegin(), m_valueLabels.cend()};
 }
 
 QWidget* ReportChart::makeActions(QWidget* parent)

@@ -36,6 +36,7 @@ public:
     QList<ChartBar> bars() const { return m_bars; }
     // The value written on each bar, in the order of the bars: zeros too, in the locale's form.
     QStringList valueLabels() const;
+    QList<const QGraphicsSimpleTextItem*> valueLabelItems() const;
 
     // "Действия:" with the links that export and print the chart.
     QWidget* makeActions(QWidget* parent);

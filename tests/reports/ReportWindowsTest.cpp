@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QFile>
+#include <QGraphicsSimpleTextItem>
 #include <QHorizontalStackedBarSeries>
 #include <QImage>
 #include <QImageReader>
@@ -304,6 +305,47 @@ private slots:
             }
             QFile::remove(path);
             scripted().clear();
+        }
+    }
+
+    // Every value reads: whole inside the plot, and on a bar only in a colour that stands out
+    // from it. Short bars, long bars, dark and light colours, in a small and a wide chart.
+    void valueLabelsReadOnEveryBar_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("report window size") << QSize(520, 300);
+        QTest::newRow("wide") << QSize(1000, 420);
+    }
+
+    void valueLabelsReadOnEveryBar()
+    {
+        QFETCH(QSize, size);
+        ReportChart chart;
+        chart.resize(size);
+        chart.setBars({{u"a"_s, 5, QColor(0, 0, 64)},
+                       {u"b"_s, 0.2, QColor(20, 20, 20)},
+                       {u"c"_s, 15000, QColor(0, 0, 90)},
+                       {u"d"_s, 14990, QColor(250, 240, 120)},
+                       {u"e"_s, 7000.5, QColor(120, 0, 0)}});
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        const QRectF plot = chart.chart()->plotArea();
+        const QList<const QGraphicsSimpleTextItem*> labels = chart.valueLabelItems();
+        QCOMPARE(labels.size(), 5);
+        for (qsizetype i = 0; i < labels.size(); ++i) {
+            const ChartBar bar = chart.bars().at(i);
+            const QRectF text = labels.at(i)->sceneBoundingRect();
+            QVERIFY2(text.left() >= plot.left() - 0.5 && text.right() <= plot.right() + 0.5,
+                     qPrintable(labels.at(i)->text()));
+            const qreal barStart = chart.chart()->mapToPosition(QPointF(0, double(i))).x();
+            const qreal barEnd = chart.chart()->mapToPosition(QPointF(bar.value, double(i))).x();
+            const bool onBar = text.left() < barEnd && text.right() > barStart;
+            const QColor ink = labels.at(i)->brush().color();
+            if (onBar)
+                QVERIFY2(qAbs(ink.lightnessF() - bar.color.lightnessF()) >= 0.4,
+                         qPrintable(labels.at(i)->text()));
+            else
+                QCOMPARE(ink, QColor(Qt::black));
         }
     }
 
