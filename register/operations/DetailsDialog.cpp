@@ -94,6 +94,10 @@ DetailsDialog::DetailsDialog(Database& db, const Settings& settings, qint64 orde
     m_grid->setHorizontalHeaderLabels({u"название детали"_s, u"цена"_s});
     m_grid->setColumnWidth(0, 232);
     m_grid->setColumnWidth(1, 88);
+    // The name takes what room there is, so the price column is always in sight.
+    m_grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_grid->setMinimumWidth(232 + 88 + 2 * m_grid->frameWidth());
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -121,7 +125,9 @@ DetailsDialog::DetailsDialog(Database& db, const Settings& settings, qint64 orde
     totals->addRow(new QLabel(u"Итого:"_s, this));
     totals->addRow(u"Количество деталей"_s, m_count);
     totals->addRow(u"Суммарная цена деталей"_s, m_total);
-    auto* side = new QVBoxLayout;
+    auto* sidePanel = new QWidget(this);
+    auto* side = new QVBoxLayout(sidePanel);
+    side->setContentsMargins(0, 0, 0, 0);
     side->addWidget(add);
     side->addWidget(change);
     side->addWidget(remove);
@@ -130,7 +136,11 @@ DetailsDialog::DetailsDialog(Database& db, const Settings& settings, qint64 orde
     side->addWidget(exitButton);
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(gridRow, 1);
-    layout->addLayout(side);
+    layout->addWidget(sidePanel);
+    // A total of any length up to a billion fits without moving the grid's edge.
+    m_total->setMinimumWidth(
+        m_total->fontMetrics().horizontalAdvance(u"999 999 999,99"_s + CurrencySuffix(m_settings)));
+    sidePanel->setFixedWidth(sidePanel->sizeHint().width());
 
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &DetailsDialog::sortBy);
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, &DetailsDialog::changePart);

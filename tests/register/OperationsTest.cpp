@@ -375,6 +375,31 @@ private slots:
         QCOMPARE(s.count(u"SELECT COUNT(*) FROM Details"_s), 1);
     }
 
+    void partsListKeepsThePriceInSightAndStandsStill()
+    {
+        Shop s;
+        const qint64 id = s.order(1);
+        DetailsDialog d(s.t.db(), s.settings, id, 1);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        const QHeaderView* header = d.grid()->horizontalHeader();
+        auto priceInSight = [&] {
+            return header->sectionViewportPosition(1) >= 0 &&
+                   header->sectionViewportPosition(1) + header->sectionSize(1) <=
+                       d.grid()->viewport()->width();
+        };
+        QVERIFY(priceInSight());
+        const QRect grid = d.grid()->geometry();
+        s.t->append(u"Details"_s, {id, u"Кинескоп с очень длинным названием детали"_s, 987654321.99});
+        d.refresh();
+        QCOMPARE(d.totalLabel()->text(), u"987654321,99 руб."_s);
+        QCOMPARE(d.grid()->geometry(), grid);
+        QVERIFY(priceInSight());
+        d.resize(d.width() + 200, d.height());
+        QTRY_VERIFY(d.grid()->width() > grid.width());
+        QVERIFY(priceInSight());
+    }
+
     void partsListSumsToTheKopeck_data()
     {
         QTest::addColumn<QList<double>>("stored");
