@@ -7,6 +7,7 @@
 #include "app/DatabaseLocation.h"
 #include "app/ImageList.h"
 #include "app/InstanceGuard.h"
+#include "app/MainTableController.h"
 #include "app/Maintenance.h"
 #include "app/Splash.h"
 #include "app/StatusPanel.h"
@@ -16,6 +17,7 @@
 #include "data/Interaction.h"
 #include "data/Schema.h"
 #include "data/WindowRoutines.h"
+#include "register/gui/FilterPanel.h"
 #include "settings/Settings.h"
 #include "settings/editors/ToolBarLayout.h"
 
@@ -159,7 +161,7 @@ MainWindow::MainWindow(ProgramFolder folder, Splash* splash, QWidget* parent)
     setObjectName(u"mainWindow"_s);
     setWindowTitle(str(Caption));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+                   Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowIcon(QIcon(TrayIcon::picture()));
 
     m_guard = std::make_unique<InstanceGuard>(m_folder.lockFilePath());
@@ -180,10 +182,52 @@ MainWindow::MainWindow(ProgramFolder folder, Splash* splash, QWidget* parent)
     });
     connect(m_tray, &QSystemTrayIcon::messageClicked, this, &MainWindow::restoreFromTray);
 
-    // The client area is fixed at 756 x 461 below the menu bar.
-    setFixedSize(756, 461 + menuBar()->sizeHint().height());
+    // The window opens with a client area of 756 x 461 below the menu bar and may only grow.
+    setMinimumSize(openingSize());
+    resize(openingSize());
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+}
+
+QSize MainWindow::openingSize() const
+{
+    return {756, 461 + menuBar()->sizeHint().height()};
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (m_table)
+        m_table->filterPanel()->grow(height() - minimumHeight());
+}
+
+void MainWindow::restorePlacement()
+{
+    const QRect kept(m_settings->get(keys::WindowLeft), m_settings->get(keys::WindowTop),
+                     m_settings->get(keys::WindowWidth), m_settings->get(keys::WindowHeight));
+    // A place on a screen that is no longer there would put the window out of reach.
+    const QScreen* screen = QGuiApplication::screenAt(kept.center());
+    if (kept.width() > 0 && kept.height() > 0 && screen) {
+        const QRect room = screen->availableGeometry();
+        QRect placed(kept.topLeft(), kept.size().expandedTo(minimumSize()).boundedTo(room.size()));
+        placed.moveLeft(qBound(room.left(), placed.left(), room.right() - placed.width() + 1));
+        placed.moveTop(qBound(room.top(), placed.top(), room.bottom() - placed.height() + 1));
+        setGeometry(placed);
+    }
+    if (m_settings->get(keys::WindowMaximized))
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void MainWindow::rememberPlacement()
+{
+    const QRect normal = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+    if (normal.isValid()) {
+        m_settings->set(keys::WindowLeft, normal.left());
+        m_settings->set(keys::WindowTop, normal.top());
+        m_settings->set(keys::WindowWidth, normal.width());
+        m_settings->set(keys::WindowHeight, normal.height());
+    }
+    m_settings->set(keys::WindowMaximized, isMaximized());
 }
 
 MainWindow::~MainWindow()
@@ -465,6 +509,7 @@ bool MainWindow::start()
     m_state = MainState{};
     m_state.longWaitHighlight = m_settings->get(keys::LongColor);
     ApplyColors(this, *m_settings);
+    restorePlacement();
     QCoreApplication::processEvents();
 
     if (!openDatabase())
@@ -745,6 +790,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     if (m_settings->get(keys::CompressBaseAtExit))
         m_maintenance->compactDatabaseFile(false);
     m_maintenance->backupAtExit();
+    rememberPlacement();
     m_closed = true;
     m_tray->hide();
     m_guard->release();

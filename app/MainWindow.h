@@ -101,6 +101,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildCommands();
@@ -111,6 +112,10 @@ private:
     void splashStatus(const QString& text);
     bool openDatabase();
     void applyAutoFilter();
+    QSize openingSize() const;
+    // The place and size kept in the settings file, kept on a screen that is there now.
+    void restorePlacement();
+    void rememberPlacement();
     // Runs work with the window disabled and the connection closed, reconnecting after it.
     void withDatabaseClosed(const std::function<void()>& work);
 

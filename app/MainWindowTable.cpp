@@ -6,6 +6,7 @@
 #include "app/MainWindow.h"
 #include "app/StatusPanel.h"
 #include "data/Database.h"
+#include "register/gui/FilterPanel.h"
 
 #include <QLabel>
 
@@ -20,6 +21,7 @@ void MainWindow::prepareMainTable()
         m_commands = new Commands(this);
     }
     m_table->prepare();
+    m_table->filterPanel()->grow(height() - minimumHeight());
 }
 
 void MainWindow::refreshMainTable()

@@ -94,6 +94,14 @@ inline constexpr StringKey DialDevice{u"DialUp", u"Device", u""};
 // the address in angle brackets.
 inline constexpr StringKey FeedbackRecipient{u"Feedback", u"Recipient", u"разработчик <korvel2@example.org>"};
 
+// [Window]: the main window's place and size when it was last closed; none kept opens it
+// at its opening size in the middle of the screen.
+inline constexpr IntKey WindowLeft{u"Window", u"Left", 0};
+inline constexpr IntKey WindowTop{u"Window", u"Top", 0};
+inline constexpr IntKey WindowWidth{u"Window", u"Width", 0};
+inline constexpr IntKey WindowHeight{u"Window", u"Height", 0};
+inline constexpr BoolKey WindowMaximized{u"Window", u"Maximized", false};
+
 // [Colors]
 inline constexpr ColorKey EditBoxColor{u"Colors", u"EditBox", 16777215};
 inline constexpr ColorKey BackgroundColor{u"Colors", u"Background", 16777215};

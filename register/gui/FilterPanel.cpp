@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QThread>
@@ -41,7 +42,7 @@ FilterPanel::FilterPanel(QWidget* parent)
     : QFrame(parent), m_tree(new QTreeWidget(this)), m_handle(new QPushButton(this))
 {
     setObjectName(u"filterPanel"_s);
-    setFixedSize(PanelWidth, 409);
+    setFixedSize(PanelWidth, BaseHeight);
     move(StartLeft, y());
     m_tree->setObjectName(u"filterTree"_s);
     m_tree->setHeaderHidden(true);
@@ -71,8 +72,13 @@ FilterPanel::FilterPanel(QWidget* parent)
     layout->addLayout(column, 1);
     layout->addWidget(m_handle);
 
-    connect(m_tree, &QTreeWidget::itemDoubleClicked, this,
-            [this](QTreeWidgetItem* item) { onDoubleClick(item); });
+    // A mark follows one click; the second click of a double click changes nothing more.
+    connect(m_tree, &QTreeWidget::itemPressed, this, [this](QTreeWidgetItem* item) {
+        if (QGuiApplication::mouseButtons() & Qt::LeftButton)
+            toggleMark(item);
+    });
+    m_tree->viewport()->installEventFilter(this);
+    m_tree->installEventFilter(this);
     connect(applyButton, &QPushButton::clicked, this, &FilterPanel::apply);
     connect(standard, &QPushButton::clicked, this, &FilterPanel::resetRequested);
     connect(hide, &QPushButton::clicked, this, &FilterPanel::slideOut);
@@ -112,7 +118,7 @@ FilterSelection FilterPanel::selection() const
     return s;
 }
 
-void FilterPanel::onDoubleClick(QTreeWidgetItem* item)
+void FilterPanel::toggleMark(QTreeWidgetItem* item)
 {
     if (!item || !item->parent())
         return;
@@ -150,6 +156,11 @@ void FilterPanel::reset(const Database& db)
         m_tree->topLevelItem(i)->setExpanded(expanded.at(i));
 }
 
+void FilterPanel::grow(int by)
+{
+    setFixedHeight(BaseHeight + qMax(0, by));
+}
+
 void FilterPanel::slideTo(int from, int to, int step)
 {
     raise();
@@ -178,6 +189,24 @@ void FilterPanel::toggle()
         slideIn();
     else
         slideOut();
+}
+
+bool FilterPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_tree->viewport() && event->type() == QEvent::MouseButtonDblClick &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        // The second press of a double click came just before and changed the mark back.
+        if (QTreeWidgetItem* item = m_tree->itemAt(static_cast<QMouseEvent*>(event)->position().toPoint()))
+            toggleMark(item);
+        return true;
+    } else if (watched == m_tree && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+            toggleMark(m_tree->currentItem());
+            return true;
+        }
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 void FilterPanel::paintEvent(QPaintEvent* event)

@@ -24,6 +24,8 @@ public:
     static constexpr int StartLeft = -238;
     static constexpr int HiddenLeft = -239;
     static constexpr int ShownLeft = -1;
+    // The height beside the grid of a window at its opening size.
+    static constexpr int BaseHeight = 409;
 
     explicit FilterPanel(QWidget* parent = nullptr);
 
@@ -33,6 +35,10 @@ public:
     FilterSelection selection() const;
     QTreeWidget* tree() const { return m_tree; }
     bool isShown() const { return x() >= ShownLeft; }
+
+    // The panel floats over the grid, so no layout stretches it: it takes the height the
+    // grid gained over its opening size.
+    void grow(int by);
 
     void slideIn();
     void slideOut();
@@ -48,10 +54,12 @@ signals:
     void resetRequested();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void onDoubleClick(QTreeWidgetItem* item);
+    // A command item marks or clears its whole branch; a data item toggles its own mark.
+    void toggleMark(QTreeWidgetItem* item);
     void slideTo(int from, int to, int step);
 
     QTreeWidget* m_tree;

@@ -148,12 +148,37 @@ private slots:
         QTreeWidget* tree = panel->tree();
         QCOMPARE(tree->topLevelItem(0)->text(0), u"Мастер (4)"_s);
         QVERIFY(tree->topLevelItem(1)->text(0).startsWith(u"Тип оборудования ("_s));
-        auto doubleClick = [&](QTreeWidgetItem* item) { emit tree->itemDoubleClicked(item, 0); };
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        panel->slideIn();
+        tree->expandAll();
+        auto at = [&](QTreeWidgetItem* item) {
+            tree->scrollToItem(item);
+            return tree->visualItemRect(item).center();
+        };
+        auto click = [&](QTreeWidgetItem* item) {
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at(item));
+        };
+        auto marked = [](QTreeWidgetItem* item) {
+            return item->data(0, Qt::CheckStateRole).toInt() == Qt::Checked;
+        };
         auto applyButton = panel->findChild<QPushButton*>(u"filterApply"_s);
+
+        // One click marks or unmarks; a double click changes the mark once; so does the space bar.
+        QTreeWidgetItem* firstType = tree->topLevelItem(1)->child(2);
+        click(firstType);
+        QVERIFY(!marked(firstType));
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at(firstType));
+        QVERIFY(marked(firstType));
+        tree->setCurrentItem(firstType);
+        QTest::keyClick(tree, Qt::Key_Space);
+        QVERIFY(!marked(firstType));
+        click(tree->topLevelItem(1)->child(0)); // "Не фильтровать по типу"
+        QVERIFY(marked(firstType));
 
         // Nothing marked among the masters: warned, and nothing changes.
         const int before = rows();
-        doubleClick(tree->topLevelItem(0)->child(1));
+        click(tree->topLevelItem(0)->child(1));
         QTest::mouseClick(applyButton, Qt::LeftButton);
         QCOMPARE(scripted().messages.size(), 1);
         QCOMPARE(scripted().messages.first().text,
@@ -163,7 +188,7 @@ private slots:
 
         // One master only.
         QTreeWidgetItem* master = tree->topLevelItem(0)->child(2);
-        doubleClick(master);
+        click(master);
         QTest::mouseClick(applyButton, Qt::LeftButton);
         const qint64 id = master->data(0, Qt::UserRole).toLongLong();
         QCOMPARE(w.state().filterClause, u"(MasterId in (%1))"_s.arg(id));
@@ -179,11 +204,68 @@ private slots:
         QVERIFY(w.state().filterClause.isEmpty());
 
         // The panel slides in and out.
+        panel->slideOut();
         QVERIFY(!panel->isShown());
         w.action(u"actionToggleFilterPanel"_s)->trigger();
         QCOMPARE(panel->x(), FilterPanel::ShownLeft);
         QTest::mouseClick(panel->findChild<QPushButton*>(u"filterHide"_s), Qt::LeftButton);
         QCOMPARE(panel->x(), FilterPanel::HiddenLeft);
+    }
+
+    // Opens at its fixed size, grows with the grid and the filter panel, and opens next time
+    // where and as large as it was left; a place off every screen is not kept.
+    void windowGrowsAndOpensWhereItWasLeft()
+    {
+        auto opening = std::make_unique<MainWindow>(m_program->folder);
+        QVERIFY(opening->start());
+        const QSize openingSize = opening->size();
+        QCOMPARE(openingSize.width(), 756);
+        QCOMPARE(opening->minimumSize(), openingSize);
+        opening->show();
+        QVERIFY(QTest::qWaitForWindowExposed(opening.get()));
+        const int panelHeight = opening->mainTable()->filterPanel()->height();
+        QCOMPARE(panelHeight, FilterPanel::BaseHeight);
+        scripted().answers.enqueue(true);
+        QVERIFY(opening->close());
+        opening.reset();
+
+        MainWindow w(m_program->folder);
+        QVERIFY(w.start());
+        QCOMPARE(w.size(), openingSize);
+
+        const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect wanted(room.left() + 10, room.top() + 20,
+                           qMin(room.width() - 20, openingSize.width() + 200),
+                           qMin(room.height() - 30, openingSize.height() + 100));
+        QVERIFY(wanted.height() > openingSize.height());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QSize gridBefore = w.mainTable()->grid()->size();
+        const QSize modeButton = w.modeButton(1)->size();
+        w.setGeometry(wanted);
+        QTRY_COMPARE(w.geometry(), wanted);
+        QTRY_VERIFY(w.mainTable()->grid()->width() > gridBefore.width() &&
+                    w.mainTable()->grid()->height() > gridBefore.height());
+        QCOMPARE(w.mainTable()->filterPanel()->height(),
+                 panelHeight + w.mainTable()->grid()->height() - gridBefore.height());
+        QCOMPARE(w.modeButton(1)->size(), modeButton);
+        QCOMPARE(w.statusPanel()->geometry().bottom(), w.centralWidget()->height() - 1);
+
+        scripted().answers.enqueue(true);
+        QVERIFY(w.close());
+        MainWindow next(m_program->folder);
+        QVERIFY(next.start());
+        QCOMPARE(next.geometry(), wanted);
+        scripted().answers.enqueue(true);
+        QVERIFY(next.close());
+
+        // Left on a screen that is gone: it opens in the middle at its opening size.
+        Settings settings = m_program->settings();
+        settings.set(keys::WindowLeft, room.right() + 5000);
+        MainWindow moved(m_program->folder);
+        QVERIFY(moved.start());
+        QCOMPARE(moved.size(), openingSize);
+        QVERIFY(room.contains(moved.geometry().center()));
     }
 
     void emptyTableShowsThePanelAndGreysOrderCommands()
