@@ -72,11 +72,6 @@ FilterPanel::FilterPanel(QWidget* parent)
     layout->addLayout(column, 1);
     layout->addWidget(m_handle);
 
-    // A mark follows one click; the second click of a double click changes nothing more.
-    connect(m_tree, &QTreeWidget::itemPressed, this, [this](QTreeWidgetItem* item) {
-        if (QGuiApplication::mouseButtons() & Qt::LeftButton)
-            toggleMark(item);
-    });
     m_tree->viewport()->installEventFilter(this);
     m_tree->installEventFilter(this);
     connect(applyButton, &QPushButton::clicked, this, &FilterPanel::apply);
@@ -193,12 +188,25 @@ void FilterPanel::toggle()
 
 bool FilterPanel::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_tree->viewport() && event->type() == QEvent::MouseButtonDblClick &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        // The second press of a double click came just before and changed the mark back.
-        if (QTreeWidgetItem* item = m_tree->itemAt(static_cast<QMouseEvent*>(event)->position().toPoint()))
+    // A mark follows one click, and a double click changes it once. Some systems send a
+    // second press before the double click and some do not; a double click undoes only a
+    // change made by a press that came just before it.
+    if (watched == m_tree->viewport() &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
+         event->type() == QEvent::MouseButtonDblClick)) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        QTreeWidgetItem* item = m_tree->itemAt(mouse->position().toPoint());
+        if (mouse->button() != Qt::LeftButton || event->type() == QEvent::MouseButtonRelease) {
+            m_pressedItem = nullptr;
+        } else if (event->type() == QEvent::MouseButtonPress) {
+            m_pressedItem = item;
             toggleMark(item);
-        return true;
+        } else {
+            if (item && item == m_pressedItem)
+                toggleMark(item);
+            m_pressedItem = nullptr;
+            return true;
+        }
     } else if (watched == m_tree && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {

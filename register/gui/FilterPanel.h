@@ -65,6 +65,7 @@ private:
     QTreeWidget* m_tree;
     QPushButton* m_handle;
     FilterSelection m_selection;
+    QTreeWidgetItem* m_pressedItem = nullptr; // compared only, never followed
 };
 
 } // namespace korvel

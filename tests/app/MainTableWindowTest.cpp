@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
@@ -168,7 +169,22 @@ private slots:
         QTreeWidgetItem* firstType = tree->topLevelItem(1)->child(2);
         click(firstType);
         QVERIFY(!marked(firstType));
-        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at(firstType));
+        // A double click as the window system sends it: press, release, then (on some systems
+        // only) a second press, the double click, and a release.
+        auto doubleClick = [&](QTreeWidgetItem* item, bool secondPress) {
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at(item));
+            if (secondPress)
+                QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, at(item));
+            QMouseEvent dbl(QEvent::MouseButtonDblClick, at(item), tree->viewport()->mapToGlobal(at(item)),
+                            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(tree->viewport(), &dbl);
+            QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, at(item));
+        };
+        doubleClick(firstType, false);
+        QVERIFY(marked(firstType));
+        doubleClick(firstType, true);
+        QVERIFY(!marked(firstType));
+        click(firstType);
         QVERIFY(marked(firstType));
         tree->setCurrentItem(firstType);
         QTest::keyClick(tree, Qt::Key_Space);
