@@ -17,6 +17,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <cmath>
@@ -114,7 +116,30 @@ void AppType::report(int percent) const
 void AppType::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // Long category names get room first: the dialog widens, as far as the screen allows.
+    const int missing = m_grid->columnWidth(0) + int(m_categoryIds.size()) * widestCategoryTitle() +
+                        GridFrameAndScroll - m_grid->width();
+    const QScreen* shownOn = screen();
+    if (missing > 0 && shownOn)
+        resize(qMin(width() + missing, shownOn->availableGeometry().width()), height());
     sizeColumns();
+}
+
+void AppType::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    sizeColumns();
+}
+
+int AppType::widestCategoryTitle() const
+{
+    const QFontMetrics metrics(m_grid->header()->font());
+    const int padding =
+        2 * m_grid->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, m_grid->header()) + 8;
+    int widest = 0;
+    for (int i = 1; i <= m_categoryIds.size(); ++i)
+        widest = qMax(widest, metrics.horizontalAdvance(m_grid->headerItem()->text(i)) + padding);
+    return widest;
 }
 
 void AppType::buildHeader()
@@ -156,12 +181,15 @@ void AppType::loadLines()
     m_grid->sortItems(0, Qt::AscendingOrder);
 }
 
+// The category columns share what column 0 leaves of the grid, each at least as wide as
+// its title; when the titles need more, the grid scrolls sideways.
 void AppType::sizeColumns()
 {
     if (m_categoryIds.isEmpty())
         return;
-    const int width = int(
-        std::lround(double(m_grid->width() - m_grid->columnWidth(0) - 22) / double(m_categoryIds.size())));
+    const int share = int(std::lround(double(m_grid->width() - m_grid->columnWidth(0) - GridFrameAndScroll) /
+                                      double(m_categoryIds.size())));
+    const int width = qMax(share, widestCategoryTitle());
     for (int i = 1; i <= m_categoryIds.size(); ++i)
         m_grid->setColumnWidth(i, width);
 }

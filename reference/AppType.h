@@ -28,8 +28,12 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The grid's frame and vertical scroll bar, left out of the columns' share.
+    static constexpr int GridFrameAndScroll = 22;
+    int widestCategoryTitle() const;
     void buildHeader();
     void loadLines();
     void sizeColumns();

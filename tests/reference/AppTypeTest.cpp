@@ -78,6 +78,35 @@ class AppTypeTest : public QObject
 private slots:
     void init() { scripted().clear(); }
 
+    // Long category titles are read whole: the dialog opens wider, and a window too narrow
+    // for them scrolls sideways instead of cutting them.
+    void categoryTitlesAreNotCut()
+    {
+        TestDatabase t;
+        for (const QString& name : {u"Импортная техника"_s, u"Отечественная техника"_s, u"Бытовая техника"_s,
+                                    u"Профессиональная аппаратура"_s})
+            t->append(u"Categories"_s, {name});
+        t->append(u"Types"_s, {u"Телевизор"_s});
+        Settings settings(m_dir.filePath(u"titles.ini"_s));
+        AppType window(t.db(), settings);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* grid = window.findChild<QTreeWidget*>(u"pricesGrid"_s);
+        auto titlesFit = [grid] {
+            const QFontMetrics metrics(grid->header()->font());
+            for (int i = 1; i < grid->columnCount(); ++i)
+                if (metrics.horizontalAdvance(grid->headerItem()->text(i)) + 8 > grid->columnWidth(i))
+                    return false;
+            return true;
+        };
+        QVERIFY(titlesFit());
+        QVERIFY(grid->header()->length() <= grid->viewport()->width() ||
+                window.width() >= window.screen()->availableGeometry().width());
+        window.resize(400, window.height());
+        QTRY_COMPARE(window.width(), qMax(400, window.minimumSizeHint().width()));
+        QVERIFY(titlesFit());
+    }
+
     void gridShowsOneColumnPerCategoryWithPrices_data() { test::addEngineColumn(); }
     void gridShowsOneColumnPerCategoryWithPrices()
     {
