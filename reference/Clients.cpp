@@ -59,8 +59,10 @@ Clients::Clients(Database& db, const Settings& settings, QWidget* parent)
     m_grid->horizontalHeader()->setSectionsClickable(true);
     m_grid->horizontalHeader()->setSortIndicatorShown(true);
     m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    m_grid->setColumnWidth(0, 157);
-    m_grid->setColumnWidth(1, 226);
+    // A full name of three long words fits on one line; the address takes the rest.
+    m_grid->setColumnWidth(
+        0, m_grid->fontMetrics().horizontalAdvance(u"Константинопольский Александр Вячеславович"_s) + 12);
+    m_grid->horizontalHeader()->setStretchLastSection(true);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     m_scrollBar->setObjectName(u"rowScrollBar"_s);
     m_scrollBar->setPageStep(1);

@@ -160,6 +160,25 @@ private slots:
         QCOMPARE(shownNames(grid), QStringList({u"Петров Андрей"_s}));
     }
 
+    // A full name reads on one line and the address reaches the grid's right edge.
+    void namesAndAddressesUseTheGridsWidth()
+    {
+        TestDatabase t;
+        ClientsBook(t.db()).addClient({u"Александров Константин Владимирович"_s, u"ул.Молодёжная 17-14"_s,
+                                       QString(), QString(), ClientMark::None});
+        Settings settings(m_dir.filePath(u"korvel2.ini"_s));
+        Clients window(t.db(), settings);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* grid = window.findChild<QTableView*>(u"clientsGrid"_s);
+        const QString name = grid->model()->index(0, 0).data().toString();
+        QCOMPARE(name, u"Александров Константин Владимирович"_s);
+        QVERIFY(grid->fontMetrics().horizontalAdvance(name) + 8 <= grid->columnWidth(0));
+        QCOMPARE(grid->horizontalHeader()->length(), grid->viewport()->width());
+        window.resize(window.width() + 150, window.height());
+        QTRY_COMPARE(grid->horizontalHeader()->length(), grid->viewport()->width());
+    }
+
     void titleClicksSortAndTheSideBarFollowsTheRow()
     {
         TestDatabase t;
