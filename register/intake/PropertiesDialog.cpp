@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -59,13 +60,14 @@ QDate dateOf(const QDateEdit* picker)
     return picker->date() == NoDate ? QDate() : picker->date();
 }
 
-// Adds a caption and its field as one row of a grid; returns the caption.
-QLabel* addRow(QGridLayout* grid, const QString& caption, QWidget* field)
+// Adds a caption and its field as one row of a grid; returns the caption. A field that
+// spans two columns takes the room that other rows give to a link.
+QLabel* addRow(QGridLayout* grid, const QString& caption, QWidget* field, int columns = 1)
 {
     const int row = grid->rowCount();
     auto* label = new QLabel(caption, field->parentWidget());
     grid->addWidget(label, row, 0);
-    grid->addWidget(field, row, 1);
+    grid->addWidget(field, row, 1, 1, columns);
     return label;
 }
 
@@ -99,7 +101,8 @@ PropertiesDialog::PropertiesDialog(Database& db, const Settings& settings, const
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs, 1);
     layout->addLayout(buttons);
-    resize(535, 430);
+    // Wide enough for every tab's title, so none hides behind the scroll arrows.
+    resize(qMax(535, m_tabs->tabBar()->sizeHint().width() + 2 * layout->contentsMargins().left() + 8), 430);
 
     ApplyColors(this, m_settings);
     load();
@@ -141,12 +144,12 @@ QWidget* PropertiesDialog::buildOrderTab()
     addRow(grid, u"Тип устройства"_s, m_types);
     const int firmsRow = grid->rowCount();
     addRow(grid, u"Фирма-производитель"_s, m_firms);
-    addRow(grid, u"Модель"_s, m_model);
-    addRow(grid, u"Заводской номер"_s, m_serial);
-    grid->addWidget(m_urgent, grid->rowCount(), 1);
-    addRow(grid, u"Комплектация"_s, m_completeness);
-    addRow(grid, u"Предварительный диагноз"_s, m_statedFault);
-    addRow(grid, u"Примечание"_s, m_notes);
+    addRow(grid, u"Модель"_s, m_model, 2);
+    addRow(grid, u"Заводской номер"_s, m_serial, 2);
+    grid->addWidget(m_urgent, grid->rowCount(), 1, Qt::AlignLeft);
+    addRow(grid, u"Комплектация"_s, m_completeness, 2);
+    addRow(grid, u"Предварительный диагноз"_s, m_statedFault, 2);
+    addRow(grid, u"Примечание"_s, m_notes, 2);
     grid->setColumnStretch(1, 1);
 
     struct Link

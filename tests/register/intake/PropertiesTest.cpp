@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -102,6 +103,7 @@ private slots:
     void saveRights();
     void linksLeaveListsAlone();
     void binModeOpensNothing();
+    void tabsAndTextsHaveRoom();
 
 private:
     static void engines()
@@ -515,6 +517,21 @@ void PropertiesTest::binModeOpensNothing()
     QVERIFY(!PropertiesDialog::run(o.t.db(), o.settings, mode(5), o.id, {}, {}, nullptr));
     QTest::qWait(80);
     QVERIFY(!opened);
+}
+
+// Every tab's title is in sight, and a diagnosis of a few words reads whole.
+void PropertiesTest::tabsAndTextsHaveRoom()
+{
+    Order o;
+    Dialog d(o, mode(3));
+    d.dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d.dialog));
+    const QTabBar* bar = d.get<QTabWidget>(u"tabs"_s)->tabBar();
+    for (int i = 0; i < bar->count(); ++i)
+        QVERIFY2(bar->tabRect(i).right() < bar->width(), qPrintable(bar->tabText(i)));
+    auto* fault = d.get<QLineEdit>(u"statedFaultEdit"_s);
+    const QString text = u"не включается, щелчки в блоке питания"_s;
+    QVERIFY(fault->fontMetrics().horizontalAdvance(text) + 10 < fault->width());
 }
 
 KORVEL_TEST_MAIN(PropertiesTest)
