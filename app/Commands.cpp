@@ -259,10 +259,7 @@ void Commands::find()
         [this, table](qint64 id, int status, bool erased) {
             if (status != 0) {
                 // A hit outside the list shown: show every month and year of its mode.
-                MainState& state = m_window->state();
-                state.monthFilter = 0;
-                state.yearFilter = 0;
-                m_window->showAllPeriods();
+                m_window->showPeriod(0, 0);
                 m_window->setSelectionMode(erased ? int(ModeBin) : status);
             }
             if (id != 0)

@@ -5,6 +5,7 @@
 #include "app/StatusPanel.h"
 #include "data/Addition.h"
 #include "data/Database.h"
+#include "data/Interaction.h"
 #include "data/WindowRoutines.h"
 #include "register/CommandAvailability.h"
 #include "register/GridColumns.h"
@@ -12,6 +13,7 @@
 #include "register/MainTableQuery.h"
 #include "register/OrderAttribute.h"
 #include "register/OrderHint.h"
+#include "register/ReceiptLookup.h"
 #include "register/WarrantyPass.h"
 #include "register/gui/FilterPanel.h"
 #include "register/gui/MainGrid.h"
@@ -21,8 +23,10 @@
 #include "settings/editors/VisibleColumnsDialog.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScopeGuard>
@@ -93,6 +97,10 @@ MainTableController::MainTableController(MainWindow* window)
         refresh();
     });
     connect(m_filter, &FilterPanel::resetRequested, this, [this] { m_filter->reset(db()); });
+
+    connect(window->receiptEdit(), &QLineEdit::returnPressed, this,
+            [this] { findReceipt(m_window->receiptEdit()->text()); });
+    m_grid->view()->installEventFilter(this);
 
     QToolBar* bar = window->commandBar();
     bar->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -184,6 +192,54 @@ void MainTableController::selectOrder(qint64 id)
     const int row = m_grid->model()->rowOfOrder(id);
     if (row >= 0)
         m_grid->setCurrentRow(row);
+}
+
+void MainTableController::findReceipt(const QString& typed)
+{
+    const ReceiptLookup found = ReceiptLookup::find(db(), typed);
+    QLineEdit* edit = m_window->receiptEdit();
+    if (found.outcome == ReceiptLookup::Outcome::Empty)
+        return;
+    if (found.outcome != ReceiptLookup::Outcome::Found) {
+        ShowInfo(found.message, u"Поиск по квитанции"_s, true);
+        // The next scan replaces the number rather than adding to it.
+        edit->setFocus();
+        edit->selectAll();
+        return;
+    }
+    if (m_grid->model()->rowOfOrder(found.id) < 0) {
+        m_window->showPeriod(found.month, found.year);
+        if (state().selectionMode != found.mode)
+            m_window->setSelectionMode(found.mode);
+        else
+            refresh();
+    }
+    if (m_grid->model()->rowOfOrder(found.id) < 0 && !state().filterClause.isEmpty()) {
+        // Only the filter panel's marks hide it now: the order wins over them.
+        state().filterClause.clear();
+        m_filter->reset(db());
+        refresh();
+    }
+    selectOrder(found.id);
+    edit->clear();
+    m_grid->view()->setFocus();
+}
+
+bool MainTableController::eventFilter(QObject* watched, QEvent* event)
+{
+    // A scanner types into whatever has the focus: digits typed on the grid start a receipt number.
+    if (watched == m_grid->view() && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        if (text.size() == 1 && text.at(0).isDigit() &&
+            (key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) == Qt::NoModifier) {
+            QLineEdit* edit = m_window->receiptEdit();
+            edit->setFocus(Qt::OtherFocusReason);
+            edit->setText(text);
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void MainTableController::chooseMonth(QAction* item)

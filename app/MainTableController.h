@@ -40,11 +40,17 @@ public:
     // Every column of the main query for the order under the cursor; empty when none.
     QSqlRecord currentOrder() const;
     void selectOrder(qint64 id);
+    // The order of a typed or scanned receipt number: its mode and period are shown and the
+    // order selected; a number that cannot be shown is told and changes nothing.
+    void findReceipt(const QString& typed);
 
     void rebuildColumns();
     void openColumnChooser();
     void openToolBarEditor();
     void refillFilterTree();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void enableCommands(bool empty);

@@ -28,12 +28,14 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusTipEvent>
 #include <QTimer>
 #include <QToolBar>
@@ -416,6 +418,28 @@ void MainWindow::buildCentre()
     m_toolBar->setIconSize(QSize(16, 16));
     addToolBar(Qt::TopToolBarArea, m_toolBar);
 
+    // A toolbar of its own, as the command bar is rebuilt from the database.
+    auto* receiptBar = new QToolBar(u"Поиск по квитанции"_s, this);
+    receiptBar->setObjectName(u"receiptBar"_s);
+    receiptBar->setMovable(false);
+    receiptBar->setFloatable(false);
+    receiptBar->addWidget(new QLabel(u" Квитанция № "_s, receiptBar));
+    m_receiptEdit = new QLineEdit(receiptBar);
+    m_receiptEdit->setObjectName(u"receiptEdit"_s);
+    m_receiptEdit->setMaxLength(20);
+    m_receiptEdit->setFixedWidth(90);
+    m_receiptEdit->setClearButtonEnabled(true);
+    m_receiptEdit->setToolTip(u"Найти заказ по номеру квитанции (Ctrl+F): наберите номер или считайте "
+                              u"штрихкод сканером и нажмите Enter"_s);
+    m_receiptEdit->setStatusTip(u"Найти заказ по номеру квитанции"_s);
+    receiptBar->addWidget(m_receiptEdit);
+    addToolBar(Qt::TopToolBarArea, receiptBar);
+    auto* findReceipt = new QShortcut(QKeySequence(u"Ctrl+F"_s), this);
+    connect(findReceipt, &QShortcut::activated, this, [this] {
+        m_receiptEdit->setFocus(Qt::ShortcutFocusReason);
+        m_receiptEdit->selectAll();
+    });
+
     auto* centre = new QWidget(this);
     centre->setObjectName(u"centre"_s);
     m_tableArea = new QWidget(centre);
@@ -556,10 +580,7 @@ void MainWindow::applyAutoFilter()
     if (!m_settings->get(keys::AutoFilterApply))
         return;
     const QDate today = QDate::currentDate();
-    m_state.monthFilter = today.month();
-    m_status->monthLabel()->setText(MonthName(today.month()));
-    m_state.yearFilter = today.year();
-    m_status->yearLabel()->setText(QString::number(today.year()) + u" год"_s);
+    showPeriod(today.month(), today.year());
 }
 
 bool MainWindow::logIn()

@@ -23,6 +23,7 @@
 
 class QButtonGroup;
 class QMenu;
+class QLineEdit;
 class QToolBar;
 class QToolButton;
 
@@ -70,6 +71,8 @@ public:
     QWidget* tableArea() const { return m_tableArea; }
     QMenu* gridPopup() const { return m_gridPopup; }
     QToolBar* commandBar() const { return m_toolBar; }
+    // Where a receipt number is typed or scanned to find its order.
+    QLineEdit* receiptEdit() const { return m_receiptEdit; }
     TrayIcon* trayIcon() const { return m_tray; }
     // Whether the desktop shows a notification area; tests stand in for the desktop.
     void setTrayAvailable(std::function<bool()> available) { m_trayAvailable = std::move(available); }
@@ -85,7 +88,8 @@ public:
     // Commands of this window.
     void setSelectionMode(int mode);
     // Sets the month and year labels to "все месяца" and "все года".
-    void showAllPeriods();
+    // The month and year filters and their labels; 0 stands for every month or year.
+    void showPeriod(int month, int year);
     void showHelp();
     void printerSetup();
     void showAbout();
@@ -139,6 +143,7 @@ private:
     QWidget* m_tableArea = nullptr;
     QMenu* m_gridPopup = nullptr;
     QToolBar* m_toolBar = nullptr;
+    QLineEdit* m_receiptEdit = nullptr;
     QButtonGroup* m_modeButtons = nullptr;
     TrayIcon* m_tray = nullptr;
     std::function<bool()> m_trayAvailable = &QSystemTrayIcon::isSystemTrayAvailable;

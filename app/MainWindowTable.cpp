@@ -5,6 +5,7 @@
 #include "app/MainTableController.h"
 #include "app/MainWindow.h"
 #include "app/StatusPanel.h"
+#include "data/Addition.h"
 #include "data/Database.h"
 #include "register/gui/FilterPanel.h"
 
@@ -32,10 +33,12 @@ void MainWindow::refreshMainTable()
     matchToolBarToMenus();
 }
 
-void MainWindow::showAllPeriods()
+void MainWindow::showPeriod(int month, int year)
 {
-    m_status->monthLabel()->setText(u"все месяца"_s);
-    m_status->yearLabel()->setText(u"все года"_s);
+    m_state.monthFilter = month;
+    m_state.yearFilter = year;
+    m_status->monthLabel()->setText(month == 0 ? u"все месяца"_s : MonthName(month));
+    m_status->yearLabel()->setText(year == 0 ? u"все года"_s : QString::number(year) + u" год"_s);
 }
 
 void MainWindow::closeMainTable()

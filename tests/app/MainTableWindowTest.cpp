@@ -16,6 +16,7 @@
 
 #include <QFrame>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -282,6 +283,76 @@ private slots:
         QVERIFY(moved.start());
         QCOMPARE(moved.size(), openingSize);
         QVERIFY(room.contains(moved.geometry().center()));
+    }
+
+    // A scanner types digits and Enter into whatever has the focus; a person types slower,
+    // into the receipt field. Either way the order's mode and month are shown and it is selected.
+    void scannedReceiptSelectsItsOrderFromAnyMode_data()
+    {
+        QTest::addColumn<int>("delay");
+        QTest::addColumn<bool>("onTheGrid");
+        QTest::newRow("scanner on the grid") << 0 << true;
+        QTest::newRow("typed after Ctrl+F") << 120 << false;
+    }
+
+    void scannedReceiptSelectsItsOrderFromAnyMode()
+    {
+        QFETCH(int, delay);
+        QFETCH(bool, onTheGrid);
+        MainWindow& w = startWindow(300, true); // this month only, in repair
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto type = [&](const QString& text) {
+            for (QChar c : text) {
+                QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+                if (delay > 0)
+                    QTest::qWait(delay);
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        };
+        auto start = [&] {
+            if (onTheGrid)
+                grid()->view()->setFocus();
+            else
+                QTest::keySequence(&w, QKeySequence(u"Ctrl+F"_s));
+        };
+        const qint64 archived = count(u"SELECT MIN(Id) FROM MainTable WHERE Status = 4 AND Erased = false"_s);
+        const QDate intake =
+            w.database().scalar(u"SELECT GetDate FROM MainTable WHERE Id = ?"_s, {archived}).toDate();
+        QVERIFY(grid()->model()->rowOfOrder(archived) < 0);
+
+        start();
+        type(QString::number(archived));
+        QCOMPARE(w.state().selectionMode, int(ModeArchive));
+        QCOMPARE(w.state().monthFilter, intake.month());
+        QCOMPARE(w.state().yearFilter, intake.year());
+        QCOMPARE(w.statusPanel()->yearLabel()->text(), u"%1 год"_s.arg(intake.year()));
+        QVERIFY(w.modeButton(ModeArchive)->isChecked());
+        QCOMPARE(grid()->currentOrder(), archived);
+        QVERIFY(grid()->view()->viewport()->rect().intersects(
+            grid()->view()->visualRect(grid()->view()->currentIndex())));
+        QVERIFY(w.receiptEdit()->text().isEmpty());
+        QVERIFY(scripted().messages.isEmpty());
+
+        // Letters, a number too long for any order, and an unknown one: told, nothing moves.
+        const MainState before = w.state();
+        const QList<std::pair<QString, QString>> wrong = {
+            {u"12ab"_s, u"Номер квитанции состоит только из цифр: \"12ab\" не подходит."_s},
+            {u"98765432109876"_s,
+             u"Номер квитанции слишком длинный: заказа с таким номером быть не может."_s},
+            {u"999999"_s, u"Заказ с номером квитанции 999999 не найден!"_s},
+        };
+        for (const auto& [typed, message] : wrong) {
+            scripted().clear();
+            start();
+            type(typed);
+            QCOMPARE(scripted().messages.size(), 1);
+            QCOMPARE(scripted().messages.first().text, message);
+            QCOMPARE(w.state().selectionMode, before.selectionMode);
+            QCOMPARE(w.state().monthFilter, before.monthFilter);
+            QCOMPARE(grid()->currentOrder(), archived);
+        }
     }
 
     void emptyTableShowsThePanelAndGreysOrderCommands()

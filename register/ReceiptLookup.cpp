@@ -1,0 +1,59 @@
+#include "register/ReceiptLookup.h"
+
+#include "data/Database.h"
+#include "register/MainState.h"
+
+#include <QDate>
+#include <QSqlQuery>
+
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace korvel {
+
+ReceiptLookup ReceiptLookup::find(const Database& db, const QString& typed)
+{
+    ReceiptLookup r;
+    const QString text = typed.trimmed();
+    if (text.isEmpty())
+        return r;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9') {
+            r.outcome = Outcome::NotANumber;
+            r.message = u"Номер квитанции состоит только из цифр: \"%1\" не подходит."_s.arg(text);
+            return r;
+        }
+    }
+    // Order numbers are 32-bit integers on both engines.
+    bool fits = false;
+    const qint64 id = text.size() <= 10 ? text.toLongLong(&fits) : 0;
+    if (!fits || id > std::numeric_limits<qint32>::max()) {
+        r.outcome = Outcome::TooLong;
+        r.message = u"Номер квитанции слишком длинный: заказа с таким номером быть не может."_s;
+        return r;
+    }
+    QSqlQuery q = db.query(u"SELECT Status, Erased, Attention2, GetDate FROM MainTable WHERE Id = ?"_s, {id});
+    if (!q.next()) {
+        r.outcome = Outcome::Unknown;
+        r.message = u"Заказ с номером квитанции %1 не найден!"_s.arg(id);
+        return r;
+    }
+    r.id = id;
+    const int status = q.value(0).toInt();
+    const bool erased = q.value(1).toBool();
+    if (!erased && status == ModeWarranty && q.value(2).toBool()) {
+        r.outcome = Outcome::Hidden;
+        r.message = u"Аппарат по квитанции %1 возвращен на гарантийный ремонт и в списке \"по гарантии\" "
+                    u"не показывается."_s.arg(id);
+        return r;
+    }
+    r.outcome = Outcome::Found;
+    r.mode = erased ? int(ModeBin) : status;
+    const QDate intake = q.value(3).toDate();
+    r.month = intake.month();
+    r.year = intake.year();
+    return r;
+}
+
+} // namespace korvel
