@@ -13,6 +13,7 @@
 #include "app/StatusPanel.h"
 #include "app/TrayIcon.h"
 #include "data/Addition.h"
+#include "data/ChangeWatch.h"
 #include "data/Database.h"
 #include "data/Interaction.h"
 #include "data/Schema.h"
@@ -21,6 +22,7 @@
 #include "settings/Settings.h"
 #include "settings/editors/ToolBarLayout.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -234,6 +236,7 @@ void MainWindow::rememberPlacement()
 
 MainWindow::~MainWindow()
 {
+    m_watch.reset();
     m_maintenance.reset();
     m_db.reset();
 }
@@ -545,6 +548,9 @@ bool MainWindow::start()
     m_maintenance->scheduledBackupAtStart();
     buildToolBar();
     refreshMainTable();
+    m_watch = std::make_unique<ChangeWatch>(*m_db);
+    connect(m_watch.get(), &ChangeWatch::changed, this, &MainWindow::showOtherDesksWork);
+    m_watch->start();
     if (!logIn())
         return false;
     m_started = true;
@@ -712,6 +718,16 @@ void MainWindow::changeEvent(QEvent* event)
     QTimer::singleShot(0, this, &QWidget::hide);
     m_tray->show();
     m_tray->showBalloon();
+}
+
+void MainWindow::showOtherDesksWork()
+{
+    // A dialog open over the window works on what it read; the table follows when it closes.
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget() || !isEnabled()) {
+        QTimer::singleShot(500, this, &MainWindow::showOtherDesksWork);
+        return;
+    }
+    refreshMainTable();
 }
 
 void MainWindow::restoreFromTray()

@@ -34,6 +34,7 @@ class Commands;
 class Database;
 class InstanceGuard;
 class MainTableController;
+class ChangeWatch;
 class Maintenance;
 class Settings;
 class Splash;
@@ -116,6 +117,8 @@ private:
     void splashStatus(const QString& text);
     bool openDatabase();
     void applyAutoFilter();
+    // Another desk wrote: the table shows it, once no dialog is open over the window.
+    void showOtherDesksWork();
     QSize openingSize() const;
     // The place and size kept in the settings file, kept on a screen that is there now.
     void restorePlacement();
@@ -134,6 +137,7 @@ private:
     std::unique_ptr<InstanceGuard> m_guard;
     std::unique_ptr<Settings> m_settings;
     std::unique_ptr<Database> m_db;
+    std::unique_ptr<ChangeWatch> m_watch; // other desks' writes
     std::unique_ptr<Maintenance> m_maintenance;
     MainState m_state;
     bool m_started = false;

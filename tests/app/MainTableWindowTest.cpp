@@ -14,6 +14,8 @@
 #include "tests/support/Interact.h"
 #include "tests/support/TestMain.h"
 
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeySequence>
@@ -353,6 +355,35 @@ private slots:
             QCOMPARE(w.state().monthFilter, before.monthFilter);
             QCOMPARE(grid()->currentOrder(), archived);
         }
+    }
+
+    // A second program on the same file takes an order in: this desk lists it within a
+    // second, keeping its current order; with a dialog open, only after it closes.
+    void otherDesksOrdersShowWithoutARefresh()
+    {
+        MainWindow& w = startWindow();
+        w.show();
+        const int before = rows();
+        const qint64 current = grid()->model()->orderId(2);
+        grid()->setCurrentRow(2);
+        auto other = Database::openSqlite(m_program->folder.defaultDatabasePath());
+        QElapsedTimer sinceCommit;
+        other->append(u"MainTable"_s, {0, 0, 1, QDate::currentDate(), 0, 0, u"KV"_s, u""_s, u""_s, u""_s,
+                                       false, false, false, QVariant(), QVariant()});
+        sinceCommit.start();
+        QTRY_COMPARE_WITH_TIMEOUT(rows(), before + 1, 1000);
+        qInfo("commit to the refreshed grid: %lld ms", sinceCommit.elapsed());
+        QCOMPARE(grid()->currentOrder(), current);
+
+        QDialog dialog(&w);
+        dialog.setModal(true);
+        dialog.show();
+        other->append(u"MainTable"_s, {0, 0, 1, QDate::currentDate(), 0, 0, u"KV"_s, u""_s, u""_s, u""_s,
+                                       false, false, false, QVariant(), QVariant()});
+        QTest::qWait(1200);
+        QCOMPARE(rows(), before + 1);
+        dialog.close();
+        QTRY_COMPARE_WITH_TIMEOUT(rows(), before + 2, 1500);
     }
 
     void emptyTableShowsThePanelAndGreysOrderCommands()

@@ -1,0 +1,80 @@
+#include "data/ChangeWatch.h"
+
+#include "data/Database.h"
+
+#include <QSqlDriver>
+
+using namespace Qt::StringLiterals;
+
+namespace korvel {
+
+ChangeWatch::ChangeWatch(Database& db, QObject* parent) : QObject(parent), m_db(db)
+{
+    m_settle.setSingleShot(true);
+    connect(&m_poll, &QTimer::timeout, this, &ChangeWatch::poll);
+    connect(&m_settle, &QTimer::timeout, this, &ChangeWatch::changed);
+}
+
+ChangeWatch::~ChangeWatch()
+{
+    stop();
+}
+
+void ChangeWatch::start(int pollMs, int settleMs)
+{
+    stop();
+    m_settle.setInterval(settleMs);
+    m_watching = true;
+    if (m_db.params().engine == u"sqlite"_s) {
+        m_version = -1;
+        poll(); // the starting point: nothing has changed yet
+        m_poll.start(pollMs);
+        return;
+    }
+    QSqlDriver* driver = m_db.handle().driver();
+    m_listening = driver->subscribeToNotification(QString::fromLatin1(Channel));
+    if (m_listening)
+        connect(driver, &QSqlDriver::notification, this,
+                [this](const QString&, QSqlDriver::NotificationSource source, const QVariant&) {
+                    if (source != QSqlDriver::SelfSource)
+                        noticed();
+                });
+}
+
+void ChangeWatch::stop()
+{
+    m_poll.stop();
+    m_settle.stop();
+    if (m_listening && m_db.isOpen()) {
+        QSqlDriver* driver = m_db.handle().driver();
+        driver->unsubscribeFromNotification(QString::fromLatin1(Channel));
+        disconnect(driver, &QSqlDriver::notification, this, nullptr);
+    }
+    m_listening = false;
+    m_watching = false;
+}
+
+bool ChangeWatch::poll()
+{
+    if (!m_watching || !m_db.isOpen() || m_db.inTransaction())
+        return false;
+    const qint64 version = m_db.scalar(u"PRAGMA data_version"_s).toLongLong();
+    const bool moved = m_version >= 0 && version != m_version;
+    m_version = version;
+    if (moved)
+        noticed();
+    return moved;
+}
+
+void ChangeWatch::noticed()
+{
+    // Each change of a burst waits for the next, but never past MaxWaitMs from the first, so
+    // a steady stream of writes elsewhere still shows within a second.
+    if (!m_settle.isActive())
+        m_sinceFirst.start();
+    else if (m_sinceFirst.elapsed() + m_settle.interval() > MaxWaitMs)
+        return;
+    m_settle.start();
+}
+
+} // namespace korvel
