@@ -264,7 +264,7 @@ QString OoxmlSpreadsheet::show()
     workbook();
     if (!QDir().mkpath(m_outputFolder))
         throw FileError(u"Не удалось создать папку \"%1\" для документов."_s.arg(m_outputFolder));
-    const QString path = freeFileName();
+    QString path = freeFileName();
     saveAs(path);
     OpenSavedFile(path, u"Документ"_s);
     return path;

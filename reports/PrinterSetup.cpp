@@ -31,7 +31,7 @@ void PrinterSetup::applyTo(QPrinter& printer, QPageLayout::Orientation usual) co
 
 QList<QPageSize> PrinterSetup::papers(const QString& printerName)
 {
-    const QList<QPageSize> offered = QPrinterInfo::printerInfo(printerName).supportedPageSizes();
+    QList<QPageSize> offered = QPrinterInfo::printerInfo(printerName).supportedPageSizes();
     if (!offered.isEmpty())
         return offered;
     QList<QPageSize> standard;
