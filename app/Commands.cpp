@@ -135,6 +135,11 @@ QString Commands::outputFolder() const
                                 : configured;
 }
 
+void Commands::removeOldDocuments()
+{
+    OoxmlSpreadsheet::removeOldDocuments(outputFolder(), m_window->settings().get(keys::OutputKeepDays));
+}
+
 void Commands::setBusy(bool busy)
 {
     m_window->setEnabled(!busy);
@@ -194,10 +199,24 @@ void Commands::document(int tag)
                                 [out] { return std::make_unique<OoxmlSpreadsheet>(out); });
     generator.setProgress(captionProgress());
     generator.setBusy([this](bool busy) { setBusy(busy); });
-    generator.generate(tag, {[&attr, current](int code) { return attr.value(current, code); },
-                             MacroExpander::partsFromDatabase(db, current.value(u"Id"_s).toLongLong()),
-                             CurrencySuffix(m_window->settings()),
-                             [current] { return current.value(u"GetDate"_s).toDate(); }});
+    const QString made =
+        generator.generate(tag, {[&attr, current](int code) { return attr.value(current, code); },
+                                 MacroExpander::partsFromDatabase(db, current.value(u"Id"_s).toLongLong()),
+                                 CurrencySuffix(m_window->settings()),
+                                 [current] { return current.value(u"GetDate"_s).toDate(); }});
+    if (!made.isEmpty())
+        askForWorkshopName();
+}
+
+void Commands::askForWorkshopName()
+{
+    if (m_workshopNameAsked || !m_window->settings().get(keys::OrgName).trimmed().isEmpty())
+        return;
+    m_workshopNameAsked = true;
+    if (AskYesNo(u"В настройках не указано название организации, поэтому в шапке документов оно пустое.\n"
+                 u"Открыть настройки организации?"_s,
+                 u"Документ"_s))
+        openSettings(ConfigDialog::OrganizationPage);
 }
 
 void Commands::exportTable()
@@ -224,7 +243,12 @@ void Commands::accounts()
 
 void Commands::settings()
 {
-    const bool saved = ConfigDialog::run(m_window->settings(), accountType(), m_window);
+    openSettings(0);
+}
+
+void Commands::openSettings(int page)
+{
+    const bool saved = ConfigDialog::run(m_window->settings(), accountType(), m_window, page);
     if (!saved)
         return;
     // Colours and the long-wait highlight are taken when the window applies them.

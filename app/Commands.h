@@ -30,6 +30,8 @@ public:
     void statistics();
     void find();
     void lock();
+    // At start: old documents leave the output folder (they carry clients' data).
+    void removeOldDocuments();
 
     void markRepaired();
     void issue();
@@ -53,12 +55,16 @@ private:
     void afterReferenceBook();
     void openReferenceList(int which);
     QString outputFolder() const;
+    // Once a run, after a document is made without the workshop's name in its header.
+    void askForWorkshopName();
+    void openSettings(int page);
     // The status-bar progress, for windows that report a percent or a percent and a caption.
     std::function<void(int)> percentProgress() const;
     std::function<void(int, const QString&)> captionProgress() const;
     void setBusy(bool busy);
 
     MainWindow* m_window;
+    bool m_workshopNameAsked = false;
 };
 
 } // namespace korvel

@@ -4,6 +4,7 @@
 
 #include "app/AboutDialog.h"
 #include "app/Application.h"
+#include "app/Commands.h"
 #include "app/DatabaseLocation.h"
 #include "app/ImageList.h"
 #include "app/InstanceGuard.h"
@@ -19,6 +20,7 @@
 #include "data/Schema.h"
 #include "data/WindowRoutines.h"
 #include "register/gui/FilterPanel.h"
+#include "reports/PrinterSetup.h"
 #include "settings/Settings.h"
 #include "settings/editors/ToolBarLayout.h"
 
@@ -33,9 +35,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPageSetupDialog>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusTipEvent>
@@ -546,6 +545,7 @@ bool MainWindow::start()
     prepareMainTable();
     applyAutoFilter();
     m_maintenance->scheduledBackupAtStart();
+    m_commands->removeOldDocuments();
     buildToolBar();
     refreshMainTable();
     m_watch = std::make_unique<ChangeWatch>(*m_db);
@@ -742,19 +742,19 @@ void MainWindow::showHelp()
 {
     const QString help = m_folder.helpFile();
     if (QFileInfo(help).isFile())
-        interaction().openUrl(QUrl::fromLocalFile(help));
+        OpenSavedFile(help, u"Справка"_s);
     else
         ShowInfo(u"Файл справки к программе не найден!"_s, u"Справка"_s, true);
 }
 
 void MainWindow::printerSetup()
 {
-    if (QPrinterInfo::availablePrinters().isEmpty()) {
+    const QStringList printers = m_printerNames();
+    if (printers.isEmpty()) {
         ShowInfo(u"У Вас нет ни одного принтера в системе!"_s, u"Настройки принтера"_s, true);
         return;
     }
-    QPrinter printer;
-    QPageSetupDialog dialog(&printer, this);
+    PrinterSetupDialog dialog(PrinterSetup::current(), printers, this);
     dialog.exec();
 }
 
@@ -816,18 +816,38 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
-    // Refused until the whole sequence is through: a step that fails keeps the window open.
     event->ignore();
     if (!AskYesNo(u"Вы действительно хотите выйти из программы?"_s, u"Выход из программы"_s))
         return;
+    // Past the question the program ends whatever the upkeep steps do: a failed step is
+    // logged, the first failure is told, and the remaining steps still run.
+    ErrorLog fallbackLog(m_folder.errorLogPath());
+    Application* app = Application::instance();
+    const ErrorLog& log = app ? app->errorLog() : fallbackLog;
+    bool told = false;
+    const auto step = [&](const std::function<void()>& work) {
+        try {
+            work();
+        } catch (...) {
+            if (told) {
+                QStringList chain;
+                QString message;
+                ErrorLog::describe(std::current_exception(), chain, message);
+                log.append(chain, message);
+            } else {
+                told = true;
+                log.report(std::current_exception());
+            }
+        }
+    };
     if (m_settings->get(keys::TrashAutoEmpty))
-        m_maintenance->emptyBin();
-    closeMainTable();
-    m_db->close();
+        step([this] { m_maintenance->emptyBin(); });
+    step([this] { closeMainTable(); });
+    step([this] { m_db->close(); });
     if (m_settings->get(keys::CompressBaseAtExit))
-        m_maintenance->compactDatabaseFile(false);
-    m_maintenance->backupAtExit();
-    rememberPlacement();
+        step([this] { m_maintenance->compactDatabaseFile(false); });
+    step([this] { m_maintenance->backupAtExit(); });
+    step([this] { rememberPlacement(); });
     m_closed = true;
     m_tray->hide();
     m_guard->release();

@@ -17,6 +17,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QPrinterInfo>
 #include <QSystemTrayIcon>
 #include <functional>
 #include <memory>
@@ -77,6 +78,8 @@ public:
     TrayIcon* trayIcon() const { return m_tray; }
     // Whether the desktop shows a notification area; tests stand in for the desktop.
     void setTrayAvailable(std::function<bool()> available) { m_trayAvailable = std::move(available); }
+    // The installed printers' names; tests stand in for the print system.
+    void setPrinterNames(std::function<QStringList()> names) { m_printerNames = std::move(names); }
     QToolButton* modeButton(int mode) const;
     // A menu action by its object name ("actionRefresh"), or null.
     QAction* action(const QString& objectName) const;
@@ -151,6 +154,7 @@ private:
     QButtonGroup* m_modeButtons = nullptr;
     TrayIcon* m_tray = nullptr;
     std::function<bool()> m_trayAvailable = &QSystemTrayIcon::isSystemTrayAvailable;
+    std::function<QStringList()> m_printerNames = &QPrinterInfo::availablePrinterNames;
     MainTableController* m_table = nullptr;
     Commands* m_commands = nullptr;
 };

@@ -17,8 +17,14 @@ public:
     QString saveFileName(QWidget* parent, const QString& title, const QString& filter,
                          const QString& defaultSuffix) override;
     bool openUrl(const QUrl& url) override;
+    bool hasApplicationFor(const QString& mimeType) override;
+    bool canAttachToMail() override;
     bool sendMail(const QString& to, const QString& subject, const QString& body,
                   const QString& attachment) override;
+
+    // How long a desktop helper (xdg-open, xdg-email, xdg-mime) is given to report failure;
+    // one still running after that has started the program it was asked for.
+    static constexpr int HelperWaitMs = 5000;
 
     // "Текстовые файлы|*.txt|Все файлы|*.*" as Qt name filters: "Текстовые файлы (*.txt)", ...
     static QStringList nameFilters(const QString& filter);

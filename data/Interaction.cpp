@@ -2,6 +2,10 @@
 
 #include "core/Exception.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QMimeDatabase>
+
 using namespace Qt::StringLiterals;
 
 namespace korvel {
@@ -35,6 +39,23 @@ void ShowInfo(const QString& text, const QString& caption, bool warning)
 bool AskYesNo(const QString& text, const QString& caption)
 {
     return interaction().askYesNo(text, caption);
+}
+
+bool OpenSavedFile(const QString& path, const QString& caption)
+{
+    Interaction& desktop = interaction();
+    const QString type = QMimeDatabase().mimeTypeForFile(path).name();
+    if (desktop.hasApplicationFor(type) && desktop.openUrl(QUrl::fromLocalFile(path)))
+        return true;
+    const QString folder = QFileInfo(path).absolutePath();
+    if (desktop.askYesNo(u"Документ сохранен в файл %1\n"
+                         u"Открыть его не удалось: нет программы для файлов этого типа.\n"
+                         u"Открыть папку с документом?"_s.arg(QDir::toNativeSeparators(path)),
+                         caption) &&
+        !desktop.openUrl(QUrl::fromLocalFile(folder)))
+        desktop.showInfo(u"Не удалось открыть папку %1"_s.arg(QDir::toNativeSeparators(folder)), caption,
+                         true);
+    return false;
 }
 
 } // namespace korvel

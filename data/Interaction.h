@@ -28,9 +28,13 @@ public:
                                  const QString& defaultSuffix) = 0;
     virtual QString saveFileName(QWidget* parent, const QString& title, const QString& filter,
                                  const QString& defaultSuffix) = 0;
-    // Hands a file or a link to the desktop's default program.
+    // Hands a file or a link to the desktop's default program; false when the opener fails.
     virtual bool openUrl(const QUrl& url) = 0;
-    // Hands a letter to the user's mail program.
+    // Whether the desktop names a program for files of the MIME type.
+    virtual bool hasApplicationFor(const QString& mimeType) = 0;
+    // Whether the mail program can be handed an attached file (a mailto: link cannot).
+    virtual bool canAttachToMail() = 0;
+    // Hands a letter to the user's mail program; false when the mail program fails.
     virtual bool sendMail(const QString& to, const QString& subject, const QString& body,
                           const QString& attachment) = 0;
 };
@@ -43,5 +47,10 @@ std::unique_ptr<Interaction> setInteraction(std::unique_ptr<Interaction> next);
 // The two message routines every window uses.
 void ShowInfo(const QString& text, const QString& caption, bool warning);
 bool AskYesNo(const QString& text, const QString& caption);
+
+// Opens a file the program has saved with the desktop's program for its type. When no
+// program takes it, says where the file is and offers to open its folder. Returns whether
+// the file was handed over.
+bool OpenSavedFile(const QString& path, const QString& caption);
 
 } // namespace korvel

@@ -5,9 +5,9 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
@@ -18,6 +18,24 @@ OoxmlSpreadsheet::OoxmlSpreadsheet(QString outputFolder) : m_outputFolder(std::m
 QString OoxmlSpreadsheet::defaultOutputFolder(const QString& programFolder)
 {
     return QDir(programFolder).filePath(u"Output"_s);
+}
+
+int OoxmlSpreadsheet::removeOldDocuments(const QString& folder, int days, const QDateTime& now)
+{
+    if (days <= 0)
+        return 0;
+    // Only names freeFileName() makes: the output folder may be one the user keeps other
+    // workbooks in.
+    static const QRegularExpression ours(
+        u"^.+ \\d{4}-\\d{2}-\\d{2} \\d{2}-\\d{2}-\\d{2}( \\(\\d+\\))?\\.xlsx$"_s);
+    const QDateTime limit = now.addDays(-days);
+    int removed = 0;
+    const QFileInfoList files = QDir(folder).entryInfoList({u"*.xlsx"_s}, QDir::Files | QDir::NoSymLinks);
+    for (const QFileInfo& file : files)
+        if (ours.match(file.fileName()).hasMatch() && file.lastModified() < limit &&
+            QFile::remove(file.absoluteFilePath()))
+            ++removed;
+    return removed;
 }
 
 XlsxWorkbook& OoxmlSpreadsheet::workbook()
@@ -246,13 +264,9 @@ QString OoxmlSpreadsheet::show()
     workbook();
     if (!QDir().mkpath(m_outputFolder))
         throw FileError(u"Не удалось создать папку \"%1\" для документов."_s.arg(m_outputFolder));
-    const QString path = freeFileName();
+    QString path = freeFileName();
     saveAs(path);
-    if (!interaction().openUrl(QUrl::fromLocalFile(path)))
-        ShowInfo(
-            u"Документ сохранен в файл \"%1\", но открыть его программой электронных таблиц не удалось."_s
-                .arg(QDir::toNativeSeparators(path)),
-            u"Документ"_s, true);
+    OpenSavedFile(path, u"Документ"_s);
     return path;
 }
 

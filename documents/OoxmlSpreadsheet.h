@@ -7,6 +7,7 @@
 #include "documents/SpreadsheetApplication.h"
 #include "documents/XlsxWorkbook.h"
 
+#include <QDateTime>
 #include <memory>
 
 namespace korvel {
@@ -17,6 +18,10 @@ public:
     explicit OoxmlSpreadsheet(QString outputFolder);
 
     static QString defaultOutputFolder(const QString& programFolder);
+    // Removes the documents show() saved in folder that were last written more than days
+    // days before now; other files are left alone. Returns how many were removed.
+    static int removeOldDocuments(const QString& folder, int days,
+                                  const QDateTime& now = QDateTime::currentDateTime());
 
     void openTemplate(const QString& path) override;
     void addWorkbook() override;

@@ -4,6 +4,7 @@
 #include "data/Addition.h"
 #include "data/Interaction.h"
 #include "data/LinkLabel.h"
+#include "reports/PrinterSetup.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSet>
@@ -192,7 +193,7 @@ void ReportChart::writeSvg(const QString& path)
 void ReportChart::printPreview()
 {
     QPrinter printer;
-    printer.setPageOrientation(QPageLayout::Landscape);
+    PrinterSetup::current().applyTo(printer, QPageLayout::Landscape);
     QPrintPreviewDialog preview(&printer, window());
     preview.setObjectName(u"printPreview"_s);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* target) {

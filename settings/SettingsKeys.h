@@ -62,6 +62,9 @@ inline constexpr IntKey LastGuaranted{u"Main", u"LastGuaranted", 0};
 // Where documents and exports are saved before they are opened; empty: "Output" in the
 // program folder.
 inline constexpr StringKey OutputFolder{u"Main", u"OutputFolder", u""};
+// Documents in the output folder carry clients' data: at start those older than this many
+// days are removed; 0 keeps them.
+inline constexpr IntKey OutputKeepDays{u"Main", u"OutputKeepDays", 30};
 
 // Database engine. The password is kept for the server engine; SQLite files carry none.
 inline constexpr StringKey Engine{u"Main", u"Engine", u"sqlite"};

@@ -8,6 +8,7 @@
 #include "tools/FeedbackLetter.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -96,8 +97,15 @@ void MailMessage::compose()
     const FeedbackLetter letter(m_settings.get(keys::FeedbackRecipient));
     const QString body = letter.body(m_text->toPlainText(), mark());
     m_text->setPlainText(body);
-    if (!interaction().sendMail(letter.address(), FeedbackLetter::subject(), body,
-                                m_attach->isChecked() ? m_errorLog : QString()))
+    QString attachment = m_attach->isChecked() ? m_errorLog : QString();
+    if (!attachment.isEmpty() && !interaction().canAttachToMail()) {
+        ShowInfo(u"Почтовой программе нельзя передать вложение: файл с ошибками не будет приложен к "
+                 u"письму. Приложите его к письму сами, он находится здесь:\n"_s +
+                     QDir::toNativeSeparators(attachment),
+                 Caption, true);
+        attachment.clear();
+    }
+    if (!interaction().sendMail(letter.address(), FeedbackLetter::subject(), body, attachment))
         throw Exception(u"Не удалось передать письмо почтовой программе."_s);
     accept();
 }

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QToolButton>
@@ -193,11 +194,12 @@ ConfigDialog::ConfigDialog(Settings& settings, QWidget* parent)
     ApplyColors(this, settings);
 }
 
-bool ConfigDialog::run(Settings& settings, int accountType, QWidget* parent)
+bool ConfigDialog::run(Settings& settings, int accountType, QWidget* parent, int page)
 {
     if (!Rights::check(Command::Settings, accountType))
         return false;
     ConfigDialog dialog(settings, parent);
+    dialog.showPage(page);
     return dialog.exec() == QDialog::Accepted;
 }
 
@@ -234,6 +236,18 @@ QWidget* ConfigDialog::buildMainPage()
     m_longColor = checkBox(u"longColorCheck"_s, u"выделять цветом залежавшиеся устройства"_s, page);
     for (QCheckBox* box : {m_autoFilter, m_compress, m_tray, m_longColor})
         layout->addWidget(box);
+    auto* keep = new QHBoxLayout;
+    m_keepDaysLabel = new QLabel(u"Хранить созданные документы, дней"_s, page);
+    m_keepDaysLabel->setObjectName(u"keepDaysLabel"_s);
+    m_keepDays = new QSpinBox(page);
+    m_keepDays->setObjectName(u"keepDaysEdit"_s);
+    m_keepDays->setRange(0, 3650);
+    m_keepDays->setSpecialValueText(u"всегда"_s);
+    m_keepDaysLabel->setBuddy(m_keepDays);
+    keep->addWidget(m_keepDaysLabel);
+    keep->addWidget(m_keepDays);
+    keep->addStretch();
+    layout->addLayout(keep);
 
     auto* group = new QGroupBox(u"Описание настройки"_s, page);
     auto* groupLayout = new QVBoxLayout(group);
@@ -261,6 +275,9 @@ QWidget* ConfigDialog::buildMainPage()
          u"любителя."},
         {m_longColor, u"Выделяет другим цветом отремонтированные устройства, которые долго не забирает "
                       u"заказчик. Сильно замедляет работу программы в разделе \"отремонтированные\"."},
+        {m_keepDaysLabel,
+         u"Квитанции и выгрузки таблиц содержат данные клиентов. При запуске программа удаляет из папки "
+         u"документов созданные ею документы старше указанного числа дней; 0 - хранить всегда."},
         {m_basePathLabel,
          u"Рабочее местоположение базы данных. По умолчанию - база в папке, куда установлена "
          u"программу. Можно использовать сетевое расположение базы данных для работы на "
@@ -492,6 +509,7 @@ void ConfigDialog::setValues(const ConfigValues& v)
     }
     if (QAbstractButton* choice = m_schedule->button(v.automateType))
         choice->setChecked(true);
+    m_keepDays->setValue(v.outputKeepDays);
     m_trash->setValue(v.trashHowMuch);
     m_trashLabel->setText(ConfigValues::trashText(m_trash->value()));
     // A number outside 1..4 leaves the list without a choice.
@@ -508,6 +526,7 @@ ConfigValues ConfigDialog::values() const
     v.backupAuto = m_backupAuto->isChecked();
     v.automateType = qMax(0, m_schedule->checkedId());
     v.plannedDate = m_plannedDate;
+    v.outputKeepDays = m_keepDays->value();
     v.trashHowMuch = m_trash->value();
     v.comPort = m_comPort->currentIndex() + 1;
     v.toneDialing = m_tone->isChecked();

@@ -18,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QSlider;
+class QSpinBox;
 class QStackedWidget;
 class QToolButton;
 class QTreeWidget;
@@ -39,9 +40,12 @@ public:
 
     explicit ConfigDialog(Settings& settings, QWidget* parent = nullptr);
 
-    // The "Настройки..." command: checks the account's right, shows the window and returns
-    // true when the user confirmed, so the caller re-applies colours and refreshes.
-    static bool run(Settings& settings, int accountType, QWidget* parent);
+    // The page with the workshop's name, address and phone.
+    static constexpr int OrganizationPage = 5;
+
+    // The "Настройки..." command: checks the account's right, shows the window at the page
+    // and returns true when the user confirmed, so the caller re-applies colours and refreshes.
+    static bool run(Settings& settings, int accountType, QWidget* parent, int page = 0);
 
     void setFolderChooser(FolderChooser chooser) { m_chooseFolder = std::move(chooser); }
     void setColorChooser(ColorChooser chooser) { m_chooseColor = std::move(chooser); }
@@ -93,6 +97,8 @@ private:
     QCheckBox* m_tray = nullptr;
     QCheckBox* m_longColor = nullptr;
     QLabel* m_moneyLabel = nullptr;
+    QSpinBox* m_keepDays = nullptr;
+    QLabel* m_keepDaysLabel = nullptr;
     QLabel* m_basePathLabel = nullptr;
     QLabel* m_description = nullptr;
 

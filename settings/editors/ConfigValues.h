@@ -42,6 +42,7 @@ struct ConfigValues
     bool compressBase = true;
     bool minimizeToTray = true;
     bool longColor = false;
+    int outputKeepDays = 30; // 0 keeps generated documents
 
     QString backupDir;
     bool backupAuto = false;

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -175,33 +176,34 @@ private slots:
         TempProgram p;
         p.settings().set(keys::TrashAutoEmpty, true);
         app().errorLog().setPath(p.folder.errorLogPath());
-        MainWindow w(p.folder);
-        QVERIFY(w.start());
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        if (byShortcut) {
-            w.activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(&w));
-        }
-        // Emptying the bin at exit meets a database without its bin.
-        w.database().exec(u"DROP TABLE Deleted"_s);
-
-        auto exitOnce = [&] {
+        // Emptying the bin at exit meets a database without its bin; the program still ends.
+        auto failingExit = [&] {
+            // A whole register for each run: the previous one lost its bin.
+            QFile::remove(p.folder.defaultDatabasePath());
+            ProgramFolder::createDatabase(p.folder.defaultDatabasePath());
+            MainWindow w(p.folder);
+            QVERIFY(w.start());
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            if (byShortcut) {
+                w.activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(&w));
+            }
+            w.database().exec(u"DROP TABLE Deleted"_s);
             scripted().answers.enqueue(true);
             if (byShortcut)
                 QTest::keyClick(&w, Qt::Key_X, Qt::ControlModifier | Qt::AltModifier);
             else
-                QCoreApplication::postEvent(&w, new QCloseEvent);
+                w.windowHandle()->close(); // as the window system's close button does
             QCoreApplication::processEvents();
+            QVERIFY(!w.isVisible());
+            QVERIFY(!w.database().isOpen());
         };
         const QDate today = QDate::currentDate();
-        exitOnce();
+        failingExit();
         QCOMPARE(scripted().questions.size(), 1);
         QCOMPARE(scripted().messages.size(), 1);
         QCOMPARE(scripted().messages[0].caption, u"Ошибка в программе"_s);
-        // The program goes on, with its database.
-        QVERIFY(w.isVisible());
-        QVERIFY(w.database().isOpen());
 
         const QString log = readLog(p.folder.errorLogPath());
         QStringList lines = log.split(u"\r\n"_s);
@@ -216,7 +218,7 @@ private slots:
         QCOMPARE(lines.size(), closing + 2); // the file ends with the dashes' line end
         QVERIFY(lines.last().isEmpty());
 
-        exitOnce();
+        failingExit();
         QCOMPARE(scripted().messages.size(), 2);
         const QString twice = readLog(p.folder.errorLogPath());
         QVERIFY(twice.startsWith(log));
@@ -226,7 +228,6 @@ private slots:
         QCOMPARE(more.at(3), Dashes);
         QCOMPARE(more.at(4), u"Exception => DatabaseError:"_s);
         QCOMPARE(twice.count(u"Exception => DatabaseError:"_s), 2);
-        w.hide();
     }
 
     void theServerPasswordNeverReachesTheLog()

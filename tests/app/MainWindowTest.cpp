@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 #include "app/ClockText.h"
+#include "app/ErrorLog.h"
 #include "app/ImageList.h"
 #include "app/Maintenance.h"
 #include "app/StatusPanel.h"
@@ -7,24 +8,30 @@
 #include "core/Exception.h"
 #include "data/Database.h"
 #include "data/Schema.h"
+#include "reports/PrinterSetup.h"
 #include "settings/Settings.h"
+#include "settings/editors/ConfigDialog.h"
 #include "tests/app/TempProgram.h"
+#include "tests/support/Interact.h"
 #include "tests/support/TestMain.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QEnterEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPrinterInfo>
 #include <QProgressBar>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QStatusTipEvent>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 using namespace korvel;
@@ -654,6 +661,44 @@ private slots:
         QCOMPARE(db->scalar(u"SELECT COUNT(*) FROM Deleted"_s).toInt(), 1);
     }
 
+    void exitCompletesWhenCompactionFails()
+    {
+        // A spare file left by an earlier run makes the compaction at exit fail.
+        Settings s = m_program->settings();
+        s.set(keys::NextDate, QDate::currentDate().addDays(1)); // no backup at this start
+        s.set(keys::CompressBaseAtExit, true);
+        s.set(keys::BackupAuto, true);
+        s.set(keys::AutomateType, 4);
+        const QString copies = m_program->path(u"copies"_s);
+        s.set(keys::BackupDir, copies);
+        const QString database = m_program->folder.defaultDatabasePath();
+        const QString spare = Maintenance::spareFilePath(database);
+        QFile stale(spare);
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write("left from an earlier run");
+        stale.close();
+        MainWindow& w = startWindow();
+        w.show();
+
+        scripted().answers.enqueue(true);
+        QVERIFY(w.close());
+        QVERIFY(!w.isVisible());
+        QVERIFY(!w.database().isOpen());
+        QCOMPARE(scripted().messages.size(), 1);
+        QCOMPARE(scripted().messages[0].text, ErrorLog::userMessage());
+        QVERIFY(scripted().messages[0].warning);
+        QFile log(m_program->folder.errorLogPath());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(log.readAll().contains("DatabaseError"));
+        // The stale file is left alone, the register is whole, and the steps after the
+        // compaction still ran.
+        QCOMPARE(fileBytes(spare), QByteArray("left from an earlier run"));
+        QVERIFY(Maintenance::isRegisterDatabase(database));
+        QVERIFY(Maintenance::isRegisterDatabase(Maintenance::backupFilePath(copies, QDate::currentDate())));
+        MainWindow next(m_program->folder);
+        QVERIFY(next.start());
+    }
+
     void help()
     {
         MainWindow& w = startWindow();
@@ -675,6 +720,113 @@ private slots:
         QCOMPARE(scripted().openedUrls, QList<QUrl>{QUrl::fromLocalFile(w.folder().helpFile())});
     }
 
+    void helpWithNothingToOpenIt()
+    {
+        MainWindow& w = startWindow();
+        QDir().mkpath(QFileInfo(w.folder().helpFile()).absolutePath());
+        QFile manual(w.folder().helpFile());
+        QVERIFY(manual.open(QIODevice::WriteOnly));
+        manual.close();
+        scripted().applicationResult = false;
+        scripted().answers.enqueue(true);
+        w.action(u"actionHelp"_s)->trigger();
+        QCOMPARE(scripted().askedTypes, QStringList{u"text/html"_s});
+        QCOMPARE(scripted().questions.size(), 1);
+        QVERIFY(scripted().questions[0].text.startsWith(u"Документ сохранен в файл "_s +
+                                                        QDir::toNativeSeparators(w.folder().helpFile())));
+        QCOMPARE(scripted().questions[0].caption, u"Справка"_s);
+        QCOMPARE(scripted().openedUrls,
+                 QList<QUrl>{QUrl::fromLocalFile(QFileInfo(w.folder().helpFile()).absolutePath())});
+    }
+
+    void startRemovesOldDocuments_data()
+    {
+        QTest::addColumn<int>("keepDays"); // -1: the default
+        QTest::addColumn<bool>("oldRemoved");
+        QTest::newRow("default 30 days") << -1 << true;
+        QTest::newRow("kept for ever") << 0 << false;
+        QTest::newRow("a year") << 365 << false;
+    }
+    void startRemovesOldDocuments()
+    {
+        QFETCH(int, keepDays);
+        QFETCH(bool, oldRemoved);
+        if (keepDays >= 0)
+            m_program->settings().set(keys::OutputKeepDays, keepDays);
+        const QDir output(m_program->path(u"Output"_s));
+        QVERIFY(output.mkpath(u"."_s));
+        const QString old = output.filePath(u"Getting 2026-01-05 10-00-00.xlsx"_s);
+        const QString recent = output.filePath(u"Getting 2026-02-05 10-00-00.xlsx"_s);
+        for (const auto& [file, age] : {std::pair{old, 45}, std::pair{recent, 3}}) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(
+                f.setFileTime(QDateTime::currentDateTime().addDays(-age), QFileDevice::FileModificationTime));
+        }
+        startWindow();
+        QCOMPARE(QFileInfo::exists(old), !oldRemoved);
+        QVERIFY(QFileInfo::exists(recent));
+    }
+
+    void blankWorkshopNameIsToldOncePerRun_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("openSettings");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("no name, settings declined") << QString() << false << true;
+        QTest::newRow("no name, settings opened") << QString() << true << true;
+        QTest::newRow("blank name") << u"  "_s << false << true;
+        QTest::newRow("name given") << u"Мастерская"_s << false << false;
+    }
+    void blankWorkshopNameIsToldOncePerRun()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, openSettings);
+        QFETCH(bool, asked);
+        const QString source = qEnvironmentVariable("KORVEL_SOURCE_DIR");
+        if (source.isEmpty())
+            QSKIP("KORVEL_SOURCE_DIR is set by ctest");
+        QVERIFY(QDir().mkpath(m_program->folder.documentsDir()));
+        QVERIFY(QFile::copy(source + u"/Documents/Getting.xltx"_s,
+                            QDir(m_program->folder.documentsDir()).filePath(u"Getting.xltx"_s)));
+        if (!name.isEmpty())
+            m_program->settings().set(keys::OrgName, name);
+        MainWindow& w = startWindow();
+        addOrder(w);
+        w.show();
+
+        scripted().answers.enqueue(openSettings);
+        int page = -1;
+        auto seen = test::onNextModal([&page](QWidget* dialog) {
+            if (auto* settings = qobject_cast<ConfigDialog*>(dialog)) {
+                page = settings->currentPage();
+                test::typeKeys(settings->findChild<QLineEdit*>(u"orgNameEdit"_s), u"Мастерская"_s);
+                QVERIFY(test::clickButton(settings, u"okButton"_s));
+            } else {
+                dialog->close();
+            }
+        });
+        w.action(u"actionDocGetting"_s)->trigger();
+        seen->stop = true;
+        QCOMPARE(scripted().openedUrls.size(), 1); // the document was made and shown
+        QCOMPARE(scripted().questions.size(), asked ? 1 : 0);
+        if (asked) {
+            QVERIFY(scripted().questions[0].text.contains(u"название организации"_s));
+            QCOMPARE(scripted().questions[0].caption, u"Документ"_s);
+        }
+        QCOMPARE(seen->appeared, openSettings);
+        if (openSettings) {
+            QCOMPARE(page, ConfigDialog::OrganizationPage);
+            QCOMPARE(w.settings().get(keys::OrgName), u"Мастерская"_s);
+        }
+
+        // The next document of the run asks no more.
+        scripted().clear();
+        w.action(u"actionDocGetting"_s)->trigger();
+        QCOMPARE(scripted().openedUrls.size(), 1);
+        QVERIFY(scripted().questions.isEmpty());
+    }
+
     void shippedManualIsRussian()
     {
         const QString source = qEnvironmentVariable("KORVEL_SOURCE_DIR");
@@ -689,14 +841,65 @@ private slots:
 
     void printerSetupWithoutPrinters()
     {
-        if (!QPrinterInfo::availablePrinters().isEmpty())
-            QSKIP("this machine has printers");
         MainWindow& w = startWindow();
+        w.setPrinterNames([] { return QStringList(); });
+        auto seen = test::onNextModal([](QWidget* dialog) { dialog->close(); });
         w.action(u"actionPrinterSetup"_s)->trigger();
+        seen->stop = true;
+        QVERIFY(!seen->appeared);
         QCOMPARE(scripted().messages.size(), 1);
         QCOMPARE(scripted().messages[0].text, u"У Вас нет ни одного принтера в системе!"_s);
         QCOMPARE(scripted().messages[0].caption, u"Настройки принтера"_s);
         QVERIFY(scripted().messages[0].warning);
+    }
+
+    void printerSetupIsKeptForTheRun()
+    {
+        PrinterSetup::current() = {};
+        MainWindow& w = startWindow();
+        w.setPrinterNames([] { return QStringList{u"Приемка"_s, u"Склад"_s}; });
+        w.show();
+
+        // The first setup: another printer, A5 paper, landscape; "ОК".
+        QStringList printers;
+        auto seen = test::onNextModal([&printers](QWidget* dialog) {
+            auto* printer = dialog->findChild<QComboBox*>(u"printerCombo"_s);
+            for (int i = 0; i < printer->count(); ++i)
+                printers << printer->itemText(i);
+            printer->setCurrentIndex(1);
+            auto* paper = dialog->findChild<QComboBox*>(u"paperCombo"_s);
+            paper->setCurrentIndex(paper->findData(int(QPageSize::A5)));
+            QTest::mouseClick(dialog->findChild<QRadioButton*>(u"landscapeRadio"_s), Qt::LeftButton);
+            QVERIFY(test::clickButton(dialog, u"okButton"_s));
+        });
+        w.action(u"actionPrinterSetup"_s)->trigger();
+        QVERIFY(seen->appeared);
+        QCOMPARE(seen->title, u"Настройки принтера"_s);
+        QCOMPARE(printers, (QStringList{u"Приемка"_s, u"Склад"_s}));
+        QCOMPARE(PrinterSetup::current().printerName, u"Склад"_s);
+        QCOMPARE(PrinterSetup::current().pageSize.id(), QPageSize::A5);
+        QCOMPARE(PrinterSetup::current().orientation, std::optional(QPageLayout::Landscape));
+
+        // The next setup starts from those choices; "Отмена" keeps them.
+        QString printer;
+        QString paper;
+        bool landscape = false;
+        seen = test::onNextModal([&](QWidget* dialog) {
+            printer = dialog->findChild<QComboBox*>(u"printerCombo"_s)->currentText();
+            auto* papers = dialog->findChild<QComboBox*>(u"paperCombo"_s);
+            paper = papers->currentText();
+            landscape = dialog->findChild<QRadioButton*>(u"landscapeRadio"_s)->isChecked();
+            papers->setCurrentIndex(papers->findData(int(QPageSize::A4)));
+            QVERIFY(test::clickButton(dialog, u"cancelButton"_s));
+        });
+        w.action(u"actionPrinterSetup"_s)->trigger();
+        QVERIFY(seen->appeared);
+        QCOMPARE(printer, u"Склад"_s);
+        QCOMPARE(paper, QPageSize(QPageSize::A5).name());
+        QVERIFY(landscape);
+        QCOMPARE(PrinterSetup::current().pageSize.id(), QPageSize::A5);
+        QVERIFY(scripted().messages.isEmpty());
+        PrinterSetup::current() = {};
     }
 
     void minimisingToTheTray_data()

@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -61,6 +62,42 @@ std::function<void(QWidget*)> click(const QString& button)
         QTest::mouseClick(b, Qt::LeftButton);
     };
 }
+
+// Stand-ins for the desktop's xdg helpers on a PATH of their own: each records its
+// arguments, prints its answer and exits with the given code.
+class FakeHelpers
+{
+public:
+    FakeHelpers() : m_path(qgetenv("PATH")) { qputenv("PATH", m_dir.path().toLocal8Bit()); }
+    ~FakeHelpers() { qputenv("PATH", m_path); }
+    FakeHelpers(const FakeHelpers&) = delete;
+    FakeHelpers& operator=(const FakeHelpers&) = delete;
+
+    void add(const QString& name, int exitCode, const QString& answer = {})
+    {
+        QFile script(m_dir.filePath(name));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(
+            u"#!/bin/sh\nprintf '%s\\n' \"$@\" >> '%1'\nprintf '%2'\nexit %3\n"_s.arg(argsPath(name), answer)
+                .arg(exitCode)
+                .toUtf8());
+        script.close();
+        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    QStringList args(const QString& name) const
+    {
+        QFile f(argsPath(name));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+private:
+    QString argsPath(const QString& name) const { return m_dir.filePath(name + u".args"_s); }
+
+    QTemporaryDir m_dir;
+    QByteArray m_path;
+};
 
 } // namespace
 
@@ -170,6 +207,65 @@ private slots:
         QCOMPARE(items.size(), 2);
         QCOMPARE(QUrl::fromPercentEncoding(items.at(0).toUtf8()), u"subject=Отзыв & вопрос"_s);
         QCOMPARE(QUrl::fromPercentEncoding(items.at(1).toUtf8()), u"body=1+1=2 #3"_s);
+    }
+
+    void desktopHelpersVerdicts_data()
+    {
+        QTest::addColumn<int>("openCode"); // -1: no xdg-open
+        QTest::addColumn<int>("mimeCode"); // -1: no xdg-mime
+        QTest::addColumn<QString>("mimeAnswer");
+        QTest::addColumn<int>("mailCode"); // -1: no xdg-email
+        QTest::addColumn<bool>("opened");
+        QTest::addColumn<bool>("handled");
+        QTest::addColumn<bool>("attaches");
+        QTest::addColumn<bool>("mailed");
+        QTest::newRow("all succeed") << 0 << 0 << u"calc.desktop"_s << 0 << true << true << true << true;
+        QTest::newRow("nothing registered") << 0 << 0 << QString() << 0 << true << false << true << true;
+        QTest::newRow("helpers fail") << 4 << 5 << u"calc.desktop"_s << 3 << false << false << true << false;
+        QTest::newRow("no xdg-email, letter by link")
+            << 0 << -1 << QString() << -1 << true << true << false << true;
+        QTest::newRow("no xdg-email, link fails")
+            << 4 << 0 << u"calc.desktop"_s << -1 << false << true << false << false;
+    }
+    void desktopHelpersVerdicts()
+    {
+        QFETCH(int, openCode);
+        QFETCH(int, mimeCode);
+        QFETCH(QString, mimeAnswer);
+        QFETCH(int, mailCode);
+        QFETCH(bool, opened);
+        QFETCH(bool, handled);
+        QFETCH(bool, attaches);
+        QFETCH(bool, mailed);
+        FakeHelpers helpers;
+        if (openCode >= 0)
+            helpers.add(u"xdg-open"_s, openCode);
+        if (mimeCode >= 0)
+            helpers.add(u"xdg-mime"_s, mimeCode, mimeAnswer);
+        if (mailCode >= 0)
+            helpers.add(u"xdg-email"_s, mailCode);
+        DesktopInteraction desktop;
+
+        QCOMPARE(desktop.openUrl(QUrl::fromLocalFile(u"/tmp/Квитанция.xlsx"_s)), opened);
+        QCOMPARE(helpers.args(u"xdg-open"_s), QStringList{u"/tmp/Квитанция.xlsx"_s});
+        const QString xlsx = u"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"_s;
+        QCOMPARE(desktop.hasApplicationFor(xlsx), handled);
+        if (mimeCode >= 0)
+            QCOMPARE(helpers.args(u"xdg-mime"_s), (QStringList{u"query"_s, u"default"_s, xlsx}));
+
+        QCOMPARE(desktop.canAttachToMail(), attaches);
+        QCOMPARE(
+            desktop.sendMail(u"a@b.ru"_s, u"Тема"_s, u"Текст"_s, attaches ? u"/tmp/errors.log"_s : QString()),
+            mailed);
+        if (attaches) {
+            QCOMPARE(
+                helpers.args(u"xdg-email"_s),
+                DesktopInteraction::mailArguments(u"a@b.ru"_s, u"Тема"_s, u"Текст"_s, u"/tmp/errors.log"_s));
+        } else {
+            const QStringList links = helpers.args(u"xdg-open"_s);
+            QCOMPARE(links.size(), 2);
+            QVERIFY(links.at(1).startsWith(u"mailto:a@b.ru?subject="_s));
+        }
     }
 
     void gradientBandsFollowMulDiv()

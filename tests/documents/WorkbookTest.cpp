@@ -8,7 +8,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 using namespace korvel;
@@ -360,6 +362,89 @@ private slots:
         back.open(first);
         QCOMPARE(back.cellText(1, 1), u"Квитанция №"_s);
         QCOMPARE(OoxmlSpreadsheet::defaultOutputFolder(u"/opt/korvel2"_s), u"/opt/korvel2/Output"_s);
+    }
+
+    void showTellsWhenNothingOpensTheDocument_data()
+    {
+        QTest::addColumn<bool>("registered"); // the desktop names a program for .xlsx
+        QTest::addColumn<bool>("openerWorks");
+        QTest::addColumn<bool>("openFolder"); // the answer to the question
+        QTest::newRow("opened") << true << true << false;
+        QTest::newRow("no program, folder wanted") << false << true << true;
+        QTest::newRow("no program, folder not wanted") << false << true << false;
+        QTest::newRow("opener fails") << true << false << false;
+        QTest::newRow("neither file nor folder opens") << true << false << true;
+    }
+    void showTellsWhenNothingOpensTheDocument()
+    {
+        QFETCH(bool, registered);
+        QFETCH(bool, openerWorks);
+        QFETCH(bool, openFolder);
+        auto& desktop = korvel::test::scripted();
+        desktop.clear();
+        desktop.applicationResult = registered;
+        desktop.openUrlResult = openerWorks;
+        desktop.answers.enqueue(openFolder);
+        const QString output = path(u"told/Output"_s);
+        OoxmlSpreadsheet sheet(output);
+        sheet.addWorkbook();
+        sheet.setDocumentName(u"Квитанция"_s);
+        const QString shown = sheet.show();
+
+        QVERIFY(QFileInfo(shown).isFile());
+        QCOMPARE(desktop.askedTypes,
+                 QStringList{u"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"_s});
+        QList<QUrl> opened;
+        if (registered)
+            opened << QUrl::fromLocalFile(shown);
+        const bool told = !registered || !openerWorks;
+        if (told && openFolder)
+            opened << QUrl::fromLocalFile(QFileInfo(shown).absolutePath());
+        QCOMPARE(desktop.openedUrls, opened);
+        QCOMPARE(desktop.questions.size(), told ? 1 : 0);
+        if (told) {
+            QVERIFY(desktop.questions[0].text.startsWith(u"Документ сохранен в файл "_s +
+                                                         QDir::toNativeSeparators(shown) + u'\n'));
+            QVERIFY(desktop.questions[0].text.contains(u"Открыть папку"_s));
+            QCOMPARE(desktop.questions[0].caption, u"Документ"_s);
+        }
+        // A folder that would not open either is told.
+        QCOMPARE(desktop.messages.size(), told && openFolder && !openerWorks ? 1 : 0);
+    }
+
+    void oldDocumentsAreRemoved_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("ageDays");
+        QTest::addColumn<int>("keepDays");
+        QTest::addColumn<bool>("removed");
+        const QString ours = u"Getting 2026-01-05 10-00-00.xlsx"_s;
+        QTest::newRow("old document") << ours << 31 << 30 << true;
+        QTest::newRow("recent document") << ours << 29 << 30 << false;
+        QTest::newRow("numbered old document") << u"Книга 2026-01-05 10-00-00 (2).xlsx"_s << 40 << 30 << true;
+        QTest::newRow("kept for ever") << ours << 400 << 0 << false;
+        QTest::newRow("the user's own workbook") << u"Прайс.xlsx"_s << 400 << 30 << false;
+        QTest::newRow("not a workbook") << u"Getting 2026-01-05 10-00-00.txt"_s << 400 << 30 << false;
+    }
+    void oldDocumentsAreRemoved()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, ageDays);
+        QFETCH(int, keepDays);
+        QFETCH(bool, removed);
+        const QString folder = path(u"aged"_s);
+        QDir(folder).removeRecursively();
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = QDir(folder).filePath(name);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("x");
+        QVERIFY(f.flush()); // a later flush would stamp the file anew
+        const QDateTime now = QDateTime::currentDateTime();
+        QVERIFY(f.setFileTime(now.addDays(-ageDays), QFileDevice::FileModificationTime));
+        f.close();
+        QCOMPARE(OoxmlSpreadsheet::removeOldDocuments(folder, keepDays, now), removed ? 1 : 0);
+        QCOMPARE(QFileInfo::exists(file), !removed);
     }
 
     void pageSetupBordersAndTemplates()

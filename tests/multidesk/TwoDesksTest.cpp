@@ -58,6 +58,8 @@ public:
     QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
     QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
     bool openUrl(const QUrl&) override { return false; }
+    bool hasApplicationFor(const QString&) override { return false; }
+    bool canAttachToMail() override { return false; }
     bool sendMail(const QString&, const QString&, const QString&, const QString&) override { return false; }
 
     QStringList shown() const

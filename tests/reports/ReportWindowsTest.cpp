@@ -2,6 +2,7 @@
 #include "reports/EarnReport.h"
 #include "reports/GoodWork.h"
 #include "reports/MasterReport.h"
+#include "reports/PrinterSetup.h"
 #include "reports/ReportChart.h"
 #include "settings/Settings.h"
 #include "tests/reports/ReportFixture.h"
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QRadioButton>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
@@ -362,6 +364,48 @@ private slots:
         seen->stop = true;
         QVERIFY(seen->appeared);
         QVERIFY(window.findChild<QPrintPreviewDialog*>() == nullptr);
+    }
+
+    void chartPrintFollowsPrinterSetup_data()
+    {
+        QTest::addColumn<bool>("chosen");
+        QTest::addColumn<int>("paper");
+        QTest::addColumn<int>("orientation");
+        // Without a setup the chart prints across the page, as it always has.
+        QTest::newRow("nothing chosen") << false << -1 << int(QPageLayout::Landscape);
+        QTest::newRow("A5 portrait") << true << int(QPageSize::A5) << int(QPageLayout::Portrait);
+        QTest::newRow("A3 landscape") << true << int(QPageSize::A3) << int(QPageLayout::Landscape);
+    }
+    void chartPrintFollowsPrinterSetup()
+    {
+        QFETCH(bool, chosen);
+        QFETCH(int, paper);
+        QFETCH(int, orientation);
+        PrinterSetup::current() = {};
+        if (chosen) {
+            PrinterSetup::current().pageSize = QPageSize(QPageSize::PageSizeId(paper));
+            PrinterSetup::current().orientation = QPageLayout::Orientation(orientation);
+        }
+        TestDatabase t;
+        ReportFixture(t.db()).done(0, 4, QDate(2023, 3, 1), 100, QDate(2023, 3, 2));
+        const Settings settings(iniPath());
+        MasterReport window(t.db(), settings);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QPageLayout layout;
+        auto seen = onNextModal([&layout](QWidget* dialog) {
+            if (auto* preview = qobject_cast<QPrintPreviewDialog*>(dialog))
+                layout = preview->printer()->pageLayout();
+            dialog->close();
+        });
+        QTest::mouseClick(window.findChild<QLabel*>(u"printLink"_s), Qt::LeftButton);
+        seen->stop = true;
+        PrinterSetup::current() = {};
+        QVERIFY(seen->appeared);
+        QVERIFY(layout.isValid());
+        QCOMPARE(int(layout.orientation()), orientation);
+        if (chosen)
+            QCOMPARE(int(layout.pageSize().id()), paper);
     }
 
     void reportCommandsRefuseBeforeOpening_data()

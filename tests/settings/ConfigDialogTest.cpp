@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -128,6 +129,7 @@ private slots:
         v.compressBase = false;
         v.minimizeToTray = false;
         v.longColor = true;
+        v.outputKeepDays = 7;
         v.backupDir = u"/backup/копии"_s;
         v.backupAuto = true;
         v.automateType = ConfigValues::Weekly;
@@ -154,6 +156,7 @@ private slots:
             {u"Main/MinimizeToTray"_s, u"0"_s},
             {u"Main/AutoFilterApply"_s, u"0"_s},
             {u"Main/LongColor"_s, u"1"_s},
+            {u"Main/OutputKeepDays"_s, u"7"_s},
             {u"BackUp/BackupDir"_s, u"/backup/копии"_s},
             {u"BackUp/Auto"_s, u"1"_s},
             {u"BackUp/AutomateType"_s, u"2"_s},
@@ -194,6 +197,7 @@ private slots:
         QCOMPARE(back.compressBase, v.compressBase);
         QCOMPARE(back.minimizeToTray, v.minimizeToTray);
         QCOMPARE(back.longColor, v.longColor);
+        QCOMPARE(back.outputKeepDays, v.outputKeepDays);
         QCOMPARE(back.backupDir, v.backupDir);
         QCOMPARE(back.backupAuto, v.backupAuto);
         QCOMPARE(back.automateType, v.automateType);
@@ -238,6 +242,7 @@ private slots:
         QVERIFY(child<QCheckBox>(&d, "autoFilterCheck")->isChecked());
         QVERIFY(child<QCheckBox>(&d, "trayCheck")->isChecked());
         QVERIFY(!child<QCheckBox>(&d, "longColorCheck")->isChecked());
+        QCOMPARE(child<QSpinBox>(&d, "keepDaysEdit")->value(), 30);
         QVERIFY(!child<QCheckBox>(&d, "backupAutoCheck")->isChecked());
         QVERIFY(child<QRadioButton>(&d, "dailyRadio")->isChecked());
         QVERIFY(child<QCheckBox>(&d, "inSilentCheck")->isChecked());
@@ -260,6 +265,7 @@ private slots:
         QCOMPARE(e.value(u"DialUp/ComPort"_s), u"4"_s);
         QCOMPARE(e.value(u"DialUp/Type"_s), u"0"_s);
         QCOMPARE(e.value(u"Trash/HowMuch"_s), u"15"_s);
+        QCOMPARE(e.value(u"Main/OutputKeepDays"_s), u"30"_s);
         QCOMPARE(e.value(u"BackUp/AutomateType"_s), u"1"_s);
         QCOMPARE(e.value(u"BackUp/Auto"_s), u"0"_s);
         QVERIFY(!e.contains(u"BackUp/NextDate"_s));
@@ -269,7 +275,20 @@ private slots:
             QCOMPARE(e.value(u"Colors/"_s + QString::fromUtf16(k)), u"0"_s);
         QCOMPARE(e.value(u"Organization/Director"_s), QString());
         QVERIFY(e.contains(u"Organization/Director"_s));
-        QCOMPARE(e.size(), 29); // every key but NextDate
+        QCOMPARE(e.size(), 30); // every key but NextDate
+    }
+
+    void documentsKeptDaysAreWrittenAsChosen()
+    {
+        TempConfig c;
+        c.write(u"[Main]\r\nOutputKeepDays=7\r\n"_s);
+        ConfigDialog d(c.settings);
+        auto* days = child<QSpinBox>(&d, "keepDaysEdit");
+        QCOMPARE(days->value(), 7);
+        days->setValue(0);
+        QCOMPARE(days->text(), u"всегда"_s);
+        QVERIFY(test::clickButton(&d, u"okButton"_s));
+        QCOMPARE(c.settings.get(keys::OutputKeepDays), 0);
     }
 
     void valuesOutsideTheirRangesLeaveTheFormsChoice()
@@ -703,7 +722,7 @@ private slots:
         QVERIFY(test::clickButton(&d, confirm ? u"okButton"_s : u"cancelButton"_s));
         QVERIFY(!d.colorPicker());
         QCOMPARE(c.entries().value(u"Colors/Attention2"_s), confirm ? u"128"_s : u"0"_s);
-        QCOMPARE(c.entries().size(), confirm ? 29 : 1);
+        QCOMPARE(c.entries().size(), confirm ? 30 : 1);
     }
 
     void pickerCommitsWhenAnotherRowIsChosenAndOnTheNextDoubleClick()

@@ -31,11 +31,22 @@ bool ScriptedInteraction::openUrl(const QUrl& url)
     return openUrlResult;
 }
 
+bool ScriptedInteraction::hasApplicationFor(const QString& mimeType)
+{
+    askedTypes << mimeType;
+    return applicationResult;
+}
+
+bool ScriptedInteraction::canAttachToMail()
+{
+    return mailAttachments;
+}
+
 bool ScriptedInteraction::sendMail(const QString& to, const QString& subject, const QString& body,
                                    const QString& attachment)
 {
     mails.append({to, subject, body, attachment});
-    return true;
+    return sendMailResult;
 }
 
 void ScriptedInteraction::clear()
@@ -43,6 +54,10 @@ void ScriptedInteraction::clear()
     answers.clear();
     fileNames.clear();
     openUrlResult = true;
+    applicationResult = true;
+    mailAttachments = true;
+    sendMailResult = true;
+    askedTypes.clear();
     messages.clear();
     questions.clear();
     fileDialogTitles.clear();

@@ -36,12 +36,18 @@ public:
     QString saveFileName(QWidget* parent, const QString& title, const QString& filter,
                          const QString& defaultSuffix) override;
     bool openUrl(const QUrl& url) override;
+    bool hasApplicationFor(const QString& mimeType) override;
+    bool canAttachToMail() override;
     bool sendMail(const QString& to, const QString& subject, const QString& body,
                   const QString& attachment) override;
 
     QQueue<bool> answers;      // for askYesNo
     QQueue<QString> fileNames; // for the file dialogs
     bool openUrlResult = true;
+    bool applicationResult = true; // for hasApplicationFor
+    bool mailAttachments = true;   // for canAttachToMail
+    bool sendMailResult = true;
+    QStringList askedTypes;        // hasApplicationFor calls
     QList<ShownMessage> messages;  // showInfo calls
     QList<ShownMessage> questions; // askYesNo calls
     QStringList fileDialogTitles;

@@ -1,3 +1,4 @@
+#include "core/Exception.h"
 #include "settings/Settings.h"
 #include "tests/support/Interact.h"
 #include "tests/support/TestMain.h"
@@ -5,6 +6,7 @@
 #include "tools/MailMessage.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -34,6 +36,8 @@ private slots:
     void refusals();
     void sendsLetterWithLog();
     void noLogNoAttachment();
+    void mailProgramLimits_data();
+    void mailProgramLimits();
 
 private:
     QString logPath() const { return m_dir.filePath(u"errors.log"_s); }
@@ -157,6 +161,54 @@ void FeedbackTest::noLogNoAttachment()
     QCOMPARE(scripted().mails[0].attachment, QString());
     QVERIFY(scripted().mails[0].body.startsWith(u"Уважаемый разработчик!\n"_s));
     QVERIFY(scripted().mails[0].body.contains(u"\nСтавлю программе оценку 1\n"_s));
+}
+
+void FeedbackTest::mailProgramLimits_data()
+{
+    QTest::addColumn<bool>("attachments"); // whether the mail program can take a file
+    QTest::addColumn<bool>("mailWorks");
+    QTest::addColumn<bool>("toldOfAttachment");
+    QTest::addColumn<QString>("attached");
+    QTest::newRow("link only") << false << true << true << QString();
+    QTest::newRow("mail program fails") << true << false << false << logPath();
+    QTest::newRow("link only and it fails") << false << false << true << QString();
+}
+
+void FeedbackTest::mailProgramLimits()
+{
+    QFETCH(bool, attachments);
+    QFETCH(bool, mailWorks);
+    QFETCH(bool, toldOfAttachment);
+    QFETCH(QString, attached);
+    {
+        QFile log(logPath());
+        QVERIFY(log.open(QIODevice::WriteOnly));
+        log.write("entry\n");
+    }
+    scripted().mailAttachments = attachments;
+    scripted().sendMailResult = mailWorks;
+    Settings settings(m_dir.filePath(u"k.ini"_s));
+    MailMessage window(settings, logPath());
+    window.show();
+    QVERIFY(window.findChild<QCheckBox*>(u"attachCheck"_s)->isChecked());
+    window.findChild<QLineEdit*>(u"senderEdit"_s)->setText(u"Иванов"_s);
+    window.findChild<QPlainTextEdit*>(u"messageEdit"_s)->setPlainText(u"текст"_s);
+    if (mailWorks)
+        window.compose();
+    else
+        QVERIFY_THROWS_EXCEPTION(Exception, window.compose());
+
+    QCOMPARE(scripted().messages.size(), toldOfAttachment ? 1 : 0);
+    if (toldOfAttachment) {
+        QVERIFY(scripted().messages[0].text.contains(u"вложение"_s));
+        QVERIFY(scripted().messages[0].text.contains(QDir::toNativeSeparators(logPath())));
+        QVERIFY(scripted().messages[0].warning);
+    }
+    QCOMPARE(scripted().mails.size(), 1);
+    QCOMPARE(scripted().mails[0].attachment, attached);
+    // A letter the mail program did not take leaves the dialog open to try again.
+    QCOMPARE(window.isVisible(), !mailWorks);
+    QCOMPARE(window.result(), int(mailWorks ? QDialog::Accepted : QDialog::Rejected));
 }
 
 KORVEL_TEST_MAIN(FeedbackTest)
