@@ -215,13 +215,14 @@ void CalculatorTest::longFormulasTakeLinearTime_data()
     // the length would take minutes.
     QTest::addColumn<QString>("formula");
     QTest::addColumn<double>("value");
-    QTest::newRow("bars") << QString(4 * 32766, u'|') << 0.0;
-    QTest::newRow("bars around numbers") << u"|-1|"_s.repeated(4 * 8191) << 4.0 * 8191;
-    QTest::newRow("bracket pairs") << u"(1)"_s.repeated(4 * 10922) << 4.0 * 10922;
-    QTest::newRow("functions") << u"sin0+"_s.repeated(4 * 6553) + u"1"_s << 1.0;
-    QTest::newRow("products") << u"1*"_s.repeated(4 * 16383) + u"2"_s << 2.0;
-    QTest::newRow("powers") << u"1^"_s.repeated(4 * 16383) + u"2"_s << 1.0;
-    QTest::newRow("nested and repeated") << u"((((1))))+"_s.repeated(4 * 3276) + u"0"_s << 4.0 * 3276;
+    QTest::newRow("bars") << QString(qsizetype{4} * 32766, u'|') << 0.0;
+    QTest::newRow("bars around numbers") << u"|-1|"_s.repeated(qsizetype{4} * 8191) << 4.0 * 8191;
+    QTest::newRow("bracket pairs") << u"(1)"_s.repeated(qsizetype{4} * 10922) << 4.0 * 10922;
+    QTest::newRow("functions") << u"sin0+"_s.repeated(qsizetype{4} * 6553) + u"1"_s << 1.0;
+    QTest::newRow("products") << u"1*"_s.repeated(qsizetype{4} * 16383) + u"2"_s << 2.0;
+    QTest::newRow("powers") << u"1^"_s.repeated(qsizetype{4} * 16383) + u"2"_s << 1.0;
+    QTest::newRow("nested and repeated")
+        << u"((((1))))+"_s.repeated(qsizetype{4} * 3276) + u"0"_s << 4.0 * 3276;
 }
 
 void CalculatorTest::longFormulasTakeLinearTime()
