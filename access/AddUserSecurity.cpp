@@ -39,10 +39,9 @@ AddUserSecurity::AddUserSecurity(Database& db, const Settings& settings, std::op
     confirmButton->setObjectName(u"confirmButton"_s);
     auto* cancelButton = new QPushButton(u"отмена"_s, this);
     cancelButton->setObjectName(u"cancelButton"_s);
-    for (QPushButton* b : {confirmButton, cancelButton})
-        b->setAutoDefault(false);
     connect(confirmButton, &QPushButton::clicked, this, &AddUserSecurity::confirm);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    SetConfirmButton(confirmButton);
 
     auto* form = new QFormLayout;
     form->addRow(u"тип пользователя"_s, m_type);

@@ -38,13 +38,9 @@ Login::Login(Database& db, const Settings& settings, Purpose purpose, QWidget* p
     okButton->setObjectName(u"okButton"_s);
     auto* exitButton = new QPushButton(u"выход"_s, this);
     exitButton->setObjectName(u"exitButton"_s);
-    // Enter is taken by the boxes themselves; no button may answer it a second time.
-    for (QPushButton* b : {okButton, exitButton})
-        b->setAutoDefault(false);
     connect(okButton, &QPushButton::clicked, this, &Login::confirm);
     connect(exitButton, &QPushButton::clicked, this, &Login::endProgram);
-    connect(m_login, &QLineEdit::returnPressed, this, &Login::confirm);
-    connect(m_password, &QLineEdit::returnPressed, this, &Login::confirm);
+    SetConfirmButton(okButton);
 
     auto* fields = new QGridLayout;
     fields->addWidget(new QLabel(u"Login"_s, this), 0, 0);

@@ -35,7 +35,7 @@
 #include "reports/MasterReport.h"
 #include "settings/Settings.h"
 #include "settings/editors/ConfigDialog.h"
-#include "tools/Calculator.h"
+#include "tools/CalculatorDialog.h"
 #include "tools/ClientDial.h"
 #include "tools/FindThat.h"
 #include "tools/MailMessage.h"
@@ -64,7 +64,7 @@ Commands::Commands(MainWindow* window) : QObject(window), m_window(window)
     on(u"actionStatistics"_s, &Commands::statistics);
     on(u"actionFind"_s, &Commands::find);
     on(u"actionCalculator"_s, [this] {
-        Calculator calculator(m_window->settings(), m_window);
+        CalculatorDialog calculator(m_window->settings(), m_window);
         calculator.exec();
     });
     on(u"actionPhoneBook"_s, [this] { Phone::run(m_window, m_window->database(), m_window->settings()); });

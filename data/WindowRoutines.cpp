@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTextEdit>
 #include <QTreeView>
@@ -86,6 +87,16 @@ void SelectComboItem(const QString& text, QComboBox* combo)
     const int index = combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (index >= 0)
         combo->setCurrentIndex(index);
+}
+
+void SetConfirmButton(QPushButton* confirm)
+{
+    // Auto-default: a button answers Enter while it holds the focus, then hands the default
+    // back to confirm.
+    const QList<QPushButton*> buttons = confirm->window()->findChildren<QPushButton*>();
+    for (QPushButton* b : buttons)
+        b->setAutoDefault(true);
+    confirm->setDefault(true);
 }
 
 } // namespace korvel

@@ -9,6 +9,7 @@
 
 class QComboBox;
 class QPainter;
+class QPushButton;
 class QWidget;
 
 namespace korvel {
@@ -22,6 +23,12 @@ void ApplyColors(QWidget* window, const Settings& settings);
 
 // Fills rect with 256 horizontal bands running from top to bottom colour.
 void PaintGradient(QPainter& painter, const QRect& rect, const QColor& top, const QColor& bottom);
+
+// Makes confirm the button Enter presses wherever the focus is in its dialog, also when
+// confirm takes no focus; a focused button of the dialog still answers Enter itself. Call
+// it once the dialog's buttons exist. Fields must not confirm on their own Enter as well,
+// or one key press would confirm twice.
+void SetConfirmButton(QPushButton* confirm);
 
 // Selects the first item whose text equals text exactly; leaves the selection alone otherwise.
 void SelectComboItem(const QString& text, QComboBox* combo);

@@ -27,13 +27,11 @@ AddEdit::AddEdit(const QString& caption, const QString& label, const QString& bu
 
     auto* ok = new QPushButton(button, this);
     ok->setObjectName(u"confirmButton"_s);
-    ok->setAutoDefault(false);
     auto* cancel = new QPushButton(u"отмена"_s, this);
     cancel->setObjectName(u"cancelButton"_s);
-    cancel->setAutoDefault(false);
     connect(ok, &QPushButton::clicked, this, &AddEdit::confirm);
-    connect(m_edit, &QLineEdit::returnPressed, this, &AddEdit::confirm);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    SetConfirmButton(ok);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

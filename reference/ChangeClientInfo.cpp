@@ -43,6 +43,7 @@ ChangeClientInfo::ChangeClientInfo(Database& db, const Settings& settings, std::
     auto* cancelButton = MakeButton(this, u"cancelButton"_s, u"отмена"_s);
     connect(saveButton, &QPushButton::clicked, this, &ChangeClientInfo::save);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    SetConfirmButton(saveButton);
 
     auto* form = new QFormLayout;
     form->addRow(u"Ф.И.О. клиента"_s, m_name);

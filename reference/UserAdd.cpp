@@ -72,6 +72,7 @@ UserAdd::UserAdd(Database& db, const Settings& settings, std::optional<qint64> m
     auto* cancelButton = MakeButton(this, u"cancelButton"_s, u"отмена"_s);
     connect(confirmButton, &QPushButton::clicked, this, &UserAdd::confirm);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    SetConfirmButton(confirmButton);
 
     auto* form = new QFormLayout;
     form->addRow(u"Фамилия"_s, m_lastName);

@@ -1,115 +1,42 @@
 #include "tools/Calculator.h"
 
 #include "data/Interaction.h"
-#include "data/LinkLabel.h"
-#include "data/WindowRoutines.h"
-#include "reference/Controls.h"
-#include "tools/Recognition.h"
-
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace korvel {
 
-namespace {
+Calculator::Calculator(const QLocale& locale) : m_evaluator(locale) {}
 
-struct FunctionLink
+QString Calculator::emptyMessage()
 {
-    const char16_t* name;
-    const char16_t* description;
-};
+    return u"Строка для расчета пуста!"_s;
+}
 
-constexpr FunctionLink links[] = {
-    {u"sin", u"- синус"},        {u"cos", u"- косинус"},
-    {u"tg", u"- тангенс"},       {u"ctg", u"- катангенс"},
-    {u"arcsin", u"- арксинус"},  {u"arccos", u"- арккосинус"},
-    {u"arctg", u"- арктангенс"}, {u"arcctg", u"- арккатангенс"},
-    {u"abs", u"- модуль"},       {u"ln", u"- логарифм натуральный"},
-    {u"lg", u"- логарифм"},      {u"exp", u"- экспонента"},
-};
-
-} // namespace
-
-Calculator::Calculator(const Settings& settings, QWidget* parent)
-    : QDialog(parent), m_formula(MakeEdit(this, u"formulaEdit"_s))
+QString Calculator::failedMessage()
 {
-    setObjectName(u"calculator"_s);
-    setWindowTitle(u"Калькулятор"_s);
+    return u"Ошибка в формуле"_s;
+}
 
-    auto* caption = new QLabel(u"Строка для расчета:"_s, this);
-    caption->setBuddy(m_formula);
-    auto* functionsCaption = new QLabel(u"В калькуляторе допустимы следующие функции:"_s, this);
+QString Calculator::caption()
+{
+    return u"Расчет формулы"_s;
+}
 
-    // Two columns of links, each followed by its description.
-    auto* grid = new QGridLayout;
-    const int perColumn = int(std::size(links) + 1) / 2;
-    for (int i = 0; i < int(std::size(links)); ++i) {
-        const QString name = QString::fromUtf16(links[i].name);
-        auto* link = new LinkLabel(u"link_"_s + name, name, this);
-        connect(link, &LinkLabel::clicked, this, [this, name] { insertFunction(name); });
-        const int row = i % perColumn;
-        const int column = (i / perColumn) * 2;
-        grid->addWidget(link, row, column);
-        grid->addWidget(new QLabel(QString::fromUtf16(links[i].description), this), row, column + 1);
+QString Calculator::calculate(const QString& formula) const
+{
+    if (formula.isEmpty()) {
+        ShowInfo(emptyMessage(), caption(), true);
+        return formula;
     }
-
-    auto* clear = MakeButton(this, u"clearButton"_s, u"очистить"_s);
-    auto* calculateButton = MakeButton(this, u"calculateButton"_s, u"расчет"_s);
-    auto* close = MakeButton(this, u"closeButton"_s, u"выход"_s);
-    connect(clear, &QPushButton::clicked, m_formula, &QLineEdit::clear);
-    connect(calculateButton, &QPushButton::clicked, this, &Calculator::calculate);
-    connect(m_formula, &QLineEdit::returnPressed, this, &Calculator::calculate);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(clear);
-    buttons->addStretch();
-    buttons->addWidget(calculateButton);
-    buttons->addWidget(close);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(caption);
-    layout->addWidget(m_formula);
-    layout->addWidget(functionsCaption);
-    layout->addLayout(grid);
-    layout->addLayout(buttons);
-
-    ApplyColors(this, settings);
-}
-
-void Calculator::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    m_formula->setFocus();
-}
-
-void Calculator::insertFunction(const QString& name)
-{
-    // Inserted at the caret; a selection stays in the text.
-    const int caret = m_formula->cursorPosition();
-    QString text = m_formula->text();
-    text.insert(caret, name + u"()"_s);
-    m_formula->setText(text);
-    m_formula->setCursorPosition(caret + int(name.size()) + 1);
-    m_formula->setFocus();
-}
-
-void Calculator::calculate()
-{
-    if (m_formula->text().isEmpty()) {
-        ShowInfo(u"Строка для расчета пуста!"_s, u"Расчет формулы"_s, true);
-        return;
+    // The evaluator's value after a failure is only what it got up to; showing it would pass
+    // a wrong figure off as the answer, so the formula stays for correcting.
+    const RecognitionResult result = m_evaluator.calculate(formula);
+    if (!result.ok) {
+        ShowInfo(failedMessage(), caption(), true);
+        return formula;
     }
-    const Recognition evaluator;
-    // A failed formula shows what the evaluator got up to, as it always has.
-    const RecognitionResult result = evaluator.calculate(m_formula->text());
-    m_formula->setText(evaluator.numberText(result.value));
-    m_formula->setCursorPosition(int(m_formula->text().size()));
+    return m_evaluator.numberText(result.value);
 }
 
 } // namespace korvel

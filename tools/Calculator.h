@@ -1,32 +1,31 @@
 #pragma once
 
-// The calculator window: one formula line, the function links and "расчет", which puts
-// the result in place of the formula.
+// What "расчет" makes of the calculator's formula line, apart from the window: the text the
+// line shows next, and a message when there is no result to show.
 
-#include <QDialog>
+#include "tools/Recognition.h"
 
-class QLineEdit;
+#include <QLocale>
+#include <QString>
 
 namespace korvel {
 
-class Settings;
-
-class Calculator : public QDialog
+class Calculator
 {
-    Q_OBJECT
-
 public:
-    explicit Calculator(const Settings& settings, QWidget* parent = nullptr);
+    explicit Calculator(const QLocale& locale = QLocale());
 
-    void calculate();
+    // The result in the general text form; the formula itself, after a message, when it is
+    // empty or cannot be worked out. Floating-point errors the evaluator does not guard
+    // against throw Exception, for the application's error handler.
+    QString calculate(const QString& formula) const;
 
-protected:
-    void showEvent(QShowEvent* event) override;
+    static QString emptyMessage();
+    static QString failedMessage();
+    static QString caption();
 
 private:
-    void insertFunction(const QString& name);
-
-    QLineEdit* m_formula;
+    Recognition m_evaluator;
 };
 
 } // namespace korvel

@@ -41,6 +41,7 @@ ClientDial::ClientDial(const Settings& settings, const QString& number, Modem& m
     connect(hangUpButton, &QPushButton::clicked, this, &ClientDial::hangUp);
     connect(dialButton, &QPushButton::clicked, this, &ClientDial::dial);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    SetConfirmButton(dialButton);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(hangUpButton);
     buttons->addStretch();

@@ -45,8 +45,8 @@ FindThat::FindThat(const Database& db, const Settings& settings, StateSource sta
     auto* findButton = MakeButton(this, u"findButton"_s, u"Найти"_s);
     auto* close = MakeButton(this, u"closeButton"_s, u"Закрыть"_s);
     connect(findButton, &QPushButton::clicked, this, &FindThat::find);
-    connect(m_text, &QLineEdit::returnPressed, this, &FindThat::find);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    SetConfirmButton(findButton);
 
     auto* form = new QFormLayout;
     form->addRow(u"Что искать"_s, m_attribute);

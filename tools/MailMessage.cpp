@@ -51,6 +51,7 @@ MailMessage::MailMessage(const Settings& settings, QString errorLogPath, QWidget
     auto* cancel = MakeButton(this, u"cancelButton"_s, u"отмена"_s);
     connect(composeButton, &QPushButton::clicked, this, &MailMessage::compose);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    SetConfirmButton(composeButton);
     marks->addStretch();
     marks->addWidget(composeButton);
     marks->addWidget(cancel);

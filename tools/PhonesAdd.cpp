@@ -52,6 +52,7 @@ PhonesAdd::PhonesAdd(PhoneBook& book, const Settings& settings, QWidget* parent)
     auto* close = MakeButton(this, u"closeButton"_s, u"выход"_s);
     connect(addButton, &QPushButton::clicked, this, &PhonesAdd::add);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    SetConfirmButton(addButton);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(addButton);

@@ -1,5 +1,6 @@
 #include "register/intake/AddingDialog.h"
 
+#include "data/Interaction.h"
 #include "data/LinkLabel.h"
 #include "data/WindowRoutines.h"
 
@@ -41,9 +42,7 @@ template <typename W> W* named(W* widget, const QString& name)
 
 QPushButton* button(const QString& name, const QString& text, QWidget* parent)
 {
-    auto* b = named(new QPushButton(text, parent), name);
-    b->setAutoDefault(false);
-    return b;
+    return named(new QPushButton(text, parent), name);
 }
 
 QLabel* label(const QString& name, const QString& text, QWidget* parent)
@@ -136,6 +135,7 @@ AddingDialog::AddingDialog(Database& db, const Settings& settings, ShowProgress 
         activateWindow();
     });
 
+    SetConfirmButton(m_nextButton);
     ApplyColors(this, m_settings);
     setFixedSize(sizeHint().expandedTo(QSize(540, 380)));
 
@@ -143,7 +143,8 @@ AddingDialog::AddingDialog(Database& db, const Settings& settings, ShowProgress 
     m_date->setDate(QDate::currentDate());
     fillLists();
     m_types->setCurrentIndex(m_types->count() > 0 ? 0 : -1);
-    m_number->setText(QString::number(m_intake.nextReceiptNumber()));
+    m_proposedNumber = QString::number(m_intake.nextReceiptNumber());
+    m_number->setText(m_proposedNumber);
     newClient();
     goTo(1);
 }
@@ -560,6 +561,28 @@ void AddingDialog::showEvent(QShowEvent* event)
     if (QScreen* s = screen())
         move(s->availableGeometry().center() - rect().center());
     focusStep();
+}
+
+bool AddingDialog::anythingEntered() const
+{
+    const QLineEdit* const typed[] = {m_model,     m_serial,    m_name,         m_address,
+                                      m_homePhone, m_workPhone, m_completeness, m_diagnose};
+    for (const QLineEdit* e : typed)
+        if (!e->text().isEmpty())
+            return true;
+    return !m_notes->toPlainText().isEmpty() || m_urgent->isChecked() || m_number->text() != m_proposedNumber;
+}
+
+void AddingDialog::keyPressEvent(QKeyEvent* event)
+{
+    // A stray Esc must not throw away a half-typed intake; an open suggestion list takes
+    // its Esc before it gets here.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && anythingEntered() &&
+        !AskYesNo(u"Прервать прием аппарата? Введенные данные будут потеряны."_s, u"Внимание"_s)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void AddingDialog::done(int result)

@@ -62,6 +62,7 @@ protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void done(int result) override;
 
 private:
@@ -74,6 +75,7 @@ private:
     void goTo(int step);
     void focusStep();
     void finish();
+    bool anythingEntered() const;
     void openList(ReferenceList which);
     void updateWorkload();
     void updatePrice();
@@ -94,6 +96,7 @@ private:
     bool m_streetCompletionArmed = true;
     QSet<int> m_namePressed; // keys pressed in the name field and not yet released
     qint64 m_createdOrderId = 0;
+    QString m_proposedNumber;
 
     QLabel* m_comment;
     QStackedWidget* m_pages;

@@ -200,37 +200,41 @@ QString OrderProperties::badPriceMessage()
 
 void OrderProperties::save(const PropertiesChanges& c)
 {
-    // A price that cannot be read refuses the whole save, before anything is written.
+    // Everything is read and checked before the first write: a price that cannot be read
+    // refuses the whole save, and the writes go in one transaction, so a failure part way
+    // leaves the order as it was.
     const std::optional<Money> price = c.saveRepair ? Money::parse(c.price) : Money();
     if (!price)
         throw Exception(badPriceMessage());
-    const QString order = u"MainTable"_s;
-    if (c.masterName)
-        if (const std::optional<qint64> id = masterIdByName(*c.masterName))
-            m_db.setField(order, m_orderId, u"MasterId"_s, *id);
-    m_db.setField(order, m_orderId, u"GetDate"_s,
-                  c.intakeDate.isValid() ? QVariant(c.intakeDate) : QVariant());
-    if (c.typeName)
-        if (const std::optional<qint64> id = idByName(u"Types"_s, *c.typeName))
-            m_db.setField(order, m_orderId, u"Type"_s, *id);
-    if (c.firmName)
-        if (const std::optional<qint64> id = idByName(u"Firms"_s, *c.firmName))
-            m_db.setField(order, m_orderId, u"Firm"_s, *id);
-    m_db.setField(order, m_orderId, u"Model"_s, stored(c.model));
-    m_db.setField(order, m_orderId, u"Number"_s, stored(c.serialNumber));
-    m_db.setField(order, m_orderId, u"Attention1"_s, c.urgent);
-    m_db.setField(order, m_orderId, u"MemoField"_s, stored(c.notes));
-    m_db.setField(order, m_orderId, u"Diagnose"_s, stored(c.statedFault));
+    const std::optional<qint64> master = c.masterName ? masterIdByName(*c.masterName) : std::nullopt;
+    const std::optional<qint64> type = c.typeName ? idByName(u"Types"_s, *c.typeName) : std::nullopt;
+    const std::optional<qint64> firm = c.firmName ? idByName(u"Firms"_s, *c.firmName) : std::nullopt;
+    const std::optional<qint64> repairRow = c.saveRepair ? rowOf(u"Repaired"_s) : std::nullopt;
+    const std::optional<qint64> issueRow =
+        c.saveIssue && c.sendDate.isValid() ? rowOf(u"Sended"_s) : std::nullopt;
 
-    if (c.saveRepair) {
-        if (const std::optional<qint64> row = rowOf(u"Repaired"_s)) {
-            m_db.setField(u"Repaired"_s, *row, u"Diagnose"_s, stored(c.work));
-            m_db.setField(u"Repaired"_s, *row, u"Price"_s, price->toStored());
+    m_db.transaction([&] {
+        const QString order = u"MainTable"_s;
+        if (master)
+            m_db.setField(order, m_orderId, u"MasterId"_s, *master);
+        m_db.setField(order, m_orderId, u"GetDate"_s,
+                      c.intakeDate.isValid() ? QVariant(c.intakeDate) : QVariant());
+        if (type)
+            m_db.setField(order, m_orderId, u"Type"_s, *type);
+        if (firm)
+            m_db.setField(order, m_orderId, u"Firm"_s, *firm);
+        m_db.setField(order, m_orderId, u"Model"_s, stored(c.model));
+        m_db.setField(order, m_orderId, u"Number"_s, stored(c.serialNumber));
+        m_db.setField(order, m_orderId, u"Attention1"_s, c.urgent);
+        m_db.setField(order, m_orderId, u"MemoField"_s, stored(c.notes));
+        m_db.setField(order, m_orderId, u"Diagnose"_s, stored(c.statedFault));
+        if (repairRow) {
+            m_db.setField(u"Repaired"_s, *repairRow, u"Diagnose"_s, stored(c.work));
+            m_db.setField(u"Repaired"_s, *repairRow, u"Price"_s, price->toStored());
         }
-    }
-    if (c.saveIssue && c.sendDate.isValid())
-        if (const std::optional<qint64> row = rowOf(u"Sended"_s))
-            m_db.setField(u"Sended"_s, *row, u"SendDate"_s, c.sendDate);
+        if (issueRow)
+            m_db.setField(u"Sended"_s, *issueRow, u"SendDate"_s, c.sendDate);
+    });
 }
 
 } // namespace korvel

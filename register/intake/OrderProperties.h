@@ -2,8 +2,8 @@
 
 // One order as the properties dialog shows it, and saving the corrections: the intake data
 // on the order itself, the work done and its price on the order's repair row, the issue
-// date on its issue row. Each column is written by a statement of its own, in a fixed
-// order, so a failure part way leaves the columns before it written.
+// date on its issue row. Each column is written by a statement of its own, all of them in
+// one transaction.
 //
 // An order may lack the rows its status implies (no client, no repair or issue row): such
 // parts read as empty and nothing is ever written into a row that does not exist.
@@ -99,9 +99,8 @@ public:
     RepairInfo repair() const;
     IssueInfo issue(const QDate& today) const;
 
-    // Writes the changes field by field. A price that is no number throws Exception after
-    // the fields before it have been written.
-    // Throws, writing nothing, when the repair price cannot be read.
+    // Writes the changes field by field, all or none. Throws Exception, writing nothing,
+    // when the repair price cannot be read.
     void save(const PropertiesChanges& changes);
     static QString badPriceMessage();
 

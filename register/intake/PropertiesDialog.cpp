@@ -89,10 +89,9 @@ PropertiesDialog::PropertiesDialog(Database& db, const Settings& settings, const
 
     auto* saveButton = named(new QPushButton(u"сохранить"_s, this), u"saveButton"_s);
     auto* exitButton = named(new QPushButton(u"выход"_s, this), u"exitButton"_s);
-    saveButton->setAutoDefault(false);
-    exitButton->setAutoDefault(false);
     connect(saveButton, &QPushButton::clicked, this, &PropertiesDialog::save);
     connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
+    SetConfirmButton(saveButton);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(saveButton);

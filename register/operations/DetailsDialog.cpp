@@ -49,9 +49,8 @@ DetailEntryDialog::DetailEntryDialog(const QString& caption, const QString& conf
     layout->addLayout(form);
     layout->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, &DetailEntryDialog::confirm);
-    connect(m_name, &QLineEdit::returnPressed, this, &DetailEntryDialog::confirm);
-    connect(m_price, &QLineEdit::returnPressed, this, &DetailEntryDialog::confirm);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    SetConfirmButton(ok);
     ApplyColors(this, settings);
     m_name->setFocus();
 }

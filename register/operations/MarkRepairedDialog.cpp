@@ -87,6 +87,7 @@ MarkRepairedDialog::MarkRepairedDialog(Database& db, const Settings& settings, c
     connect(today, &QLabel::linkActivated, this, [this] { m_date->setDate(QDate::currentDate()); });
     connect(mark, &QPushButton::clicked, this, &MarkRepairedDialog::record);
     connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
+    SetConfirmButton(mark);
     ApplyColors(this, settings);
     if (m_price->isEnabled())
         m_price->setFocus();

@@ -103,6 +103,7 @@ SendingDialog::SendingDialog(Database& db, Settings& settings, const QSqlRecord&
     connect(m_date, &QDateEdit::dateChanged, this, &SendingDialog::updateGuarantee);
     connect(issueButton, &QPushButton::clicked, this, &SendingDialog::issue);
     connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
+    SetConfirmButton(issueButton);
     ApplyColors(this, settings);
 }
 

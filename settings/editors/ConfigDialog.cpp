@@ -170,11 +170,11 @@ ConfigDialog::ConfigDialog(Settings& settings, QWidget* parent)
 
     auto* ok = new QPushButton(u"ОК"_s, this);
     ok->setObjectName(u"okButton"_s);
-    ok->setDefault(true);
     auto* cancel = new QPushButton(u"Отмена"_s, this);
     cancel->setObjectName(u"cancelButton"_s);
     connect(ok, &QPushButton::clicked, this, &ConfigDialog::save);
     connect(cancel, &QPushButton::clicked, this, &ConfigDialog::reject);
+    SetConfirmButton(ok);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -57,6 +57,7 @@ TwoListDialog::TwoListDialog(const Names& names, QWidget* parent)
     connect(m_right, &QListWidget::itemDoubleClicked, this, [this] { hideSelected(); });
     connect(applyButton, &QPushButton::clicked, this, [this] { apply(); });
     connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
+    SetConfirmButton(applyButton);
 }
 
 void TwoListDialog::finish(const Settings& settings)

@@ -318,6 +318,9 @@ private slots:
         QFETCH(qint64, kopecks);
         Shop s;
         DetailEntryDialog d(u"Добавление детали"_s, u"добавить"_s, s.settings);
+        // Enter reaches the confirming button of a dialog on screen only, as a user's does.
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
         d.nameEdit()->setText(name); // keyClicks types Latin letters only
         QTest::keyClicks(d.priceEdit(), price);
         QTest::keyClick(d.priceEdit(), Qt::Key_Return);

@@ -3,6 +3,7 @@
 #include "settings/Settings.h"
 #include "tests/support/Interact.h"
 #include "tests/support/TestMain.h"
+#include "tools/CalculatorDialog.h"
 #include "tools/Recognition.h"
 
 #include <QElapsedTimer>
@@ -38,7 +39,7 @@ private slots:
     void windowCalculates();
     void windowRefusesEmpty();
     void windowLinksInsertAtCaret();
-    void windowShowsPartialSumOfFailedFormula();
+    void windowKeepsFailedFormula();
 
 private:
     QTemporaryDir m_dir;
@@ -88,6 +89,8 @@ void CalculatorTest::formulas()
     const RecognitionResult result = r.calculate(formula);
     QVERIFY2(result.ok, qPrintable(r.prepare(formula)));
     QCOMPARE(r.numberText(result.value), shown);
+    QCOMPARE(Calculator().calculate(formula), shown);
+    QVERIFY(scripted().messages.isEmpty());
 }
 
 void CalculatorTest::failures_data()
@@ -119,6 +122,12 @@ void CalculatorTest::failures()
     const RecognitionResult result = Recognition().calculate(formula);
     QVERIFY(!result.ok);
     QCOMPARE(double(result.value), value);
+
+    // What the evaluator got up to is no answer: the formula stays, and the user is told.
+    QCOMPARE(Calculator().calculate(formula), formula);
+    QCOMPARE(scripted().messages.size(), 1);
+    QCOMPARE(scripted().messages[0].text, Calculator::failedMessage());
+    QVERIFY(scripted().messages[0].warning);
 }
 
 void CalculatorTest::preparing()
@@ -206,13 +215,14 @@ void CalculatorTest::longFormulasTakeLinearTime_data()
     // the length would take minutes.
     QTest::addColumn<QString>("formula");
     QTest::addColumn<double>("value");
-    QTest::newRow("bars") << QString(4 * 32766, u'|') << 0.0;
-    QTest::newRow("bars around numbers") << u"|-1|"_s.repeated(4 * 8191) << 4.0 * 8191;
-    QTest::newRow("bracket pairs") << u"(1)"_s.repeated(4 * 10922) << 4.0 * 10922;
-    QTest::newRow("functions") << u"sin0+"_s.repeated(4 * 6553) + u"1"_s << 1.0;
-    QTest::newRow("products") << u"1*"_s.repeated(4 * 16383) + u"2"_s << 2.0;
-    QTest::newRow("powers") << u"1^"_s.repeated(4 * 16383) + u"2"_s << 1.0;
-    QTest::newRow("nested and repeated") << u"((((1))))+"_s.repeated(4 * 3276) + u"0"_s << 4.0 * 3276;
+    QTest::newRow("bars") << QString(qsizetype{4} * 32766, u'|') << 0.0;
+    QTest::newRow("bars around numbers") << u"|-1|"_s.repeated(qsizetype{4} * 8191) << 4.0 * 8191;
+    QTest::newRow("bracket pairs") << u"(1)"_s.repeated(qsizetype{4} * 10922) << 4.0 * 10922;
+    QTest::newRow("functions") << u"sin0+"_s.repeated(qsizetype{4} * 6553) + u"1"_s << 1.0;
+    QTest::newRow("products") << u"1*"_s.repeated(qsizetype{4} * 16383) + u"2"_s << 2.0;
+    QTest::newRow("powers") << u"1^"_s.repeated(qsizetype{4} * 16383) + u"2"_s << 1.0;
+    QTest::newRow("nested and repeated")
+        << u"((((1))))+"_s.repeated(qsizetype{4} * 3276) + u"0"_s << 4.0 * 3276;
 }
 
 void CalculatorTest::longFormulasTakeLinearTime()
@@ -230,7 +240,7 @@ void CalculatorTest::longFormulasTakeLinearTime()
 void CalculatorTest::windowCalculates()
 {
     Settings settings(m_dir.filePath(u"k.ini"_s));
-    Calculator window(settings);
+    CalculatorDialog window(settings);
     window.show();
     auto* edit = window.findChild<QLineEdit*>(u"formulaEdit"_s);
     QVERIFY(edit);
@@ -246,7 +256,7 @@ void CalculatorTest::windowCalculates()
 void CalculatorTest::windowRefusesEmpty()
 {
     Settings settings(m_dir.filePath(u"k.ini"_s));
-    Calculator window(settings);
+    CalculatorDialog window(settings);
     window.show();
     QVERIFY(korvel::test::clickButton(&window, u"calculateButton"_s));
     QCOMPARE(scripted().messages.size(), 1);
@@ -258,7 +268,7 @@ void CalculatorTest::windowRefusesEmpty()
 void CalculatorTest::windowLinksInsertAtCaret()
 {
     Settings settings(m_dir.filePath(u"k.ini"_s));
-    Calculator window(settings);
+    CalculatorDialog window(settings);
     window.show();
     auto* edit = window.findChild<QLineEdit*>(u"formulaEdit"_s);
     edit->setText(u"1+2"_s);
@@ -272,15 +282,26 @@ void CalculatorTest::windowLinksInsertAtCaret()
     QCOMPARE(edit->text(), u"1+arcctg(1)2"_s);
 }
 
-void CalculatorTest::windowShowsPartialSumOfFailedFormula()
+void CalculatorTest::windowKeepsFailedFormula()
 {
     Settings settings(m_dir.filePath(u"k.ini"_s));
-    Calculator window(settings);
+    CalculatorDialog window(settings);
     window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
     auto* edit = window.findChild<QLineEdit*>(u"formulaEdit"_s);
-    edit->setText(u"2+3+x"_s);
-    QVERIFY(korvel::test::clickButton(&window, u"calculateButton"_s));
+    QTest::keyClicks(edit, u"2+3+x"_s);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(edit->text(), u"2+3+x"_s);
+    QCOMPARE(scripted().messages.size(), 1);
+    QCOMPARE(scripted().messages[0].text, u"Ошибка в формуле"_s);
+    QCOMPARE(scripted().messages[0].caption, u"Расчет формулы"_s);
+
+    // Corrected in place, it then gives its value.
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClick(edit, Qt::Key_Return);
     QCOMPARE(edit->text(), u"5"_s);
+    QCOMPARE(scripted().messages.size(), 1);
 }
 
 KORVEL_TEST_MAIN(CalculatorTest)

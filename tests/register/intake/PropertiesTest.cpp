@@ -97,6 +97,7 @@ private slots:
     void sameShortNameSavesTheFirst();
     void priceNotANumber_data() { engines(); }
     void priceNotANumber();
+    void failedWriteLeavesTheOrder();
     void saveThroughTheDialog();
     void badPriceInTheDialogIsRefused();
     void saveRights_data();
@@ -386,6 +387,26 @@ void PropertiesTest::priceNotANumber()
         p.save(c);
         QCOMPARE(Money::fromStored(o.row(u"Repaired"_s, o.repaired).value(u"Price"_s)).kopecks(), kopecks);
     }
+}
+
+void PropertiesTest::failedWriteLeavesTheOrder()
+{
+    Order o(u"sqlite"_s, 2);
+    // The register refuses the last write of the save, after the order's own columns.
+    o.t->exec(u"CREATE TRIGGER refusePrice BEFORE UPDATE OF Price ON Repaired "
+              u"BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
+    OrderProperties p(o.t.db(), o.settings, o.id);
+    PropertiesChanges c;
+    c.intakeDate = QDate(2025, 4, 1);
+    c.model = u"Другая"_s;
+    c.saveRepair = true;
+    c.work = u"прошивка"_s;
+    c.price = u"100"_s;
+    QVERIFY_THROWS_EXCEPTION(Exception, p.save(c));
+    const QSqlRecord order = o.row(u"MainTable"_s, o.id);
+    QCOMPARE(order.value(u"Model"_s).toString(), u"KV-2170"_s);
+    QCOMPARE(order.value(u"GetDate"_s).toDate(), QDate(2025, 3, 1));
+    QCOMPARE(o.row(u"Repaired"_s, o.repaired).value(u"Diagnose"_s).toString(), u"замена микросхемы"_s);
 }
 
 void PropertiesTest::saveThroughTheDialog()
