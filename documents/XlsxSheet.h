@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <pugixml.hpp>
+#include <vector>
 
 namespace korvel {
 
@@ -105,6 +106,17 @@ private:
     // and returns the col elements covering first..last.
     QList<pugi::xml_node> columnNodes(int first, int last);
     double defaultColumnWidth() const;
+
+    // The col elements' styles, read once rather than for every new cell; cleared when the
+    // col elements change.
+    struct ColumnStyle
+    {
+        int first;
+        int last;
+        int style;
+    };
+    mutable std::vector<ColumnStyle> m_columnStyles;
+    mutable bool m_columnStylesRead = false;
 
     pugi::xml_document m_doc;
     pugi::xml_node m_sheetData;
