@@ -162,6 +162,7 @@ void XlsxSheet::createEmpty()
 void XlsxSheet::index(const QString& partName, const QString& fileName)
 {
     m_rows.clear();
+    m_recent = nullptr;
     m_columnStylesRead = false;
     m_sheetData = XmlPart::insertOrdered(m_doc.child("worksheet"), "sheetData", WorksheetOrder);
     const auto outside = [&](const QString& where) {
@@ -295,15 +296,19 @@ std::optional<int> XlsxSheet::nextColumn(int row, int column) const
 
 XlsxSheet::RowEntry& XlsxSheet::ensureRow(int row)
 {
+    // Cells are written row after row: the row of the call before is asked for most.
+    if (m_recent && m_recentRow == row)
+        return *m_recent;
     auto it = m_rows.lower_bound(row);
-    if (it != m_rows.end() && it->first == row)
-        return it->second;
-    pugi::xml_node node = it != m_rows.end() ? m_sheetData.insert_child_before("row", it->second.node)
-                                             : m_sheetData.append_child("row");
-    node.append_attribute("r") = row;
-    RowEntry& entry = m_rows[row];
-    entry.node = node;
-    return entry;
+    if (it == m_rows.end() || it->first != row) {
+        pugi::xml_node node = it != m_rows.end() ? m_sheetData.insert_child_before("row", it->second.node)
+                                                 : m_sheetData.append_child("row");
+        node.append_attribute("r") = row;
+        it = m_rows.emplace_hint(it, row, RowEntry{node, {}});
+    }
+    m_recentRow = row;
+    m_recent = &it->second;
+    return it->second;
 }
 
 pugi::xml_node XlsxSheet::ensureCell(int row, int column)

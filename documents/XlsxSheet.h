@@ -121,6 +121,8 @@ private:
     pugi::xml_document m_doc;
     pugi::xml_node m_sheetData;
     std::map<int, RowEntry> m_rows;
+    RowEntry* m_recent = nullptr; // the entry ensureRow() gave last, of row m_recentRow
+    int m_recentRow = 0;
     QString m_fileName; // for messages
     bool m_modified = false;
     bool m_formulaRemoved = false;

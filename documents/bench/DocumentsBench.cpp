@@ -304,12 +304,17 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                const auto [it, added] = m_cpu.emplace(run.benchmark_name(), run.GetAdjustedCPUTime());
-                if (!added)
-                    it->second = std::min(it->second, run.GetAdjustedCPUTime());
-            }
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+                continue;
+            // By function and argument, without the repetitions' suffix.
+            std::string name = run.run_name.function_name;
+            if (!run.run_name.args.empty())
+                name += '/' + run.run_name.args;
+            const auto [it, added] = m_cpu.emplace(name, run.GetAdjustedCPUTime());
+            if (!added)
+                it->second = std::min(it->second, run.GetAdjustedCPUTime());
+        }
     }
 
     void printRatio(const char* what, const std::string& ours, const std::string& against, double goal) const
