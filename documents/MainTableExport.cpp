@@ -127,7 +127,7 @@ QString MainTableExport::exportTable(const QAbstractItemModel& model, const QStr
     fill(*sheet, model, titles, pixelWidths, selectionMode);
     sheet->selectCell(1, 1);
     sheet->setDocumentName(u"Список устройств"_s);
-    const QString shown = sheet->show();
+    QString shown = sheet->show();
     if (m_progress)
         m_progress(0, u" "_s);
     return shown;
