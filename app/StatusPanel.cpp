@@ -104,11 +104,18 @@ StatusPanel::StatusPanel(QWidget* parent) : QWidget(parent)
 
 void StatusPanel::setProgress(int percent, const QString& caption)
 {
-    m_progress->setValue(qBound(0, percent, 100));
-    if (!caption.isEmpty())
+    const int value = qBound(0, percent, 100);
+    m_progress->setValue(value);
+    if (!caption.isEmpty() && caption != m_progress->format())
         m_progress->setFormat(caption);
-    // Long operations run in this thread; the bar must show each step as it happens.
-    m_progress->repaint();
+    // Long operations run in this thread, so the bar is drawn at once rather than when the
+    // events come round; but no more often than the eye follows, or drawing it would cost
+    // more than the operation. The start and the end are always shown.
+    if (value == 0 || value == 100 || !m_lastDrawn.isValid() ||
+        m_lastDrawn.elapsed() >= ProgressDrawInterval) {
+        m_progress->repaint();
+        m_lastDrawn.start();
+    }
 }
 
 bool StatusPanel::fitsStatusBar(const QString& hint)

@@ -3,6 +3,7 @@
 // The main window's status bar: year and month filter labels with the buttons that drop
 // their menus, the hint line, the progress bar, the record position and the clock.
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 class QLabel;
@@ -31,7 +32,9 @@ public:
     QMenu* yearMenu() const { return m_yearMenu; }
     QMenu* monthMenu() const { return m_monthMenu; }
 
-    // Progress of a long operation, 0..100; a non-empty caption is written on the bar.
+    // Progress of a long operation, 0..100; a non-empty caption is written on the bar. The bar
+    // is redrawn at once, at most every ProgressDrawInterval ms, and always at 0 and 100.
+    static constexpr int ProgressDrawInterval = 40;
     void setProgress(int percent, const QString& caption);
     // Shows a hint; hints of several lines (the grid's order hint) stay out of the bar.
     void showHint(const QString& hint);
@@ -54,6 +57,7 @@ private:
     QMenu* m_yearMenu;
     QMenu* m_monthMenu;
     QTimer* m_clock;
+    QElapsedTimer m_lastDrawn;
 };
 
 } // namespace korvel

@@ -4,7 +4,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QLocale>
-#include <cmath>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -16,6 +16,53 @@ constexpr int FirstDataRow = 6;
 constexpr int HeaderRow = 5;
 constexpr int White = 2;
 constexpr int Grey = 16;
+
+// A date written in a format of fixed width made of dd, MM, yyyy and separators, as the
+// locale's short formats are; read by hand, as the general parser costs more than the rest
+// of a cell's export. None when the format or the text is of another shape, or the date
+// does not exist: the general parser decides those.
+std::optional<QDate> fixedWidthDate(QStringView text, QStringView format)
+{
+    if (text.size() != format.size())
+        return std::nullopt;
+    int day = -1;
+    int month = -1;
+    int year = -1;
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar f = format[i];
+        if (!f.isLetter() && f != u'\'') {
+            if (text[i] != f)
+                return std::nullopt;
+            ++i;
+            continue;
+        }
+        qsizetype run = 1;
+        while (i + run < format.size() && format[i + run] == f)
+            ++run;
+        int* field = nullptr;
+        if (f == u'd' && run == 2)
+            field = &day;
+        else if (f == u'M' && run == 2)
+            field = &month;
+        else if (f == u'y' && run == 4)
+            field = &year;
+        if (!field || *field >= 0)
+            return std::nullopt;
+        int value = 0;
+        for (qsizetype k = i; k < i + run; ++k) {
+            const char16_t c = text[k].unicode();
+            if (c < u'0' || c > u'9')
+                return std::nullopt;
+            value = value * 10 + (c - u'0');
+        }
+        *field = value;
+        i += run;
+    }
+    const QDate date(year, month, day);
+    if (day < 0 || month < 0 || year < 0 || !date.isValid())
+        return std::nullopt;
+    return date;
+}
 } // namespace
 
 MainTableExport::MainTableExport(SpreadsheetFactory spreadsheet)
@@ -56,8 +103,12 @@ QVariant MainTableExport::cellValue(const QAbstractItemModel& model, int row, in
         // Dates come as text from SQLite (ISO) or from a display role (short format).
         if (text.size() == 10 && text[0].isDigit()) {
             QDate date = QDate::fromString(text, Qt::ISODate);
-            if (!date.isValid())
-                date = QLocale().toDate(text, QLocale::ShortFormat);
+            if (!date.isValid()) {
+                const QLocale locale;
+                const QString format = locale.dateFormat(QLocale::ShortFormat);
+                const std::optional<QDate> quick = fixedWidthDate(text, format);
+                date = quick ? *quick : locale.toDate(text, format);
+            }
             if (date.isValid())
                 return date;
         }
@@ -76,7 +127,7 @@ QString MainTableExport::exportTable(const QAbstractItemModel& model, const QStr
     fill(*sheet, model, titles, pixelWidths, selectionMode);
     sheet->selectCell(1, 1);
     sheet->setDocumentName(u"Список устройств"_s);
-    const QString shown = sheet->show();
+    QString shown = sheet->show();
     if (m_progress)
         m_progress(0, u" "_s);
     return shown;
@@ -128,15 +179,14 @@ void MainTableExport::fill(SpreadsheetApplication& sheet, const QAbstractItemMod
     // One format call for the whole block rather than one per cell: the same cells, the same look.
     sheet.selectRange(CellRange{FirstDataRow, 1, FirstDataRow + rows - 1, columns}.address());
     sheet.setHorizontalAlignment(H::Left);
+    ProgressSteps steps(m_progress, rows);
     for (int k = 0; k < rows; ++k) {
         for (int i = 0; i < columns; ++i) {
             const QVariant value = cellValue(model, k, i);
             if (!value.isNull())
                 sheet.setCellValue(FirstDataRow + k, i + 1, value);
         }
-        if (m_progress)
-            m_progress(int(std::lround((k + 1) * 100.0 / rows)), u" "_s);
-        if (m_processEvents)
+        if (steps.done(k) && m_processEvents)
             m_processEvents();
     }
 }

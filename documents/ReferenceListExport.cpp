@@ -7,7 +7,6 @@
 #include <QLocale>
 #include <QSqlQuery>
 #include <algorithm>
-#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -36,12 +35,6 @@ QList<Named> named(const Database& db, const QString& sql)
         list.append({q.value(0).toLongLong(), q.value(1).toString()});
     sortByName(list);
     return list;
-}
-
-void report(const ProgressReport& progress, int k, int n)
-{
-    if (progress)
-        progress(int(std::lround((k + 1) * 100.0 / n)), u" "_s);
 }
 
 void put(SpreadsheetApplication& sheet, int row, int column, const QString& text)
@@ -82,9 +75,10 @@ QString ReferenceListExport::exportFirms(SpreadsheetApplication& sheet, const Da
     sheet.addWorkbook();
     put(sheet, 1, 1, u"Список фирм-производителей оборудования"_s);
     const int n = int(lines.size());
+    ProgressSteps steps(progress, n);
     for (int k = 0; k < n; ++k) {
         put(sheet, k + 3, lines[k].isCategory ? 1 : 2, lines[k].text);
-        report(progress, k, n);
+        steps.done(k);
     }
     put(sheet, n + 5, 1, u"Список сгенерирован программой Корвель"_s);
     if (progress)
@@ -101,9 +95,10 @@ QString ReferenceListExport::exportTypes(SpreadsheetApplication& sheet, const Da
     sheet.addWorkbook();
     put(sheet, 1, 1, u"Список типов устройств"_s);
     const int n = int(names.size());
+    ProgressSteps steps(progress, n);
     for (int k = 0; k < n; ++k) {
         put(sheet, k + 3, 1, names[k]);
-        report(progress, k, n);
+        steps.done(k);
     }
     put(sheet, n + 5, 1, u"Список сгенерирован программой Корвель"_s);
     if (progress)

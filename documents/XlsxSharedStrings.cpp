@@ -29,6 +29,7 @@ void XlsxSharedStrings::createEmpty()
                       R"( count="0" uniqueCount="0"/>)");
     m_texts.clear();
     m_plain.clear();
+    m_extensions = {};
     m_indexed = true;
     m_modified = true;
 }
@@ -68,14 +69,14 @@ int XlsxSharedStrings::add(const QString& text)
                 m_plain.insert(m_texts[i], i);
             ++i;
         }
+        m_extensions = m_doc.child("sst").child("extLst");
         m_indexed = true;
     }
     const auto found = m_plain.constFind(text);
     if (found != m_plain.constEnd())
         return found.value();
     pugi::xml_node sst = m_doc.child("sst");
-    const pugi::xml_node ext = sst.child("extLst");
-    setItemText(ext ? sst.insert_child_before("si", ext) : sst.append_child("si"), text);
+    setItemText(m_extensions ? sst.insert_child_before("si", m_extensions) : sst.append_child("si"), text);
     m_texts << text;
     const int index = int(m_texts.size()) - 1;
     m_plain.insert(text, index);

@@ -33,6 +33,7 @@ private:
     pugi::xml_document m_doc;
     QStringList m_texts;
     QHash<QString, int> m_plain; // built on the first add()
+    pugi::xml_node m_extensions; // new entries go before it; looked up once, not per entry
     bool m_indexed = false;
     bool m_modified = false;
 };

@@ -103,6 +103,33 @@ void setAttribute(pugi::xml_node node, const char* name, const QByteArray& value
     a.set_value(value.constData());
 }
 
+// A cell reference such as "AB12" as the file writes it.
+struct Reference
+{
+    char text[16];
+};
+
+Reference reference(int row, int column)
+{
+    Reference ref{};
+    char letters[4];
+    int n = 0;
+    for (; column > 0 && n < 4; column = (column - 1) / 26)
+        letters[n++] = char('A' + (column - 1) % 26);
+    int k = 0;
+    while (n > 0)
+        ref.text[k++] = letters[--n];
+    char digits[12];
+    int d = 0;
+    do {
+        digits[d++] = char('0' + row % 10);
+        row /= 10;
+    } while (row > 0 && d < 11);
+    while (d > 0)
+        ref.text[k++] = digits[--d];
+    return ref;
+}
+
 QByteArray widthText(double width)
 {
     return QByteArray::number(width, 'g', 15);
@@ -135,6 +162,8 @@ void XlsxSheet::createEmpty()
 void XlsxSheet::index(const QString& partName, const QString& fileName)
 {
     m_rows.clear();
+    m_recent = nullptr;
+    m_columnStylesRead = false;
     m_sheetData = XmlPart::insertOrdered(m_doc.child("worksheet"), "sheetData", WorksheetOrder);
     const auto outside = [&](const QString& where) {
         return DocumentError(
@@ -174,7 +203,7 @@ void XlsxSheet::index(const QString& partName, const QString& fileName)
                 cc = previousColumn + 1;
                 if (cc > CellRange::MaxColumn)
                     throw outside(u"столбец %1 строки %2"_s.arg(cc).arg(r));
-                c.append_attribute("r") = CellRange::cellName(r, cc).toUtf8().constData();
+                c.append_attribute("r") = reference(r, cc).text;
             }
             if (cc <= previousColumn)
                 throw DocumentError(u"Книга \"%1\" повреждена: ячейки листа %2 идут не по порядку."_s.arg(
@@ -267,15 +296,19 @@ std::optional<int> XlsxSheet::nextColumn(int row, int column) const
 
 XlsxSheet::RowEntry& XlsxSheet::ensureRow(int row)
 {
+    // Cells are written row after row: the row of the call before is asked for most.
+    if (m_recent && m_recentRow == row)
+        return *m_recent;
     auto it = m_rows.lower_bound(row);
-    if (it != m_rows.end() && it->first == row)
-        return it->second;
-    pugi::xml_node node = it != m_rows.end() ? m_sheetData.insert_child_before("row", it->second.node)
-                                             : m_sheetData.append_child("row");
-    node.append_attribute("r") = row;
-    RowEntry& entry = m_rows[row];
-    entry.node = node;
-    return entry;
+    if (it == m_rows.end() || it->first != row) {
+        pugi::xml_node node = it != m_rows.end() ? m_sheetData.insert_child_before("row", it->second.node)
+                                                 : m_sheetData.append_child("row");
+        node.append_attribute("r") = row;
+        it = m_rows.emplace_hint(it, row, RowEntry{node, {}});
+    }
+    m_recentRow = row;
+    m_recent = &it->second;
+    return it->second;
 }
 
 pugi::xml_node XlsxSheet::ensureCell(int row, int column)
@@ -298,7 +331,7 @@ pugi::xml_node XlsxSheet::ensureCell(int row, int column)
     entry.node.remove_attribute("spans");
     pugi::xml_node cell = it != entry.cells.end() ? entry.node.insert_child_before("c", it->second)
                                                   : entry.node.append_child("c");
-    cell.append_attribute("r") = CellRange::cellName(row, column).toUtf8().constData();
+    cell.append_attribute("r") = reference(row, column).text;
     int style = 0;
     if (entry.node.attribute("customFormat").as_bool())
         style = entry.node.attribute("s").as_int();
@@ -417,15 +450,23 @@ double XlsxSheet::columnWidth(int column) const
 
 int XlsxSheet::columnStyle(int column) const
 {
-    for (pugi::xml_node col : m_doc.child("worksheet").child("cols").children("col"))
-        if (col.attribute("min").as_int() <= column && column <= col.attribute("max").as_int())
-            return col.attribute("style").as_int();
+    if (!m_columnStylesRead) {
+        m_columnStyles.clear();
+        for (pugi::xml_node col : m_doc.child("worksheet").child("cols").children("col"))
+            m_columnStyles.push_back({col.attribute("min").as_int(), col.attribute("max").as_int(),
+                                      col.attribute("style").as_int()});
+        m_columnStylesRead = true;
+    }
+    for (const ColumnStyle& c : m_columnStyles)
+        if (c.first <= column && column <= c.last)
+            return c.style;
     return 0;
 }
 
 QList<pugi::xml_node> XlsxSheet::columnNodes(int first, int last)
 {
     pugi::xml_node cols = section("cols");
+    m_columnStylesRead = false;
     // Split every col element that crosses a border of first..last.
     for (pugi::xml_node col = cols.child("col"); col; col = col.next_sibling("col")) {
         for (int border : {first - 1, last}) {
@@ -479,6 +520,7 @@ void XlsxSheet::restyleColumns(int first, int last, const std::function<int(int)
 {
     for (pugi::xml_node col : columnNodes(first, last))
         setAttribute(col, "style", QByteArray::number(restyle(col.attribute("style").as_int())));
+    m_columnStylesRead = false;
 }
 
 void XlsxSheet::restyleFormattedRows(const std::function<int(int)>& restyle)

@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <pugixml.hpp>
+#include <vector>
 
 namespace korvel {
 
@@ -106,9 +107,22 @@ private:
     QList<pugi::xml_node> columnNodes(int first, int last);
     double defaultColumnWidth() const;
 
+    // The col elements' styles, read once rather than for every new cell; cleared when the
+    // col elements change.
+    struct ColumnStyle
+    {
+        int first;
+        int last;
+        int style;
+    };
+    mutable std::vector<ColumnStyle> m_columnStyles;
+    mutable bool m_columnStylesRead = false;
+
     pugi::xml_document m_doc;
     pugi::xml_node m_sheetData;
     std::map<int, RowEntry> m_rows;
+    RowEntry* m_recent = nullptr; // the entry ensureRow() gave last, of row m_recentRow
+    int m_recentRow = 0;
     QString m_fileName; // for messages
     bool m_modified = false;
     bool m_formulaRemoved = false;

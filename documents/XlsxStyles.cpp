@@ -124,6 +124,7 @@ void XlsxStyles::index()
     m_borderKeys.clear();
     m_xfKeys.clear();
     m_derived.clear();
+    m_dateFormats.clear();
     const pugi::xml_node sheet = m_doc.child("styleSheet");
     for (pugi::xml_node n : sheet.child("fonts").children("font"))
         m_fonts.push_back(n);
@@ -201,6 +202,7 @@ int XlsxStyles::numFmtIdFor(const QString& code)
     }
     pugi::xml_node n = numFmts.append_child("numFmt");
     n.append_attribute("numFmtId") = highest + 1;
+    m_dateFormats.remove(highest + 1); // a format may have named the id before it was defined
     n.append_attribute("formatCode") = utf8.constData();
     setAttribute(numFmts, "count",
                  QByteArray::number(qlonglong(std::distance(numFmts.children("numFmt").begin(),
@@ -222,7 +224,7 @@ int XlsxStyles::derive(int xf, const StyleChange& change)
 {
     if (xf < 0 || xf >= int(m_xfs.size()))
         xf = 0;
-    const QString memo = u"%1|%2|%3"_s.arg(xf).arg(int(change.kind)).arg(change.value.toString());
+    const Derivation memo{xf, int(change.kind), change.value.toString()};
     const auto known = m_derived.constFind(memo);
     if (known != m_derived.constEnd())
         return known.value();
@@ -385,7 +387,14 @@ bool XlsxStyles::isDateFormat(int xf) const
     const int id = m_xfs[size_t(xf)].attribute("numFmtId").as_int();
     if ((id >= 14 && id <= 17) || id == 22 || (id >= 27 && id <= 36) || (id >= 50 && id <= 58))
         return true;
-    return id >= 164 && isDateCode(numFmtCode(id));
+    if (id < 164)
+        return false;
+    const auto known = m_dateFormats.constFind(id);
+    if (known != m_dateFormats.constEnd())
+        return known.value();
+    const bool date = isDateCode(numFmtCode(id));
+    m_dateFormats.insert(id, date);
+    return date;
 }
 
 } // namespace korvel

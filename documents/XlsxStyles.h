@@ -98,7 +98,23 @@ private:
     QHash<QByteArray, int> m_fillKeys;
     QHash<QByteArray, int> m_borderKeys;
     QHash<QByteArray, int> m_xfKeys;
-    QHash<QString, int> m_derived;
+    // What derive() gave before, by format, kind of change and value.
+    struct Derivation
+    {
+        int xf;
+        int kind;
+        QString value;
+        bool operator==(const Derivation& o) const
+        {
+            return xf == o.xf && kind == o.kind && value == o.value;
+        }
+        friend size_t qHash(const Derivation& d, size_t seed = 0)
+        {
+            return qHashMulti(seed, d.xf, d.kind, d.value);
+        }
+    };
+    QHash<Derivation, int> m_derived;
+    mutable QHash<int, bool> m_dateFormats; // by numFmtId
     bool m_modified = false;
 };
 

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <QSet>
 #include <cmath>
@@ -419,7 +420,14 @@ void XlsxWorkbook::setNumber(int row, int column, double value)
 
 void XlsxWorkbook::setDate(int row, int column, const QDate& date)
 {
-    setDateTime(row, column, date.startOfDay());
+    // Straight from the calendar: a date has no time of day, even where midnight is skipped
+    // by the clock change, and the time zone need not be consulted.
+    if (!date.isValid()) {
+        clear(row, column);
+        return;
+    }
+    const QDate base = m_date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
+    setSerial(row, column, double(base.daysTo(date)), false);
 }
 
 void XlsxWorkbook::setDateTime(int row, int column, const QDateTime& moment)
@@ -428,11 +436,16 @@ void XlsxWorkbook::setDateTime(int row, int column, const QDateTime& moment)
         clear(row, column);
         return;
     }
-    setNumber(row, column, serialOf(moment));
+    setSerial(row, column, serialOf(moment), moment.time() != QTime(0, 0));
+}
+
+void XlsxWorkbook::setSerial(int row, int column, double serial, bool withTime)
+{
+    setNumber(row, column, serial);
     pugi::xml_node cell = m_sheet.findCell(row, column);
     if (!m_styles.isDateFormat(XlsxSheet::cellStyle(cell))) {
         QString code = XlsxStyles::shortDateCode();
-        if (moment.time() != QTime(0, 0))
+        if (withTime)
             code += u" hh:mm"_s;
         setStyleOf(cell, {StyleChange::NumberFormat, code});
     }
@@ -495,9 +508,18 @@ void XlsxWorkbook::applyStyle(const CellRange& range, const StyleChange& change)
         m_sheet.forEachCell(range, [&](int, int, pugi::xml_node cell) { setStyleOf(cell, change); });
         return;
     }
+    // A block of cells mostly shares a few formats: derive each once.
+    QHash<int, int> derived;
     for (int r = range.firstRow; r <= range.lastRow; ++r)
-        for (int c = range.firstColumn; c <= range.lastColumn; ++c)
-            setStyleOf(m_sheet.ensureCell(r, c), change);
+        for (int c = range.firstColumn; c <= range.lastColumn; ++c) {
+            const pugi::xml_node cell = m_sheet.ensureCell(r, c);
+            const int style = XlsxSheet::cellStyle(cell);
+            auto known = derived.constFind(style);
+            if (known == derived.constEnd())
+                known = derived.insert(style, m_styles.derive(style, change));
+            XlsxSheet::setCellStyle(cell, known.value());
+            m_sheet.markModified();
+        }
 }
 
 } // namespace korvel

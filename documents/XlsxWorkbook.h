@@ -76,6 +76,8 @@ private:
     void removeContentTypeOverride(const QString& partName);
     QString contentTypeOverride(const QString& partName) const;
     void setStyleOf(pugi::xml_node cell, const StyleChange& change);
+    // A date serial number in a cell, given a date format unless it has one.
+    void setSerial(int row, int column, double serial, bool withTime);
 
     ZipPackage m_package;
     QString m_fileName;

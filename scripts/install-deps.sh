@@ -13,7 +13,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev # Qt Charts' CMake package needs Qt OpenGL
   qt6-charts-dev qt6-svg-dev qt6-serialport-dev
   libqt6sql6-sqlite libqt6sql6-psql qt6-qpa-plugins libqt6svg6
-  libsqlite3-dev libzip-dev libpugixml-dev libsodium-dev libbenchmark-dev
+  libsqlite3-dev libzip-dev libpugixml-dev libsodium-dev
+  libbenchmark-dev libxlsxwriter-dev # the benchmarks; the export is timed beside libxlsxwriter
   xdg-utils
   postgresql-client # pg_dump and pg_restore: copies of a register on a server
   # Cyrillic for the window; metric twins of the templates' Arial and Calibri for documents

@@ -538,6 +538,44 @@ private slots:
         QCOMPARE(p->progressBar()->value(), 100);
     }
 
+    void theProgressBarIsNotRedrawnForEveryStep()
+    {
+        struct PaintCounter : QObject
+        {
+            int paints = 0;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                if (e->type() == QEvent::Paint)
+                    ++paints;
+                return false;
+            }
+        } counter;
+        StatusPanel panel;
+        panel.resize(800, 22);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        panel.progressBar()->installEventFilter(&counter);
+
+        // A fast operation reporting every percent: the value is always current, the
+        // bar is drawn a few times, not a hundred.
+        for (int percent = 1; percent < 100; ++percent) {
+            panel.setProgress(percent, u" "_s);
+            QCOMPARE(panel.progressBar()->value(), percent);
+        }
+        QVERIFY2(counter.paints < 50, qPrintable(QString::number(counter.paints)));
+        // The end and the reset are always drawn, and so is a step after a pause.
+        for (int percent : {100, 0}) {
+            const int before = counter.paints;
+            panel.setProgress(percent, u" "_s);
+            QVERIFY(counter.paints > before);
+        }
+        panel.setProgress(1, u" "_s);
+        QTest::qWait(StatusPanel::ProgressDrawInterval + 10);
+        const int before = counter.paints;
+        panel.setProgress(2, u" "_s);
+        QVERIFY(counter.paints > before);
+    }
+
     void clockRule_data()
     {
         QTest::addColumn<int>("second");

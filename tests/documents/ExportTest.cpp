@@ -196,6 +196,12 @@ private slots:
         QTest::newRow("phone") << QVariant(u"22-50-33"_s) << QVariant(u"22-50-33"_s);
         QTest::newRow("serial of digits") << QVariant(u"8012345"_s) << QVariant(u"8012345"_s);
         QTest::newRow("not a day") << QVariant(u"35.01.2026"_s) << QVariant(u"35.01.2026"_s);
+        QTest::newRow("leap day") << QVariant(u"29.02.2024"_s) << QVariant(QDate(2024, 2, 29));
+        QTest::newRow("no leap day") << QVariant(u"29.02.2023"_s) << QVariant(u"29.02.2023"_s);
+        QTest::newRow("not a month") << QVariant(u"05.13.2026"_s) << QVariant(u"05.13.2026"_s);
+        QTest::newRow("other separators") << QVariant(u"05/01/2026"_s) << QVariant(u"05/01/2026"_s);
+        QTest::newRow("letter in the year") << QVariant(u"05.01.202a"_s) << QVariant(u"05.01.202a"_s);
+        QTest::newRow("year 0") << QVariant(u"05.01.0000"_s) << QVariant(u"05.01.0000"_s);
         QTest::newRow("whole number") << QVariant(qlonglong(154)) << QVariant(qlonglong(154));
         QTest::newRow("empty text") << QVariant(QString()) << QVariant();
         QTest::newRow("null") << QVariant() << QVariant();
@@ -232,6 +238,32 @@ private slots:
         QCOMPARE(book.cellValue(10005, 1), QVariant(10000.0));
         QCOMPARE(book.cellText(10005, 3), u"Телевизор Рубин 99"_s);
         QCOMPARE(book.sheet().usedRange()->lastRow, 10005);
+    }
+
+    void progressIsReportedOncePerPercent()
+    {
+        QList<QVariantList> rows;
+        for (int r = 0; r < 1000; ++r)
+            rows.append(QVariantList{qlonglong(r)});
+        const auto model = gridModel(rows, 1);
+        Exporting e(m_dir.filePath(u"out"_s));
+        int breaths = 0;
+        e.exporter.setProcessEvents([&breaths] { ++breaths; });
+        e.exporter.exportTable(*model, {u"№"_s}, {50}, 1);
+        QList<int> expected;
+        for (int p = 1; p <= 100; ++p)
+            expected << p;
+        QCOMPARE(e.percents, expected + QList<int>({0, 0}));
+        QCOMPARE(breaths, 100);
+
+        TestDatabase t;
+        for (int i = 0; i < 250; ++i)
+            t->append(u"Types"_s, {u"Тип %1"_s.arg(i)});
+        OoxmlSpreadsheet sheet(m_dir.filePath(u"out"_s));
+        QList<int> percents;
+        ReferenceListExport::exportTypes(sheet, t.db(),
+                                         [&percents](int p, const QString&) { percents << p; });
+        QCOMPARE(percents, expected + QList<int>({0}));
     }
 
     void firmsListAsTheTreeShowsIt_data() { addEngines(); }

@@ -9,8 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <ctime>
 
 using namespace Qt::StringLiterals;
 using namespace korvel;
@@ -169,6 +171,60 @@ private slots:
         QCOMPARE(book.cellText(7, 4), QString()); // formatted, empty
         QCOMPARE(book.sheet().usedRange()->address(), u"A1:D7"_s);
         QCOMPARE(book.sheet().mergedRanges(), QList<CellRange>{CellRange::parse(u"A5:C5"_s)});
+    }
+
+    void newTextsGoBeforeTheSharedStringsExtensions()
+    {
+        QMap<QString, QByteArray> parts = WorkbookFixture::writeTemplate(path(u"plain.xltx"_s));
+        QByteArray strings = parts.value(u"xl/sharedStrings.xml"_s);
+        strings.replace("</sst>", R"(<extLst><ext uri="{ext}"/></extLst></sst>)");
+        parts.insert(u"xl/sharedStrings.xml"_s, strings);
+        WorkbookFixture::writeParts(path(u"extended.xltx"_s), parts);
+
+        // The same workbook object opens the plain template after the extended one.
+        XlsxWorkbook book;
+        for (const QString& name : {u"extended"_s, u"plain"_s}) {
+            book.open(path(name + u".xltx"_s));
+            for (int r = 10; r < 13; ++r)
+                book.setText(r, 1, u"новая %1"_s.arg(r));
+            book.setText(13, 1, u"Квитанция №"_s); // the template's own entry serves
+            book.save(path(name + u".xlsx"_s));
+            const QByteArray saved =
+                ZipPackage::read(path(name + u".xlsx"_s)).part(u"xl/sharedStrings.xml"_s);
+            const QByteArray tail =
+                name == u"extended" ? R"(<extLst><ext uri="{ext}"/></extLst></sst>)" : "</sst>";
+            QVERIFY2(saved.endsWith(R"(<si><t>новая 12</t></si>)" + tail), saved.constData());
+            QVERIFY(saved.contains(R"(uniqueCount="7")"));
+            XlsxWorkbook back;
+            back.open(path(name + u".xlsx"_s));
+            QCOMPARE(back.cellText(10, 1), u"новая 10"_s);
+            QCOMPARE(back.cellText(12, 1), u"новая 12"_s);
+            QCOMPARE(back.cellText(13, 1), u"Квитанция №"_s);
+        }
+    }
+
+    void aDateIsAWholeDayWhereMidnightIsSkipped()
+    {
+        // In São Paulo the clocks went from 00:00 straight to 01:00 on 4 November 2018.
+        const QByteArray zone = qgetenv("TZ");
+        const auto restore = qScopeGuard([&zone] {
+            zone.isNull() ? qunsetenv("TZ") : qputenv("TZ", zone);
+            tzset();
+        });
+        qputenv("TZ", "America/Sao_Paulo");
+        tzset();
+        if (QDate(2018, 11, 4).startOfDay().time() == QTime(0, 0))
+            QSKIP("the time zone data for São Paulo is not installed");
+
+        OoxmlSpreadsheet sheet(path(u"out"_s));
+        sheet.addWorkbook();
+        sheet.setCellDate(1, 1, QDate(2018, 11, 4));
+        sheet.saveAs(path(u"skipped.xlsx"_s));
+        QVERIFY(sheetXml(path(u"skipped.xlsx"_s)).contains(R"(<v>43408</v>)"));
+        XlsxWorkbook back;
+        back.open(path(u"skipped.xlsx"_s));
+        QCOMPARE(back.cellValue(1, 1), QVariant(QDate(2018, 11, 4)));
+        QCOMPARE(back.cellFormat(1, 1).numberFormat, u"dd.mm.yyyy"_s);
     }
 
     void aNewCellTakesTheFormatOfItsColumn()
