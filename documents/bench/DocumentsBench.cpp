@@ -67,6 +67,8 @@ public:
     QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
     QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
     bool openUrl(const QUrl&) override { return true; }
+    bool hasApplicationFor(const QString&) override { return true; }
+    bool canAttachToMail() override { return true; }
     bool sendMail(const QString&, const QString&, const QString&, const QString&) override { return true; }
 };
 
