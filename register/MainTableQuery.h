@@ -22,6 +22,12 @@ public:
     // the master, the two flags and the repair date.
     static QString buildForGrid(const MainState& state, const QString& sortSql, const Dialect& dialect,
                                 const QStringList& fields);
+    // buildForGrid returns a shown MasterName or Name, when the list is not sorted by it, in
+    // three columns named partAlias(alias, 0..2); joinParts makes the text the full query
+    // gives. A missing part (an outer join that found nothing) leaves the whole empty, as in SQL.
+    static bool hasParts(const QString& alias);
+    static QString partAlias(const QString& alias, int part);
+    static QString joinParts(const QString& alias, QStringView a, QStringView b, QStringView c);
     // Every column for one order, whatever its state.
     static QString forOrder(qint64 id);
 };
