@@ -151,7 +151,12 @@ const QList<IndexDef>& indexes()
         // The warranty pass at start: one direction by order, the other by the dates still running.
         {u"SendedHardwareGuaranty"_s, u"Sended"_s,
          u"CREATE INDEX SendedHardwareGuaranty ON Sended (HardwareId, GuarantyDate)"_s, 2},
-        {u"SendedGuaranty"_s, u"Sended"_s, u"CREATE INDEX SendedGuaranty ON Sended (GuarantyDate)"_s, 2},
+        {u"SendedGuaranty"_s, u"Sended"_s,
+         u"CREATE INDEX SendedGuaranty ON Sended (GuarantyDate, HardwareId)"_s, 2},
+        // An order's status by its number without reading the order: the warranty pass asks
+        // it of every order whose guarantee still runs.
+        {u"MainTableIdStatus"_s, u"MainTable"_s,
+         u"CREATE INDEX MainTableIdStatus ON MainTable (Id, Status)"_s, 2},
     };
     return list;
 }

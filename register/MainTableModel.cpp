@@ -20,6 +20,8 @@ void MainTableModel::setColumns(const QList<GridColumn>& columns)
     beginResetModel();
     m_columns = columns;
     m_rows.clear();
+    m_cells.clear();
+    m_text.clear();
     endResetModel();
 }
 
@@ -66,59 +68,104 @@ struct RowPlan
     }
 };
 
-// The current row of a Qt query.
+// An ISO date as both engines' text gives it, read without a QString in between.
+QDate isoDate(QByteArrayView t)
+{
+    auto digits = [&](int from, int count) {
+        int n = 0;
+        for (int i = from; i < from + count; ++i) {
+            if (t[i] < '0' || t[i] > '9')
+                return -1;
+            n = n * 10 + (t[i] - '0');
+        }
+        return n;
+    };
+    if (t.size() >= 10 && t[4] == '-' && t[7] == '-') {
+        const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
+        if (y >= 0 && m >= 0 && d >= 0)
+            return QDate(y, m, d);
+    }
+    return QDate::fromString(QString::fromUtf8(t), Qt::ISODate);
+}
+
+// The current row of a Qt query (the server engine).
 struct QtRow
 {
     const QSqlQuery& q;
-    QVariant value(int c) const { return q.value(c); }
     bool isNull(int c) const { return q.isNull(c); }
-    QString text(int c) const { return q.value(c).toString(); }
     qint64 integer(int c) const { return q.value(c).toLongLong(); }
+    QDate date(int c) const { return q.value(c).toDate(); }
+    QByteArray utf8(int c) const { return q.value(c).toString().toUtf8(); }
+    template <class Cell> Cell cell(int c, QByteArray& text) const
+    {
+        const QVariant v = q.value(c);
+        Cell cell;
+        if (v.isNull())
+            return cell;
+        switch (v.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            cell.kind = Cell::Integer;
+            cell.integer = v.toLongLong();
+            return cell;
+        case QMetaType::Double:
+            cell.kind = Cell::Real;
+            cell.real = v.toDouble();
+            return cell;
+        case QMetaType::QDate:
+        case QMetaType::QDateTime:
+            return textCell<Cell>(v.toDate().toString(Qt::ISODate).toUtf8(), text);
+        default:
+            return textCell<Cell>(v.toString().toUtf8(), text);
+        }
+    }
+    template <class Cell> static Cell textCell(QByteArrayView bytes, QByteArray& text)
+    {
+        Cell cell;
+        cell.kind = Cell::Text;
+        cell.text = {quint32(text.size()), quint32(bytes.size())};
+        text.append(bytes);
+        return cell;
+    }
 };
 
-// The current row of a SQLite statement, values made only for what the model keeps.
+// The current row of a SQLite statement, read in place.
 struct SqliteRow
 {
     sqlite3_stmt* s;
-    QString text(int c) const
-    {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
-        return QString::fromUtf8(p, sqlite3_column_bytes(s, c));
-    }
     bool isNull(int c) const { return sqlite3_column_type(s, c) == SQLITE_NULL; }
     qint64 integer(int c) const { return sqlite3_column_int64(s, c); }
-    QVariant value(int c) const
+    QByteArrayView utf8(int c) const
     {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
+        return {p, sqlite3_column_bytes(s, c)};
+    }
+    QDate date(int c) const { return isoDate(utf8(c)); }
+    template <class Cell> Cell cell(int c, QByteArray& text) const
+    {
+        Cell cell;
         switch (sqlite3_column_type(s, c)) {
-        case SQLITE_INTEGER:
-            return QVariant(qlonglong(sqlite3_column_int64(s, c)));
-        case SQLITE_FLOAT:
-            return QVariant(sqlite3_column_double(s, c));
         case SQLITE_NULL:
-            return {};
-        case SQLITE_BLOB:
-            return QByteArray(static_cast<const char*>(sqlite3_column_blob(s, c)),
-                              sqlite3_column_bytes(s, c));
+            return cell;
+        case SQLITE_INTEGER:
+            cell.kind = Cell::Integer;
+            cell.integer = sqlite3_column_int64(s, c);
+            return cell;
+        case SQLITE_FLOAT:
+            cell.kind = Cell::Real;
+            cell.real = sqlite3_column_double(s, c);
+            return cell;
         default:
-            return text(c);
+            return QtRow::textCell<Cell>(utf8(c), text);
         }
     }
 };
 
-template <class Source> QVariant cellOf(const Source& r, const RowPlan::Cell& cell)
-{
-    if (cell.column >= 0)
-        return r.value(cell.column);
-    if (cell.parts[0] < 0)
-        return {};
-    for (int p : cell.parts)
-        if (r.isNull(p))
-            return {};
-    return MainTableQuery::joinParts(cell.alias, r.text(cell.parts[0]), r.text(cell.parts[1]),
-                                     r.text(cell.parts[2]));
-}
-
-template <class Source, class Row> Row rowOf(const Source& r, const RowPlan& plan)
+template <class Source, class Row, class Cell>
+void readRow(const Source& r, const RowPlan& plan, QVector<Row>& rows, QVector<Cell>& cells, QByteArray& text)
 {
     Row row;
     row.id = r.integer(plan.id);
@@ -126,11 +173,23 @@ template <class Source, class Row> Row rowOf(const Source& r, const RowPlan& pla
     row.urgent = r.integer(plan.urgent) != 0;
     row.warrantyCase = r.integer(plan.warranty) != 0;
     if (!r.isNull(plan.repair))
-        row.repairDate = QDate::fromString(r.text(plan.repair), Qt::ISODate);
-    row.cells.reserve(plan.cells.size());
-    for (const RowPlan::Cell& cell : plan.cells)
-        row.cells << cellOf(r, cell);
-    return row;
+        row.repairDate = r.date(plan.repair);
+    rows.append(row);
+    for (const RowPlan::Cell& p : plan.cells) {
+        if (p.column >= 0) {
+            cells.append(r.template cell<Cell>(p.column, text));
+            continue;
+        }
+        Cell cell;
+        if (p.parts[0] >= 0 && !r.isNull(p.parts[0]) && !r.isNull(p.parts[1]) && !r.isNull(p.parts[2])) {
+            cell.kind = Cell::Text;
+            const auto offset = quint32(text.size());
+            MainTableQuery::appendJoined(text, p.alias, r.utf8(p.parts[0]), r.utf8(p.parts[1]),
+                                         r.utf8(p.parts[2]));
+            cell.text = {offset, quint32(text.size()) - offset};
+        }
+        cells.append(cell);
+    }
 }
 
 } // namespace
@@ -144,9 +203,16 @@ void MainTableModel::refresh(const Database& db, const MainState& state, const R
     const QString sql = MainTableQuery::buildForGrid(
         state, GridColumns::sortSqlFor(m_columns, state.sortColumn), db.dialect(), fields);
 
+    // A list is mostly refreshed as it was: room for as many rows again saves the copies of
+    // growing block by block.
     QVector<Row> rows;
+    rows.reserve(m_rows.size());
+    QVector<Cell> cells;
+    cells.reserve(m_rows.size() * m_columns.size());
+    QByteArray text;
+    text.reserve(m_text.size());
     // On SQLite the rows are read from the statement itself: Qt's driver would make a value,
-    // and a UTF-16 copy of every text, for each cell, a third of a refresh's time.
+    // and a UTF-16 copy of every text, for each cell.
     std::optional<RowPlan> plan;
     const bool read = db.eachSqliteRow(sql, [&](sqlite3_stmt* s) {
         if (!plan) {
@@ -155,7 +221,7 @@ void MainTableModel::refresh(const Database& db, const MainState& state, const R
                 names << QString::fromUtf8(sqlite3_column_name(s, c));
             plan.emplace(names, m_columns);
         }
-        rows.append(rowOf<SqliteRow, Row>(SqliteRow{s}, *plan));
+        readRow(SqliteRow{s}, *plan, rows, cells, text);
     });
     if (!read) {
         QSqlQuery q = db.query(sql);
@@ -165,15 +231,32 @@ void MainTableModel::refresh(const Database& db, const MainState& state, const R
             names << rec.fieldName(c);
         const RowPlan qtPlan(names, m_columns);
         while (q.next())
-            rows.append(rowOf<QtRow, Row>(QtRow{q}, qtPlan));
+            readRow(QtRow{q}, qtPlan, rows, cells, text);
     }
 
     beginResetModel();
     m_rows = std::move(rows);
+    m_cells = std::move(cells);
+    m_text = std::move(text);
     m_state = state;
     m_colors = colors;
     m_today = today;
     endResetModel();
+}
+
+QVariant MainTableModel::cellValue(int row, int column) const
+{
+    const Cell& c = m_cells.at(qsizetype(row) * m_columns.size() + column);
+    switch (c.kind) {
+    case Cell::Integer:
+        return QVariant(qlonglong(c.integer));
+    case Cell::Real:
+        return QVariant(c.real);
+    case Cell::Text:
+        return QString::fromUtf8(m_text.constData() + c.text.offset, c.text.size);
+    default:
+        return {};
+    }
 }
 
 int MainTableModel::rowCount(const QModelIndex& parent) const
@@ -224,7 +307,7 @@ QVariant MainTableModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::EditRole: {
         // The value as stored, dates as dates, for exports that keep types.
-        const QVariant& v = m_rows.at(index.row()).cells.at(index.column());
+        const QVariant v = cellValue(index.row(), index.column());
         if (!v.isNull() && v.typeId() == QMetaType::QString &&
             m_columns.at(index.column()).fieldName.endsWith(u"Date"_s)) {
             const QDate d = QDate::fromString(v.toString(), Qt::ISODate);
@@ -233,7 +316,7 @@ QVariant MainTableModel::data(const QModelIndex& index, int role) const
         return v;
     }
     case Qt::DisplayRole: {
-        const QVariant& v = m_rows.at(index.row()).cells.at(index.column());
+        const QVariant v = cellValue(index.row(), index.column());
         if (v.isNull())
             return QString();
         if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime)

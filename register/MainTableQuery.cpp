@@ -130,8 +130,13 @@ QString ordering(const MainState& state, const QString& sortSql, const Dialect& 
     // Empty values first when ascending, on both engines alike. The order number breaks
     // ties so that equal keys keep a stable order between refreshes.
     const QString direction = state.sortDirection == 1 ? u"ASC"_s : u"DESC"_s;
+    const QString expression = sortExpression(sortSql, dialect);
+    // The order number is never empty; naming where empty values go would keep PostgreSQL
+    // from reading the key's index in order.
+    if (expression == u"MainTable.Id")
+        return u"ORDER BY MainTable.Id %1"_s.arg(direction);
     const QString nulls = state.sortDirection == 1 ? u"NULLS FIRST"_s : u"NULLS LAST"_s;
-    return u"ORDER BY %1 %2 %3, MainTable.Id %2"_s.arg(sortExpression(sortSql, dialect), direction, nulls);
+    return u"ORDER BY %1 %2 %3, MainTable.Id %2"_s.arg(expression, direction, nulls);
 }
 
 } // namespace
@@ -146,16 +151,22 @@ bool MainTableQuery::hasParts(const QString& alias)
     return partsOf(alias) != nullptr;
 }
 
-QString MainTableQuery::joinParts(const QString& alias, QStringView a, QStringView b, QStringView c)
+void MainTableQuery::appendJoined(QByteArray& out, const QString& alias, QByteArrayView a, QByteArrayView b,
+                                  QByteArrayView c)
 {
-    QString text;
-    text.reserve(a.size() + b.size() + c.size() + 4);
-    text.append(a).append(u' ');
+    // substr(x, 1, 1) of SQL: the first character, however many bytes it takes.
+    auto firstCharacter = [](QByteArrayView t) {
+        if (t.isEmpty())
+            return t;
+        const auto lead = uchar(t[0]);
+        const qsizetype size = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        return t.first(qMin(size, t.size()));
+    };
+    out.append(a).append(' ');
     if (alias.compare(u"MasterName"_s, Qt::CaseInsensitive) == 0)
-        text.append(b.left(1)).append(u'.').append(c.left(1)).append(u'.');
+        out.append(firstCharacter(b)).append('.').append(firstCharacter(c)).append('.');
     else
-        text.append(b).append(u' ').append(c);
-    return text;
+        out.append(b).append(' ').append(c);
 }
 
 QString MainTableQuery::forOrder(qint64 id)

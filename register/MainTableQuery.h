@@ -6,6 +6,7 @@
 
 #include "register/MainState.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -23,11 +24,13 @@ public:
     static QString buildForGrid(const MainState& state, const QString& sortSql, const Dialect& dialect,
                                 const QStringList& fields);
     // buildForGrid returns a shown MasterName or Name, when the list is not sorted by it, in
-    // three columns named partAlias(alias, 0..2); joinParts makes the text the full query
-    // gives. A missing part (an outer join that found nothing) leaves the whole empty, as in SQL.
+    // three columns named partAlias(alias, 0..2); appendJoined adds to out, in UTF-8, the text
+    // the full query gives. A missing part (an outer join that found nothing) leaves the whole
+    // empty, as in SQL: the reader checks that before it joins.
     static bool hasParts(const QString& alias);
     static QString partAlias(const QString& alias, int part);
-    static QString joinParts(const QString& alias, QStringView a, QStringView b, QStringView c);
+    static void appendJoined(QByteArray& out, const QString& alias, QByteArrayView a, QByteArrayView b,
+                             QByteArrayView c);
     // Every column for one order, whatever its state.
     static QString forOrder(qint64 id);
 };

@@ -19,7 +19,7 @@ namespace {
 void makeVersion1(Database& db)
 {
     for (const char16_t* name : {u"MainTableMode", u"MainTableGetDate", u"RepairedHardwareDate",
-                                 u"SendedHardwareGuaranty", u"SendedGuaranty"})
+                                 u"SendedHardwareGuaranty", u"SendedGuaranty", u"MainTableIdStatus"})
         db.exec(u"DROP INDEX "_s + QString::fromUtf16(name));
     db.exec(u"CREATE INDEX MainTableStatus ON MainTable (Status, Erased, GetDate)"_s);
     db.exec(u"CREATE INDEX RepairedHardware ON Repaired (HardwareId)"_s);
