@@ -307,7 +307,7 @@ QVariant MainTableModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::EditRole: {
         // The value as stored, dates as dates, for exports that keep types.
-        const QVariant v = cellValue(index.row(), index.column());
+        QVariant v = cellValue(index.row(), index.column());
         if (!v.isNull() && v.typeId() == QMetaType::QString &&
             m_columns.at(index.column()).fieldName.endsWith(u"Date"_s)) {
             const QDate d = QDate::fromString(v.toString(), Qt::ISODate);
@@ -316,13 +316,11 @@ QVariant MainTableModel::data(const QModelIndex& index, int role) const
         return v;
     }
     case Qt::DisplayRole: {
-        const QVariant v = cellValue(index.row(), index.column());
+        QVariant v = cellValue(index.row(), index.column());
         if (v.isNull())
             return QString();
-        if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime)
-            return QLocale().toString(v.toDate(), QLocale::ShortFormat);
         if (m_columns.at(index.column()).fieldName.endsWith(u"Date"_s)) {
-            // SQLite hands dates back as ISO text.
+            // Dates are kept as ISO text, whichever engine gave them.
             const QDate d = QDate::fromString(v.toString(), Qt::ISODate);
             if (d.isValid())
                 return QLocale().toString(d, QLocale::ShortFormat);
