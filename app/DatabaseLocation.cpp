@@ -44,6 +44,7 @@ ConnectionParams DatabaseLocation::connectionParams(const Settings& settings, co
     if (!usesServer(settings)) {
         p.engine = u"sqlite"_s;
         p.path = path;
+        p.pageCacheMiB = settings.get(keys::PageCache);
         return p;
     }
     p.engine = u"postgresql"_s;

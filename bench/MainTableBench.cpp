@@ -1,7 +1,12 @@
 // Times the main table on a register of 100,000 orders: a refresh in each selection mode,
 // one pass over every row and column of mode 2 with the long-wait colour on (what painting
 // the whole grid asks of the model), and the same main query run bare through SQLite, so
-// the cost of our refresh can be read against the engine's own.
+// the cost of our refresh can be read against the engine's own. The archive is also run as
+// it was before the indexes and page cache of schema version 2 (the old query on a copy of
+// the register with the old indexes), and at the end the ratios are printed from CPU times:
+// our refresh against the best bare query, and that query against the old one.
+// With KORVEL_TEST_PG set, the archive is also listed from a copy on that server, with the
+// server's EXPLAIN ANALYZE of the lists' statements.
 
 #include "data/Database.h"
 #include "data/Schema.h"
@@ -14,9 +19,18 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
 #include <memory>
 #include <sqlite3.h>
+#include <string>
+
+#ifdef KORVEL_BENCH_PG
+#include "register/WarrantyPass.h"
+#include "tests/support/TestDatabase.h"
+#endif
 
 using namespace Qt::StringLiterals;
 using namespace korvel;
@@ -25,19 +39,75 @@ namespace {
 
 constexpr int LargeOrders = 100000;
 
+QString benchFile(const QString& name)
+{
+    return QDir(QStringLiteral(KORVEL_BENCH_DIR)).filePath(name);
+}
+
 Database& largeRegister()
 {
     static std::unique_ptr<Database> db = [] {
-        const QString path = QDir(QStringLiteral(KORVEL_BENCH_DIR)).filePath(u"large-register.dat"_s);
+        const QString path = benchFile(u"large-register.dat"_s);
         const bool fresh = !QFile::exists(path);
         auto d = Database::openSqlite(path);
         if (fresh) {
             Schema::create(*d);
             SampleRegister::fill(*d, LargeOrders);
         }
+        Schema::upgrade(*d); // a register made by an older build
         return d;
     }();
     return *db;
+}
+
+// The same orders with the indexes of schema version 1, for the figures from before.
+QString registerBefore()
+{
+    const QString path = benchFile(u"large-register-v1.dat"_s);
+    if (QFile::exists(path))
+        return path;
+    Database& now = largeRegister();
+    now.exec(now.dialect().vacuumInto(path));
+    auto old = Database::openSqlite(path);
+    QStringList v1;
+    for (const SchemaObject& o : Schema::objects(old->dialect(), 1))
+        if (o.type == u"index")
+            v1 << o.name;
+    for (const SchemaObject& o : Schema::objects(old->dialect()))
+        if (o.type == u"index" && !v1.contains(o.name))
+            old->exec(u"DROP INDEX "_s + o.name);
+    QStringList current;
+    for (const SchemaObject& o : Schema::objects(old->dialect()))
+        current << o.name;
+    for (const SchemaObject& o : Schema::objects(old->dialect(), 1))
+        if (o.type == u"index" && !current.contains(o.name))
+            old->exec(o.sql);
+    old->exec(u"UPDATE SchemaInfo SET Version = 1"_s);
+    return path;
+}
+
+// The archive's grid query as the program ran it before: names joined by SQLite, the repair
+// date from an index without the date.
+const char* const ArchiveQueryBefore =
+    "SELECT MainTable.Id, MainTable.MasterId, MainTable.Attention1, MainTable.Attention2, MainTable.GetDate, "
+    "(Users.LastName || ' ' || substr(Users.FirstName, 1, 1) || '.' || substr(Users.FatherName, 1, 1) || "
+    "'.') "
+    "AS MasterName, Clients.Name AS ClientName, (Types.Name || ' ' || Firms.Name || ' ' || MainTable.Model) "
+    "AS "
+    "Name, (SELECT MIN(Repaired.RepairDate) FROM Repaired WHERE Repaired.HardwareId = MainTable.Id) AS "
+    "RepairDate\n"
+    "FROM MainTable LEFT JOIN Clients ON Clients.Id = MainTable.ClientId LEFT JOIN Users ON Users.Id = "
+    "MainTable.MasterId LEFT JOIN Types ON Types.Id = MainTable.Type LEFT JOIN Firms ON Firms.Id = "
+    "MainTable.Firm\n"
+    "WHERE (MainTable.Status = 4)\n AND (MainTable.Erased = false)\n"
+    "ORDER BY MainTable.Id ASC NULLS FIRST, MainTable.Id ASC";
+
+QStringList visibleFields(const Database& db)
+{
+    QStringList fields;
+    for (const GridColumn& c : GridColumns::visible(db))
+        fields << c.fieldName;
+    return fields;
 }
 
 MainState stateFor(int mode)
@@ -120,17 +190,15 @@ void PaintPassMode2(benchmark::State& st)
 }
 BENCHMARK(PaintPassMode2)->Unit(benchmark::kMillisecond);
 
-// The same SQL as the refresh runs, stepped through the SQLite C interface with no Qt in between.
-void BareSqliteQuery(benchmark::State& st)
+// Steps a statement through the SQLite C interface with no Qt in between, reading every
+// cell as text; cacheMiB 0 leaves SQLite's default page cache.
+void stepBare(benchmark::State& st, const QString& path, const QByteArray& sql, int cacheMiB)
 {
-    Database& db = largeRegister();
-    QStringList fields;
-    for (const GridColumn& c : GridColumns::visible(db))
-        fields << c.fieldName;
-    const QByteArray sql =
-        MainTableQuery::buildForGrid(stateFor(int(st.range(0))), QString(), db.dialect(), fields).toUtf8();
     sqlite3* raw = nullptr;
-    sqlite3_open_v2(db.params().path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    if (cacheMiB > 0)
+        sqlite3_exec(raw, ("PRAGMA cache_size = -" + QByteArray::number(cacheMiB * 1024)).constData(),
+                     nullptr, nullptr, nullptr);
     int rows = 0;
     for (auto _ : st) {
         sqlite3_stmt* stmt = nullptr;
@@ -147,7 +215,172 @@ void BareSqliteQuery(benchmark::State& st)
     sqlite3_close(raw);
     st.counters["rows"] = rows;
 }
+
+// The same SQL as the refresh runs, bare, with the program's page cache.
+void BareSqliteQuery(benchmark::State& st)
+{
+    Database& db = largeRegister();
+    const QByteArray sql =
+        MainTableQuery::buildForGrid(stateFor(int(st.range(0))), QString(), db.dialect(), visibleFields(db))
+            .toUtf8();
+    stepBare(st, db.params().path, sql, keys::PageCache.fallback);
+}
 BENCHMARK(BareSqliteQuery)->DenseRange(1, 5)->Unit(benchmark::kMillisecond);
+
+// The archive bare, by page cache in MiB (0: SQLite's 2 MB), to see what the cache buys.
+void BareArchiveByCache(benchmark::State& st)
+{
+    Database& db = largeRegister();
+    const QByteArray sql =
+        MainTableQuery::buildForGrid(stateFor(ModeArchive), QString(), db.dialect(), visibleFields(db))
+            .toUtf8();
+    stepBare(st, db.params().path, sql, int(st.range(0)));
+}
+BENCHMARK(BareArchiveByCache)->Arg(0)->Arg(16)->Arg(48)->Arg(96)->Unit(benchmark::kMillisecond);
+
+// The old text on today's register: what joining the names in SQL costs.
+void BareArchiveJoinedInSql(benchmark::State& st)
+{
+    stepBare(st, largeRegister().params().path, ArchiveQueryBefore, keys::PageCache.fallback);
+}
+BENCHMARK(BareArchiveJoinedInSql)->Unit(benchmark::kMillisecond);
+
+// The old text on the register with the old indexes and SQLite's default cache.
+void BareArchiveBefore(benchmark::State& st)
+{
+    stepBare(st, registerBefore(), ArchiveQueryBefore, 0);
+}
+BENCHMARK(BareArchiveBefore)->Unit(benchmark::kMillisecond);
+
+// Today's archive query read through Qt's driver, a value per cell, as the model read it before.
+void QtDriverArchive(benchmark::State& st)
+{
+    Database& db = largeRegister();
+    const QString sql =
+        MainTableQuery::buildForGrid(stateFor(ModeArchive), QString(), db.dialect(), visibleFields(db));
+    int rows = 0;
+    for (auto _ : st) {
+        QSqlQuery q = db.query(sql);
+        const int columns = q.record().count();
+        rows = 0;
+        while (q.next()) {
+            for (int c = 0; c < columns; ++c)
+                benchmark::DoNotOptimize(q.value(c));
+            ++rows;
+        }
+    }
+    st.counters["rows"] = rows;
+}
+BENCHMARK(QtDriverArchive)->Unit(benchmark::kMillisecond);
+
+#ifdef KORVEL_BENCH_PG
+// A copy of the large register on the server of KORVEL_TEST_PG, kept there between runs.
+Database& serverRegister()
+{
+    static std::unique_ptr<Database> db = [] {
+        const QString name = u"korvel_bench_large"_s;
+        ConnectionParams p = test::TestDatabase::serverParams();
+        bool fresh = false;
+        {
+            Database admin(p);
+            admin.open();
+            fresh =
+                admin.scalar(u"SELECT COUNT(*) FROM pg_database WHERE datname = ?"_s, {name}).toInt() == 0;
+            if (fresh)
+                admin.exec(u"CREATE DATABASE "_s + name);
+        }
+        p.database = name;
+        auto d = std::make_unique<Database>(p);
+        d->open();
+        if (fresh) {
+            std::fprintf(stderr, "filling %s with %d orders...\n", qPrintable(name), LargeOrders);
+            Schema::create(*d);
+            SampleRegister::fill(*d, LargeOrders);
+        }
+        Schema::upgrade(*d);
+        d->exec(u"ANALYZE"_s);
+        return d;
+    }();
+    return *db;
+}
+
+void ServerArchiveRefresh(benchmark::State& st)
+{
+    Database& db = serverRegister();
+    MainTableModel model;
+    model.setColumns(GridColumns::visible(db));
+    for (auto _ : st)
+        model.refresh(db, stateFor(ModeArchive), RowColors{}, QDate::currentDate());
+    st.counters["rows"] = model.rowCount();
+}
+
+void ServerArchiveQuery(benchmark::State& st)
+{
+    Database& db = serverRegister();
+    const QString sql =
+        MainTableQuery::buildForGrid(stateFor(ModeArchive), QString(), db.dialect(), visibleFields(db));
+    int rows = 0;
+    for (auto _ : st) {
+        QSqlQuery q = db.query(sql);
+        rows = 0;
+        while (q.next())
+            ++rows;
+    }
+    st.counters["rows"] = rows;
+}
+
+void explainOnServer()
+{
+    Database& db = serverRegister();
+    MainState start = stateFor(ModeInRepair);
+    start.yearFilter = QDate::currentDate().year();
+    start.monthFilter = QDate::currentDate().month();
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const QList<std::pair<QString, QString>> statements = {
+        {u"archive"_s,
+         MainTableQuery::buildForGrid(stateFor(ModeArchive), QString(), db.dialect(), visibleFields(db))},
+        {u"repaired"_s,
+         MainTableQuery::buildForGrid(stateFor(ModeRepaired), QString(), db.dialect(), visibleFields(db))},
+        {u"in repair, this month"_s,
+         MainTableQuery::buildForGrid(start, QString(), db.dialect(), visibleFields(db))},
+        {u"first intake year"_s, u"SELECT %1 FROM MainTable"_s.arg(db.dialect().yearOf(u"MIN(GetDate)"_s))},
+        {u"warranty pass, back from the archive"_s,
+         u"SELECT Id FROM MainTable WHERE Id IN (SELECT Sended.HardwareId FROM Sended WHERE "
+         u"Sended.GuarantyDate > "
+         u"'%1') AND Status = 4"_s.arg(today)},
+    };
+    for (const auto& [what, sql] : statements) {
+        std::printf("\nPostgreSQL, %s: EXPLAIN ANALYZE\n", qPrintable(what));
+        QSqlQuery q = db.query(u"EXPLAIN ANALYZE "_s + sql);
+        while (q.next())
+            std::printf("  %s\n", qPrintable(q.value(0).toString()));
+    }
+}
+#endif
+
+// Keeps each benchmark's CPU time (the machine is shared, so wall times move) for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median")
+                cpu[r.run_name.str()] = r.GetAdjustedCPUTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void ratio(const char* what, const std::string& a, const std::string& b, const char* goal) const
+    {
+        const auto x = cpu.find(a);
+        const auto y = cpu.find(b);
+        if (x == cpu.end() || y == cpu.end() || y->second <= 0)
+            return;
+        std::printf("%-52s %6.2f   (%s / %s)%s\n", what, x->second / y->second, a.c_str(), b.c_str(), goal);
+    }
+
+    std::map<std::string, double> cpu;
+};
 
 } // namespace
 
@@ -155,7 +388,31 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+#ifdef KORVEL_BENCH_PG
+    const bool server = !qEnvironmentVariable("KORVEL_TEST_PG").isEmpty();
+    if (server) {
+        benchmark::RegisterBenchmark("ServerArchiveRefresh", ServerArchiveRefresh)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("ServerArchiveQuery", ServerArchiveQuery)->Unit(benchmark::kMillisecond);
+    }
+#endif
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nArchive of every year, CPU time:\n");
+    reporter.ratio("refresh against the best bare query", "RefreshMainTable/4", "BareSqliteQuery/4",
+                   "  goal <= 1.2");
+    reporter.ratio("best bare query now against before", "BareSqliteQuery/4", "BareArchiveBefore", "");
+    reporter.ratio("names joined by SQLite against in parts (bare)", "BareArchiveJoinedInSql",
+                   "BareSqliteQuery/4", "");
+    reporter.ratio("Qt's driver against the bare query", "QtDriverArchive", "BareSqliteQuery/4", "");
+    reporter.ratio("refresh against the refresh of mode 1", "RefreshMainTable/4", "RefreshMainTable/1", "");
+#ifdef KORVEL_BENCH_PG
+    if (server) {
+        reporter.ratio("PostgreSQL: refresh against its bare query", "ServerArchiveRefresh",
+                       "ServerArchiveQuery", "");
+        explainOnServer();
+    }
+#endif
     benchmark::Shutdown();
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "data/Schema.h"
 
 #include <QAtomicInt>
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -102,18 +103,29 @@ bool Database::isOpen() const
     return QSqlDatabase::contains(m_connectionName) && handle().isOpen();
 }
 
-void Database::registerFunctions()
+sqlite3* Database::sqliteHandle() const
 {
-    if (!m_dialect->isFileBased())
-        return;
+    if (!m_dialect->isFileBased() || !isOpen())
+        return nullptr;
     const QVariant v = handle().driver()->handle();
     if (qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(v.data());
+}
+
+void Database::registerFunctions()
+{
+    sqlite3* sqlite = sqliteHandle();
+    if (!sqlite)
         return;
-    auto* sqlite = *static_cast<sqlite3* const*>(v.data());
-    if (sqlite) {
-        sqlite3_create_function(sqlite, "korvel_lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                &sqliteLower, nullptr, nullptr);
-        sqlite3_create_collation(sqlite, RussianCollationName, SQLITE_UTF8, nullptr, &sqliteRussian);
+    sqlite3_create_function(sqlite, "korvel_lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                            &sqliteLower, nullptr, nullptr);
+    sqlite3_create_collation(sqlite, RussianCollationName, SQLITE_UTF8, nullptr, &sqliteRussian);
+    if (m_params.pageCacheMiB > 0) {
+        // A negative size counts KiB rather than pages.
+        const QByteArray pragma =
+            "PRAGMA cache_size = -" + QByteArray::number(qint64(m_params.pageCacheMiB) * 1024);
+        sqlite3_exec(sqlite, pragma.constData(), nullptr, nullptr, nullptr);
     }
 }
 
@@ -156,6 +168,26 @@ QSqlQuery Database::query(const QString& sql, const QVariantList& binds) const
     if (!q.exec())
         failAndRelease(q, sql);
     return q;
+}
+
+bool Database::eachSqliteRow(const QString& sql, const std::function<void(sqlite3_stmt*)>& row) const
+{
+    sqlite3* sqlite = sqliteHandle();
+    if (!sqlite)
+        return false;
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(sqlite, text.constData(), int(text.size()), &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        fail(u"Ошибка в запросе"_s, QString::fromUtf8(sqlite3_errmsg(sqlite)), sql);
+    }
+    const auto release = qScopeGuard([statement] { sqlite3_finalize(statement); });
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+        row(statement);
+    if (rc != SQLITE_DONE)
+        fail(u"Ошибка выполнения запроса"_s, QString::fromUtf8(sqlite3_errmsg(sqlite)), sql);
+    return true;
 }
 
 void Database::exec(const QString& sql, const QVariantList& binds)

@@ -14,6 +14,7 @@
 // engine).
 
 #include "data/Dialect.h"
+#include "settings/SettingsKeys.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -22,14 +23,18 @@
 #include <functional>
 #include <memory>
 
+struct sqlite3;
+struct sqlite3_stmt;
+
 namespace korvel {
 
 struct ConnectionParams
 {
     QString engine = QStringLiteral("sqlite");
-    QString path;          // SQLite file
-    bool readOnly = false; // SQLite: look, never write (nor create a missing file)
-    QString host;          // PostgreSQL server
+    QString path;                                // SQLite file
+    bool readOnly = false;                       // SQLite: look, never write (nor create a missing file)
+    int pageCacheMiB = keys::PageCache.fallback; // SQLite
+    QString host;                                // PostgreSQL server
     int port = 5432;
     QString database;
     QString user;
@@ -54,9 +59,15 @@ public:
     const ConnectionParams& params() const { return m_params; }
     const Dialect& dialect() const { return *m_dialect; }
     QSqlDatabase handle() const;
+    // The SQLite connection underneath, for reads too large for a value per cell;
+    // null on the server engine.
+    sqlite3* sqliteHandle() const;
 
     // Runs a statement that yields rows; the returned query is positioned before the first.
     QSqlQuery query(const QString& sql, const QVariantList& binds = {}) const;
+    // On SQLite, runs a statement and hands each row to row() as the statement itself, with
+    // no value made per cell on the way. Returns false, having run nothing, on the server engine.
+    bool eachSqliteRow(const QString& sql, const std::function<void(sqlite3_stmt*)>& row) const;
     // Runs a statement that yields no rows.
     void exec(const QString& sql, const QVariantList& binds = {});
     // The first column of the first row, or a null variant when there is no row.

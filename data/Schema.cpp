@@ -114,16 +114,22 @@ struct IndexDef
     QString name;
     QString table;
     QString sql;
+    int since = 1;
+    int until = 0; // the schema version that dropped it; 0 while it stands
+
+    bool presentAt(int version) const { return since <= version && (until == 0 || version < until); }
 };
 
 const QList<IndexDef>& indexes()
 {
     static const QList<IndexDef> list = {
+        // Replaced in 2: with GetDate between the flags and the key, every list had to be sorted.
         {u"MainTableStatus"_s, u"MainTable"_s,
-         u"CREATE INDEX MainTableStatus ON MainTable (Status, Erased, GetDate)"_s},
+         u"CREATE INDEX MainTableStatus ON MainTable (Status, Erased, GetDate)"_s, 1, 2},
         {u"MainTableClient"_s, u"MainTable"_s, u"CREATE INDEX MainTableClient ON MainTable (ClientId)"_s},
-        {u"RepairedHardware"_s, u"Repaired"_s, u"CREATE INDEX RepairedHardware ON Repaired (HardwareId)"_s},
-        {u"SendedHardware"_s, u"Sended"_s, u"CREATE INDEX SendedHardware ON Sended (HardwareId)"_s},
+        {u"RepairedHardware"_s, u"Repaired"_s, u"CREATE INDEX RepairedHardware ON Repaired (HardwareId)"_s, 1,
+         2},
+        {u"SendedHardware"_s, u"Sended"_s, u"CREATE INDEX SendedHardware ON Sended (HardwareId)"_s, 1, 2},
         {u"DetailsHardware"_s, u"Details"_s, u"CREATE INDEX DetailsHardware ON Details (HardwareId)"_s},
         {u"DeletedHardware"_s, u"Deleted"_s, u"CREATE INDEX DeletedHardware ON Deleted (HardwareId)"_s},
         {u"FirmsCategory"_s, u"Firms"_s, u"CREATE INDEX FirmsCategory ON Firms (Category)"_s},
@@ -133,6 +139,24 @@ const QList<IndexDef>& indexes()
         {u"PhonesTab"_s, u"Phones"_s, u"CREATE INDEX PhonesTab ON Phones (TabId)"_s},
         {u"MainTableDocNumUnique"_s, u"MainTable"_s,
          u"CREATE UNIQUE INDEX MainTableDocNumUnique ON MainTable (DocNum)"_s},
+        // The selection modes read their rows in order-number order, the key being the
+        // index's last part, so a list needs no sort of its own.
+        {u"MainTableMode"_s, u"MainTable"_s, u"CREATE INDEX MainTableMode ON MainTable (Status, Erased)"_s,
+         2},
+        // The year filter, and the first and last intake years, without a pass over the orders.
+        {u"MainTableGetDate"_s, u"MainTable"_s, u"CREATE INDEX MainTableGetDate ON MainTable (GetDate)"_s, 2},
+        // The repair date of every listed order, read from the index alone.
+        {u"RepairedHardwareDate"_s, u"Repaired"_s,
+         u"CREATE INDEX RepairedHardwareDate ON Repaired (HardwareId, RepairDate)"_s, 2},
+        // The warranty pass at start: one direction by order, the other by the dates still running.
+        {u"SendedHardwareGuaranty"_s, u"Sended"_s,
+         u"CREATE INDEX SendedHardwareGuaranty ON Sended (HardwareId, GuarantyDate)"_s, 2},
+        {u"SendedGuaranty"_s, u"Sended"_s,
+         u"CREATE INDEX SendedGuaranty ON Sended (GuarantyDate, HardwareId)"_s, 2},
+        // An order's status by its number without reading the order: the warranty pass asks
+        // it of every order whose guarantee still runs.
+        {u"MainTableIdStatus"_s, u"MainTable"_s,
+         u"CREATE INDEX MainTableIdStatus ON MainTable (Id, Status)"_s, 2},
     };
     return list;
 }
@@ -257,7 +281,8 @@ QList<SchemaObject> Schema::objects(const Dialect& d, int version)
         list.append({u"table"_s, t.name, t.name, u"CREATE TABLE %1 (%2)"_s.arg(t.name, cols.join(u", "_s))});
     }
     for (const IndexDef& i : indexes())
-        list.append({u"index"_s, i.name, i.table, i.sql});
+        if (i.presentAt(version))
+            list.append({u"index"_s, i.name, i.table, i.sql});
     list.append({u"view"_s, u"VisibleToolBar"_s, u"VisibleToolBar"_s, ToolBarView});
     return list;
 }
@@ -293,7 +318,18 @@ void Schema::upgrade(Database& db)
     if (stored > Version)
         throw DatabaseError(
             u"База данных создана более новой версией программы (версия схемы %1)"_s.arg(stored));
-    // Upgrade steps go here, each in its own transaction: if (stored < 2) { ... }
+    if (stored > 0 && stored < 2) {
+        // Indexes only: the rows stay as they are.
+        db.transaction([&] {
+            for (const IndexDef& i : indexes())
+                if (i.until == 2)
+                    db.exec(u"DROP INDEX IF EXISTS "_s + i.name);
+            for (const IndexDef& i : indexes())
+                if (i.since == 2)
+                    db.exec(i.sql);
+            db.exec(u"UPDATE SchemaInfo SET Version = 2"_s);
+        });
+    }
 }
 
 } // namespace korvel

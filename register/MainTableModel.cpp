@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <optional>
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 
@@ -18,8 +20,179 @@ void MainTableModel::setColumns(const QList<GridColumn>& columns)
     beginResetModel();
     m_columns = columns;
     m_rows.clear();
+    m_cells.clear();
+    m_text.clear();
     endResetModel();
 }
+
+namespace {
+
+// Where each part of a row comes from in the grid query's result.
+struct RowPlan
+{
+    struct Cell
+    {
+        int column = -1;
+        int parts[3] = {-1, -1, -1}; // a name the query returns in parts
+        QString alias;
+    };
+    int id = -1;
+    int master = -1;
+    int urgent = -1;
+    int warranty = -1;
+    int repair = -1;
+    QVector<Cell> cells;
+
+    RowPlan(const QStringList& names, const QList<GridColumn>& columns)
+    {
+        auto find = [&](const QString& name) {
+            for (int i = 0; i < names.size(); ++i)
+                if (names.at(i).compare(name, Qt::CaseInsensitive) == 0)
+                    return i;
+            return -1;
+        };
+        id = find(u"Id"_s);
+        master = find(u"MasterId"_s);
+        urgent = find(u"Attention1"_s);
+        warranty = find(u"Attention2"_s);
+        repair = find(u"RepairDate"_s);
+        for (const GridColumn& c : columns) {
+            Cell cell;
+            cell.alias = c.fieldName;
+            cell.column = find(c.fieldName);
+            if (cell.column < 0 && MainTableQuery::hasParts(c.fieldName))
+                for (int p = 0; p < 3; ++p)
+                    cell.parts[p] = find(MainTableQuery::partAlias(c.fieldName, p));
+            cells << cell;
+        }
+    }
+};
+
+// An ISO date as both engines' text gives it, read without a QString in between.
+QDate isoDate(QByteArrayView t)
+{
+    auto digits = [&](int from, int count) {
+        int n = 0;
+        for (int i = from; i < from + count; ++i) {
+            if (t[i] < '0' || t[i] > '9')
+                return -1;
+            n = n * 10 + (t[i] - '0');
+        }
+        return n;
+    };
+    if (t.size() >= 10 && t[4] == '-' && t[7] == '-') {
+        const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
+        if (y >= 0 && m >= 0 && d >= 0)
+            return QDate(y, m, d);
+    }
+    return QDate::fromString(QString::fromUtf8(t), Qt::ISODate);
+}
+
+// The current row of a Qt query (the server engine).
+struct QtRow
+{
+    const QSqlQuery& q;
+    bool isNull(int c) const { return q.isNull(c); }
+    qint64 integer(int c) const { return q.value(c).toLongLong(); }
+    QDate date(int c) const { return q.value(c).toDate(); }
+    QByteArray utf8(int c) const { return q.value(c).toString().toUtf8(); }
+    template <class Cell> Cell cell(int c, QByteArray& text) const
+    {
+        const QVariant v = q.value(c);
+        Cell cell;
+        if (v.isNull())
+            return cell;
+        switch (v.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            cell.kind = Cell::Integer;
+            cell.integer = v.toLongLong();
+            return cell;
+        case QMetaType::Double:
+            cell.kind = Cell::Real;
+            cell.real = v.toDouble();
+            return cell;
+        case QMetaType::QDate:
+        case QMetaType::QDateTime:
+            return textCell<Cell>(v.toDate().toString(Qt::ISODate).toUtf8(), text);
+        default:
+            return textCell<Cell>(v.toString().toUtf8(), text);
+        }
+    }
+    template <class Cell> static Cell textCell(QByteArrayView bytes, QByteArray& text)
+    {
+        Cell cell;
+        cell.kind = Cell::Text;
+        cell.text = {quint32(text.size()), quint32(bytes.size())};
+        text.append(bytes);
+        return cell;
+    }
+};
+
+// The current row of a SQLite statement, read in place.
+struct SqliteRow
+{
+    sqlite3_stmt* s;
+    bool isNull(int c) const { return sqlite3_column_type(s, c) == SQLITE_NULL; }
+    qint64 integer(int c) const { return sqlite3_column_int64(s, c); }
+    QByteArrayView utf8(int c) const
+    {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
+        return {p, sqlite3_column_bytes(s, c)};
+    }
+    QDate date(int c) const { return isoDate(utf8(c)); }
+    template <class Cell> Cell cell(int c, QByteArray& text) const
+    {
+        Cell cell;
+        switch (sqlite3_column_type(s, c)) {
+        case SQLITE_NULL:
+            return cell;
+        case SQLITE_INTEGER:
+            cell.kind = Cell::Integer;
+            cell.integer = sqlite3_column_int64(s, c);
+            return cell;
+        case SQLITE_FLOAT:
+            cell.kind = Cell::Real;
+            cell.real = sqlite3_column_double(s, c);
+            return cell;
+        default:
+            return QtRow::textCell<Cell>(utf8(c), text);
+        }
+    }
+};
+
+template <class Source, class Row, class Cell>
+void readRow(const Source& r, const RowPlan& plan, QVector<Row>& rows, QVector<Cell>& cells, QByteArray& text)
+{
+    Row row;
+    row.id = r.integer(plan.id);
+    row.masterId = r.integer(plan.master);
+    row.urgent = r.integer(plan.urgent) != 0;
+    row.warrantyCase = r.integer(plan.warranty) != 0;
+    if (!r.isNull(plan.repair))
+        row.repairDate = r.date(plan.repair);
+    rows.append(row);
+    for (const RowPlan::Cell& p : plan.cells) {
+        if (p.column >= 0) {
+            cells.append(r.template cell<Cell>(p.column, text));
+            continue;
+        }
+        Cell cell;
+        if (p.parts[0] >= 0 && !r.isNull(p.parts[0]) && !r.isNull(p.parts[1]) && !r.isNull(p.parts[2])) {
+            cell.kind = Cell::Text;
+            const auto offset = quint32(text.size());
+            MainTableQuery::appendJoined(text, p.alias, r.utf8(p.parts[0]), r.utf8(p.parts[1]),
+                                         r.utf8(p.parts[2]));
+            cell.text = {offset, quint32(text.size()) - offset};
+        }
+        cells.append(cell);
+    }
+}
+
+} // namespace
 
 void MainTableModel::refresh(const Database& db, const MainState& state, const RowColors& colors,
                              const QDate& today)
@@ -29,37 +202,61 @@ void MainTableModel::refresh(const Database& db, const MainState& state, const R
         fields << c.fieldName;
     const QString sql = MainTableQuery::buildForGrid(
         state, GridColumns::sortSqlFor(m_columns, state.sortColumn), db.dialect(), fields);
-    QSqlQuery q = db.query(sql);
-    const QSqlRecord rec = q.record();
-    const int idCol = rec.indexOf(u"Id"_s);
-    const int masterCol = rec.indexOf(u"MasterId"_s);
-    const int urgentCol = rec.indexOf(u"Attention1"_s);
-    const int warrantyCol = rec.indexOf(u"Attention2"_s);
-    const int repairCol = rec.indexOf(u"RepairDate"_s);
-    QVector<int> cellCols;
-    for (const GridColumn& c : m_columns)
-        cellCols << rec.indexOf(c.fieldName);
 
+    // A list is mostly refreshed as it was: room for as many rows again saves the copies of
+    // growing block by block.
     QVector<Row> rows;
-    while (q.next()) {
-        Row r;
-        r.id = q.value(idCol).toLongLong();
-        r.masterId = q.value(masterCol).toLongLong();
-        r.urgent = q.value(urgentCol).toBool();
-        r.warrantyCase = q.value(warrantyCol).toBool();
-        r.repairDate = q.value(repairCol).toDate();
-        r.cells.reserve(cellCols.size());
-        for (int c : cellCols)
-            r.cells << (c >= 0 ? q.value(c) : QVariant());
-        rows.append(std::move(r));
+    rows.reserve(m_rows.size());
+    QVector<Cell> cells;
+    cells.reserve(m_rows.size() * m_columns.size());
+    QByteArray text;
+    text.reserve(m_text.size());
+    // On SQLite the rows are read from the statement itself: Qt's driver would make a value,
+    // and a UTF-16 copy of every text, for each cell.
+    std::optional<RowPlan> plan;
+    const bool read = db.eachSqliteRow(sql, [&](sqlite3_stmt* s) {
+        if (!plan) {
+            QStringList names;
+            for (int c = 0; c < sqlite3_column_count(s); ++c)
+                names << QString::fromUtf8(sqlite3_column_name(s, c));
+            plan.emplace(names, m_columns);
+        }
+        readRow(SqliteRow{s}, *plan, rows, cells, text);
+    });
+    if (!read) {
+        QSqlQuery q = db.query(sql);
+        const QSqlRecord rec = q.record();
+        QStringList names;
+        for (int c = 0; c < rec.count(); ++c)
+            names << rec.fieldName(c);
+        const RowPlan qtPlan(names, m_columns);
+        while (q.next())
+            readRow(QtRow{q}, qtPlan, rows, cells, text);
     }
 
     beginResetModel();
     m_rows = std::move(rows);
+    m_cells = std::move(cells);
+    m_text = std::move(text);
     m_state = state;
     m_colors = colors;
     m_today = today;
     endResetModel();
+}
+
+QVariant MainTableModel::cellValue(int row, int column) const
+{
+    const Cell& c = m_cells.at(qsizetype(row) * m_columns.size() + column);
+    switch (c.kind) {
+    case Cell::Integer:
+        return QVariant(qlonglong(c.integer));
+    case Cell::Real:
+        return QVariant(c.real);
+    case Cell::Text:
+        return QString::fromUtf8(m_text.constData() + c.text.offset, c.text.size);
+    default:
+        return {};
+    }
 }
 
 int MainTableModel::rowCount(const QModelIndex& parent) const
@@ -110,7 +307,7 @@ QVariant MainTableModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::EditRole: {
         // The value as stored, dates as dates, for exports that keep types.
-        const QVariant& v = m_rows.at(index.row()).cells.at(index.column());
+        QVariant v = cellValue(index.row(), index.column());
         if (!v.isNull() && v.typeId() == QMetaType::QString &&
             m_columns.at(index.column()).fieldName.endsWith(u"Date"_s)) {
             const QDate d = QDate::fromString(v.toString(), Qt::ISODate);
@@ -119,13 +316,11 @@ QVariant MainTableModel::data(const QModelIndex& index, int role) const
         return v;
     }
     case Qt::DisplayRole: {
-        const QVariant& v = m_rows.at(index.row()).cells.at(index.column());
+        QVariant v = cellValue(index.row(), index.column());
         if (v.isNull())
             return QString();
-        if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime)
-            return QLocale().toString(v.toDate(), QLocale::ShortFormat);
         if (m_columns.at(index.column()).fieldName.endsWith(u"Date"_s)) {
-            // SQLite hands dates back as ISO text.
+            // Dates are kept as ISO text, whichever engine gave them.
             const QDate d = QDate::fromString(v.toString(), Qt::ISODate);
             if (d.isValid())
                 return QLocale().toString(d, QLocale::ShortFormat);

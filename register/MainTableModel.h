@@ -50,6 +50,8 @@ public:
     static Qt::Alignment alignment(int code);
 
 private:
+    // The list is kept in two flat blocks, not a value per cell: 85,000 rows of separate
+    // strings cost more to make and to free than reading them from the engine.
     struct Row
     {
         qint64 id = 0;
@@ -57,11 +59,33 @@ private:
         bool urgent = false;
         bool warrantyCase = false;
         QDate repairDate;
-        QVector<QVariant> cells;
     };
+    struct Cell
+    {
+        enum Kind : quint8
+        {
+            Null,
+            Integer,
+            Real,
+            Text
+        } kind = Null;
+        union {
+            qint64 integer = 0;
+            double real;
+            struct
+            {
+                quint32 offset;
+                quint32 size;
+            } text;
+        };
+    };
+
+    QVariant cellValue(int row, int column) const;
 
     QList<GridColumn> m_columns;
     QVector<Row> m_rows;
+    QVector<Cell> m_cells; // row by row, a cell per column
+    QByteArray m_text;     // the text cells, UTF-8, one after another
     MainState m_state;
     RowColors m_colors;
     QDate m_today;

@@ -3,6 +3,7 @@
 #include "data/Dialect.h"
 #include "data/Schema.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 using namespace Qt::StringLiterals;
@@ -32,6 +33,34 @@ constexpr Computed computed[] = {
     {u"RepairDate",
      u"(SELECT MIN(Repaired.RepairDate) FROM Repaired WHERE Repaired.HardwareId = MainTable.Id)"},
 };
+
+// Names the grid query returns in their three parts, joined by its reader: cheaper than
+// the engine's || when the list runs to tens of thousands. Sorted by, they stay joined in SQL.
+struct NameParts
+{
+    const char16_t* alias;
+    const char16_t* expressions[3];
+};
+
+constexpr NameParts nameParts[] = {
+    {u"MasterName", {u"Users.LastName", u"Users.FirstName", u"Users.FatherName"}},
+    {u"Name", {u"Types.Name", u"Firms.Name", u"MainTable.Model"}},
+};
+
+const NameParts* partsOf(const QString& alias)
+{
+    for (const NameParts& p : nameParts)
+        if (alias.compare(QString::fromUtf16(p.alias), Qt::CaseInsensitive) == 0)
+            return &p;
+    return nullptr;
+}
+
+bool namesWord(const QString& sql, const QString& word)
+{
+    const QRegularExpression whole(u"\\b"_s + QRegularExpression::escape(word) + u"\\b"_s,
+                                   QRegularExpression::CaseInsensitiveOption);
+    return sql.contains(whole);
+}
 
 const QString joins = u"FROM MainTable LEFT JOIN Clients ON Clients.Id = MainTable.ClientId "
                       u"LEFT JOIN Users ON Users.Id = MainTable.MasterId "
@@ -64,8 +93,11 @@ QStringList conditions(const MainState& state, const Dialect& dialect)
         lines << u" AND (MainTable.Attention2 = false)"_s;
     if (!state.filterClause.isEmpty())
         lines << u" AND "_s + state.filterClause;
+    // The year as a range of dates, so that the intake-date index serves it.
     if (state.yearFilter != 0)
-        lines << u" AND (%1 = %2)"_s.arg(dialect.yearOf(u"MainTable.GetDate"_s)).arg(state.yearFilter);
+        lines << u" AND (MainTable.GetDate >= '%1-01-01' AND MainTable.GetDate < '%2-01-01')"_s
+                     .arg(state.yearFilter, 4, 10, QChar(u'0'))
+                     .arg(state.yearFilter + 1, 4, 10, QChar(u'0'));
     if (state.monthFilter != 0)
         lines << u" AND (%1 = %2)"_s.arg(dialect.monthOf(u"MainTable.GetDate"_s)).arg(state.monthFilter);
     return lines;
@@ -98,11 +130,44 @@ QString ordering(const MainState& state, const QString& sortSql, const Dialect& 
     // Empty values first when ascending, on both engines alike. The order number breaks
     // ties so that equal keys keep a stable order between refreshes.
     const QString direction = state.sortDirection == 1 ? u"ASC"_s : u"DESC"_s;
+    const QString expression = sortExpression(sortSql, dialect);
+    // The order number is never empty; naming where empty values go would keep PostgreSQL
+    // from reading the key's index in order.
+    if (expression == u"MainTable.Id")
+        return u"ORDER BY MainTable.Id %1"_s.arg(direction);
     const QString nulls = state.sortDirection == 1 ? u"NULLS FIRST"_s : u"NULLS LAST"_s;
-    return u"ORDER BY %1 %2 %3, MainTable.Id %2"_s.arg(sortExpression(sortSql, dialect), direction, nulls);
+    return u"ORDER BY %1 %2 %3, MainTable.Id %2"_s.arg(expression, direction, nulls);
 }
 
 } // namespace
+
+QString MainTableQuery::partAlias(const QString& alias, int part)
+{
+    return alias + u"Part"_s + QString::number(part + 1);
+}
+
+bool MainTableQuery::hasParts(const QString& alias)
+{
+    return partsOf(alias) != nullptr;
+}
+
+void MainTableQuery::appendJoined(QByteArray& out, const QString& alias, QByteArrayView a, QByteArrayView b,
+                                  QByteArrayView c)
+{
+    // substr(x, 1, 1) of SQL: the first character, however many bytes it takes.
+    auto firstCharacter = [](QByteArrayView t) {
+        if (t.isEmpty())
+            return t;
+        const auto lead = uchar(t[0]);
+        const qsizetype size = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        return t.first(qMin(size, t.size()));
+    };
+    out.append(a).append(' ');
+    if (alias.compare(u"MasterName"_s, Qt::CaseInsensitive) == 0)
+        out.append(firstCharacter(b)).append('.').append(firstCharacter(c)).append('.');
+    else
+        out.append(b).append(' ').append(c);
+}
 
 QString MainTableQuery::forOrder(qint64 id)
 {
@@ -134,9 +199,16 @@ QString MainTableQuery::buildForGrid(const MainState& state, const QString& sort
     for (const Computed& c : computed) {
         const QString alias = QString::fromUtf16(c.alias);
         // A sort expression may name any computed column, shown or not.
-        if (alias == u"RepairDate" || fields.contains(alias, Qt::CaseInsensitive) ||
-            sortSql.contains(alias, Qt::CaseInsensitive))
+        if (alias != u"RepairDate" && !fields.contains(alias, Qt::CaseInsensitive) &&
+            !sortSql.contains(alias, Qt::CaseInsensitive))
+            continue;
+        const NameParts* parts = partsOf(alias);
+        if (parts && fields.contains(alias, Qt::CaseInsensitive) && !namesWord(sortSql, alias)) {
+            for (int i = 0; i < 3; ++i)
+                columns << QString::fromUtf16(parts->expressions[i]) + u" AS "_s + partAlias(alias, i);
+        } else {
             columns << computedColumn(c);
+        }
     }
     QStringList lines{u"SELECT "_s + columns.join(u", "_s), joins};
     lines << conditions(state, dialect) << ordering(state, sortSql, dialect);

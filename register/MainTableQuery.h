@@ -6,6 +6,7 @@
 
 #include "register/MainState.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +23,14 @@ public:
     // the master, the two flags and the repair date.
     static QString buildForGrid(const MainState& state, const QString& sortSql, const Dialect& dialect,
                                 const QStringList& fields);
+    // buildForGrid returns a shown MasterName or Name, when the list is not sorted by it, in
+    // three columns named partAlias(alias, 0..2); appendJoined adds to out, in UTF-8, the text
+    // the full query gives. A missing part (an outer join that found nothing) leaves the whole
+    // empty, as in SQL: the reader checks that before it joins.
+    static bool hasParts(const QString& alias);
+    static QString partAlias(const QString& alias, int part);
+    static void appendJoined(QByteArray& out, const QString& alias, QByteArrayView a, QByteArrayView b,
+                             QByteArrayView c);
     // Every column for one order, whatever its state.
     static QString forOrder(qint64 id);
 };

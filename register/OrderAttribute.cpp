@@ -227,7 +227,8 @@ QString OrderAttribute::value(const QSqlRecord& order, int code, const QString& 
     case LastIntakeYear: {
         const QString agg = code == FirstIntakeYear ? u"MIN"_s : u"MAX"_s;
         const QVariant v =
-            m_db.scalar(u"SELECT %1(%2) FROM MainTable"_s.arg(agg, m_db.dialect().yearOf(u"GetDate"_s)));
+            // The year of the extreme date, not the extreme of the years: the index finds it.
+            m_db.scalar(u"SELECT %1 FROM MainTable"_s.arg(m_db.dialect().yearOf(agg + u"(GetDate)"_s)));
         return v.isNull() ? QString() : QString::number(v.toLongLong());
     }
     default:

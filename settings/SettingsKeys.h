@@ -73,6 +73,9 @@ inline constexpr StringKey ServerHost{u"Server", u"Host", u"localhost"};
 inline constexpr IntKey ServerPort{u"Server", u"Port", 5432};
 inline constexpr StringKey ServerDatabase{u"Server", u"Database", u"korvel2"};
 inline constexpr StringKey ServerUser{u"Server", u"User", u"korvel2"};
+// SQLite's page cache in MiB: room for the pages an archive of 100,000 orders reads, so a
+// refresh finds them in memory; it fills only as pages are read.
+inline constexpr IntKey PageCache{u"Main", u"PageCache", 48};
 
 // [BackUp]
 inline constexpr StringKey BackupDir{u"BackUp", u"BackupDir", u""};

@@ -386,7 +386,8 @@ private slots:
             << u"В выбранной копии базы данных недостает таблиц или полей программы: Clients.Name, ClientsName."_s;
         QTest::newRow("newer version")
             << u"UPDATE SchemaInfo SET Version = Version + 1"_s
-            << u"Выбранная копия базы данных создана более новой версией программы (версия схемы 2)."_s;
+            << u"Выбранная копия базы данных создана более новой версией программы (версия схемы %1)."_s.arg(
+                   Schema::Version + 1);
         QTest::newRow("no version")
             << u"DELETE FROM SchemaInfo"_s
             << u"Выбранный файл не является резервной копией базы данных программы."_s;
@@ -727,7 +728,8 @@ private slots:
             << u"Выбранная копия базы данных содержит то, чего программа не создает: TABLE clients.secret."_s;
         QTest::newRow("a register of a newer version")
             << u"newer"_s
-            << u"Выбранная копия базы данных создана более новой версией программы (версия схемы 2)."_s;
+            << u"Выбранная копия базы данных создана более новой версией программы (версия схемы %1)."_s.arg(
+                   Schema::Version + 1);
     }
     void serverRestoreRefusesWhatIsNoCopyOfTheRegister()
     {

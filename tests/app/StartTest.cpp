@@ -539,6 +539,9 @@ private slots:
         Settings s = p.settings();
         QVERIFY(!DatabaseLocation::usesServer(s));
         QCOMPARE(DatabaseLocation::connectionParams(s, u"/x/k.dat"_s).path, u"/x/k.dat"_s);
+        QCOMPARE(DatabaseLocation::connectionParams(s, u"/x/k.dat"_s).pageCacheMiB, keys::PageCache.fallback);
+        s.set(keys::PageCache, 96);
+        QCOMPARE(DatabaseLocation::connectionParams(s, u"/x/k.dat"_s).pageCacheMiB, 96);
         s.set(keys::Engine, u"PostgreSQL"_s);
         s.set(keys::ServerHost, u"db.workshop"_s);
         s.set(keys::ServerPort, 6543);

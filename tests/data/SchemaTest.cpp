@@ -1,14 +1,85 @@
 #include "data/Schema.h"
 #include "core/Exception.h"
 #include "data/Database.h"
+#include "data/RegisterFileCheck.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestMain.h"
 
 #include <QSqlRecord>
+#include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 using namespace korvel;
 using korvel::test::TestDatabase;
+
+namespace {
+
+// Turns a new register back into what version 1 left behind: its three indexes in place
+// of the ones that replaced them, and the version number.
+void makeVersion1(Database& db)
+{
+    for (const char16_t* name : {u"MainTableMode", u"MainTableGetDate", u"RepairedHardwareDate",
+                                 u"SendedHardwareGuaranty", u"SendedGuaranty", u"MainTableIdStatus"})
+        db.exec(u"DROP INDEX "_s + QString::fromUtf16(name));
+    db.exec(u"CREATE INDEX MainTableStatus ON MainTable (Status, Erased, GetDate)"_s);
+    db.exec(u"CREATE INDEX RepairedHardware ON Repaired (HardwareId)"_s);
+    db.exec(u"CREATE INDEX SendedHardware ON Sended (HardwareId)"_s);
+    db.exec(u"UPDATE SchemaInfo SET Version = 1"_s);
+}
+
+QStringList indexNames(const Database& db)
+{
+    const QString sql =
+        db.dialect().isFileBased()
+            ? u"SELECT name FROM sqlite_master WHERE type = 'index' AND name NOT LIKE 'sqlite%'"_s
+            : u"SELECT indexname FROM pg_indexes WHERE schemaname = 'public' AND "
+              u"indexname NOT LIKE '%_pkey'"_s;
+    QStringList names;
+    QSqlQuery q = db.query(sql);
+    while (q.next())
+        names << q.value(0).toString().toLower();
+    names.sort();
+    return names;
+}
+
+QStringList expectedIndexes(const Database& db, int version)
+{
+    QStringList names;
+    for (const SchemaObject& o : Schema::objects(db.dialect(), version))
+        if (o.type == u"index")
+            names << o.name.toLower();
+    names.sort();
+    return names;
+}
+
+// Every order with what the main lists read of it, in order-number order.
+QStringList orderRows(const Database& db)
+{
+    QStringList rows;
+    QSqlQuery q = db.query(u"SELECT MainTable.Id, Status, GetDate, Repaired.RepairDate, Sended.GuarantyDate "
+                           u"FROM MainTable LEFT JOIN Repaired ON Repaired.HardwareId = MainTable.Id "
+                           u"LEFT JOIN Sended ON Sended.HardwareId = MainTable.Id ORDER BY MainTable.Id"_s);
+    while (q.next())
+        rows << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                            q.value(3).toString(), q.value(4).toString()}
+                    .join(u'|');
+    return rows;
+}
+
+void addOrders(Database& db)
+{
+    for (int i = 0; i < 6; ++i) {
+        const qint64 id =
+            db.append(u"MainTable"_s, {0, 0, 1 + i % 4, QDate(2024, 1 + i, 3), 0, 0, u""_s, u""_s, u""_s,
+                                       u""_s, false, false, false, 100 + i, QVariant()});
+        if (i % 4 > 0)
+            db.append(u"Repaired"_s, {id, QDate(2024, 2 + i, 1), 500.0, u""_s});
+        if (i % 4 > 1)
+            db.append(u"Sended"_s, {id, QDate(2024, 3 + i, 1), QDate(2025, 3 + i, 1)});
+    }
+}
+
+} // namespace
 
 class SchemaTest : public QObject
 {
@@ -130,6 +201,66 @@ private slots:
         order(QVariant()); // orders without a receipt (warranty repairs) may be many
         order(QVariant());
         QVERIFY_THROWS_EXCEPTION(DatabaseError, order(5));
+    }
+
+    void upgradeFromVersion1ReplacesTheIndexes_data() { addEngines(); }
+    void upgradeFromVersion1ReplacesTheIndexes()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        addOrders(t.db());
+        makeVersion1(t.db());
+        QCOMPARE(Schema::storedVersion(t.db()), 1);
+        QCOMPARE(indexNames(t.db()), expectedIndexes(t.db(), 1));
+        const QStringList before = orderRows(t.db());
+
+        Schema::upgrade(t.db());
+        QCOMPARE(Schema::storedVersion(t.db()), 2);
+        QCOMPARE(indexNames(t.db()), expectedIndexes(t.db(), 2));
+        QVERIFY(indexNames(t.db()).contains(u"sendedhardwareguaranty"_s));
+        QVERIFY(!indexNames(t.db()).contains(u"maintablestatus"_s));
+        QCOMPARE(orderRows(t.db()), before);
+        QCOMPARE(t->scalar(u"SELECT COUNT(*) FROM SchemaInfo"_s).toInt(), 1);
+
+        Schema::upgrade(t.db()); // a current register is left as it is
+        QCOMPARE(indexNames(t.db()), expectedIndexes(t.db(), 2));
+    }
+
+    // The file as the program finds it at start: an old register on disk, opened anew.
+    void upgradedFileIsASoundRegister()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"old.dat"_s);
+        {
+            auto db = Database::openSqlite(path);
+            Schema::create(*db);
+            addOrders(*db);
+            makeVersion1(*db);
+        }
+        const RegisterFileCheck::Result old = RegisterFileCheck::inspect(path);
+        QVERIFY2(old.sound(), qPrintable(old.detail));
+        QCOMPARE(old.version, 1);
+        {
+            auto db = Database::openSqlite(path);
+            Schema::upgrade(*db);
+        }
+        const RegisterFileCheck::Result upgraded = RegisterFileCheck::inspect(path);
+        QVERIFY2(upgraded.sound(), qPrintable(upgraded.detail));
+        QCOMPARE(upgraded.version, 2);
+    }
+
+    void failedUpgradeLeavesVersion1Whole_data() { addEngines(); }
+    void failedUpgradeLeavesVersion1Whole()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        addOrders(t.db());
+        makeVersion1(t.db());
+        // A table holding a name the step needs makes its last index fail.
+        t->exec(u"CREATE TABLE SendedGuaranty (X INTEGER)"_s);
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, Schema::upgrade(t.db()));
+        QCOMPARE(Schema::storedVersion(t.db()), 1);
+        QCOMPARE(indexNames(t.db()), expectedIndexes(t.db(), 1));
     }
 };
 

@@ -11,8 +11,11 @@
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestMain.h"
 
+#include "register/SampleRegister.h"
+
 #include <QAbstractItemModelTester>
 #include <QSqlQuery>
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 using namespace korvel;
@@ -91,6 +94,41 @@ MainState stateFor(int mode, int year = 0, int month = 0, const QString& clause 
     return s;
 }
 
+// What each statement on a SQLite connection cost, read from the engine as it ends.
+class StatementCosts
+{
+public:
+    struct Cost
+    {
+        QString sql;
+        int steps = 0; // virtual-machine steps: they grow with every row a statement visits
+        int sorts = 0;
+    };
+
+    explicit StatementCosts(const Database& db) : m_handle(db.sqliteHandle())
+    {
+        sqlite3_trace_v2(m_handle, SQLITE_TRACE_PROFILE, &StatementCosts::ended, this);
+    }
+    ~StatementCosts() { sqlite3_trace_v2(m_handle, 0, nullptr, nullptr); }
+    StatementCosts(const StatementCosts&) = delete;
+    StatementCosts& operator=(const StatementCosts&) = delete;
+
+    QList<Cost> take() { return std::exchange(m_costs, {}); }
+
+private:
+    static int ended(unsigned, void* self, void* statement, void*)
+    {
+        auto* s = static_cast<sqlite3_stmt*>(statement);
+        static_cast<StatementCosts*>(self)->m_costs.append(
+            {QString::fromUtf8(sqlite3_sql(s)), sqlite3_stmt_status(s, SQLITE_STMTSTATUS_VM_STEP, 0),
+             sqlite3_stmt_status(s, SQLITE_STMTSTATUS_SORT, 0)});
+        return 0;
+    }
+
+    sqlite3* m_handle;
+    QList<Cost> m_costs;
+};
+
 } // namespace
 
 class MainTableTest : public QObject
@@ -144,6 +182,91 @@ private slots:
             QCOMPARE(ids(MainTableQuery::buildForGrid(s, sort, r.t->dialect(), {u"Id"_s, u"Model"_s})),
                      ids(MainTableQuery::build(s, sort, r.t->dialect())));
         }
+    }
+
+    // The grid's own reading (names joined by the model, the year as a date range) shows
+    // what the full query of every column gives, row for row, sorted or not by a name.
+    void gridCellsMatchTheFullQuery_data() { addEngines(); }
+    void gridCellsMatchTheFullQuery()
+    {
+        QFETCH(QString, engine);
+        Register r(engine);
+        Database& db = r.t.db();
+        const qint64 initialsOnly = db.append(u"Users"_s, {u"Пустов"_s, u""_s, u""_s, u""_s, u""_s, 1, 0.0});
+        r.order(initialsOnly, 1, QDate(2025, 12, 31), r.tv, 999, u"NO-FIRM"_s);
+        r.order(initialsOnly, 1, QDate(2026, 1, 1), r.oven, r.lg, u""_s);
+        db.exec(u"UPDATE Captions SET Visible = true"_s);
+        MainTableModel model;
+        model.setColumns(GridColumns::visible(db));
+        const QList<GridColumn>& columns = model.columns();
+        QCOMPARE(columns.size(), Schema::captions().size());
+        auto indexOf = [&](const QString& field) {
+            for (int i = 0; i < columns.size(); ++i)
+                if (columns.at(i).fieldName == field)
+                    return i;
+            return -1;
+        };
+        auto same = [](const QVariant& grid, const QVariant& full) {
+            if (grid.typeId() == QMetaType::QDate || full.typeId() == QMetaType::QDate)
+                return grid.toDate() == QDate::fromString(full.toString().left(10), Qt::ISODate) ||
+                       grid.toDate() == full.toDate();
+            return grid.toString() == full.toString() && grid.isNull() == full.isNull();
+        };
+        for (int mode = 1; mode <= 5; ++mode)
+            for (int year : {0, 2025, 2026})
+                for (const QString& sortBy : {u"Id"_s, u"Name"_s, u"MasterName"_s, u"ClientName"_s}) {
+                    MainState s = stateFor(mode, year);
+                    s.sortColumn = indexOf(sortBy);
+                    model.refresh(db, s, {}, today);
+                    QSqlQuery full = db.query(MainTableQuery::build(
+                        s, GridColumns::sortSqlFor(columns, s.sortColumn), db.dialect()));
+                    int row = 0;
+                    while (full.next()) {
+                        QVERIFY(row < model.rowCount());
+                        QCOMPARE(model.orderId(row), full.value(u"Id"_s).toLongLong());
+                        for (int c = 0; c < columns.size(); ++c) {
+                            const QString field = columns.at(c).fieldName;
+                            const QVariant grid = model.index(row, c).data(Qt::EditRole);
+                            const QVariant expected = full.value(field);
+                            QVERIFY2(same(grid, expected),
+                                     qPrintable(u"mode %1, year %2, by %3, order %4, %5: '%6' against '%7'"_s
+                                                    .arg(mode)
+                                                    .arg(year)
+                                                    .arg(sortBy)
+                                                    .arg(model.orderId(row))
+                                                    .arg(field, grid.toString(), expected.toString())));
+                        }
+                        ++row;
+                    }
+                    QCOMPARE(model.rowCount(), row);
+                }
+        // The names themselves, as the list shows them.
+        model.refresh(db, stateFor(1, 2025), {}, today);
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(model.index(0, indexOf(u"MasterName"_s)).data().toString(), u"Пустов .."_s);
+        QCOMPARE(model.index(0, indexOf(u"Name"_s)).data().toString(), QString());
+        model.refresh(db, stateFor(2), {}, today);
+        QCOMPARE(model.index(model.rowOfOrder(r.repairedLong), indexOf(u"MasterName"_s)).data().toString(),
+                 u"Орлов Н.И."_s);
+        QCOMPARE(model.index(model.rowOfOrder(r.repairedLong), indexOf(u"Name"_s)).data().toString(),
+                 u"Телевизор LG LG-3"_s);
+    }
+
+    // The year filter takes the first and the last day of the year and nothing around them.
+    void yearFilterKeepsToTheCalendarYear_data() { addEngines(); }
+    void yearFilterKeepsToTheCalendarYear()
+    {
+        QFETCH(QString, engine);
+        Register r(engine);
+        const qint64 lastOf2025 = r.order(r.masterA, 1, QDate(2025, 12, 31), r.tv, r.sony, u"A"_s);
+        const qint64 firstOf2026 = r.order(r.masterA, 1, QDate(2026, 1, 1), r.tv, r.sony, u"B"_s);
+        const qint64 firstOf2027 = r.order(r.masterA, 1, QDate(2027, 1, 1), r.tv, r.sony, u"C"_s);
+        using L = QList<qint64>;
+        QCOMPARE(r.ids(stateFor(1, 2025)), (L{lastOf2025}));
+        QCOMPARE(r.ids(stateFor(1, 2027)), (L{firstOf2027}));
+        QCOMPARE(r.ids(stateFor(1, 2026, 1)), (L{firstOf2026}));
+        QCOMPARE(r.ids(stateFor(1, 2025, 12)), (L{lastOf2025}));
+        QCOMPARE(r.ids(stateFor(1, 0, 12)), (L{r.inRepair, r.orphan, lastOf2025}));
     }
 
     void orphanOrderIsListedWithEmptyNames_data() { addEngines(); }
@@ -225,6 +348,60 @@ private slots:
         QCOMPARE(status(r.revived), 3);
         QCOMPARE(status(r.returned), 3);
         QCOMPARE(status(unissued), 3);
+    }
+
+    // At start the warranty pass and the year menu must not read the archive order by order:
+    // what they cost stays the same when the archive grows. The archive itself comes in key
+    // order without a sort of its own.
+    void startCostDoesNotGrowWithTheArchive()
+    {
+        TestDatabase t;
+        SampleRegister::fill(t.db(), 500);
+        const Settings settings(t.dir().filePath(u"k.ini"_s));
+        const OrderAttribute attr(t.db(), settings);
+        const QDate now = QDate::currentDate();
+        WarrantyPass::run(t.db(), now); // whatever the sample left to move
+
+        auto startCosts = [&] {
+            StatementCosts costs(t.db());
+            WarrantyPass::run(t.db(), now);
+            attr.value(QSqlRecord(), OrderAttribute::FirstIntakeYear);
+            attr.value(QSqlRecord(), OrderAttribute::LastIntakeYear);
+            QHash<QString, int> steps;
+            for (const StatementCosts::Cost& c : costs.take())
+                steps[c.sql] += c.steps;
+            return steps;
+        };
+        const QHash<QString, int> small = startCosts();
+        QVERIFY(small.size() >= 4);
+
+        constexpr int added = 3000;
+        t->transaction([&] {
+            for (int i = 0; i < added; ++i) {
+                const qint64 id =
+                    t->append(u"MainTable"_s, {0, 0, 4, now.addYears(-2).addDays(i % 300), 0, 0, u""_s, u""_s,
+                                               u""_s, u""_s, false, false, false, QVariant(), QVariant()});
+                t->append(u"Sended"_s, {id, now.addYears(-2), now.addYears(-1)});
+            }
+        });
+        const QHash<QString, int> large = startCosts();
+        QCOMPARE(large.keys().size(), small.keys().size());
+        for (auto it = large.cbegin(); it != large.cend(); ++it)
+            QVERIFY2(it.value() - small.value(it.key()) < added,
+                     qPrintable(u"%1 steps more for %2 more archived orders: %3"_s
+                                    .arg(it.value() - small.value(it.key()))
+                                    .arg(added)
+                                    .arg(it.key())));
+
+        MainTableModel model;
+        model.setColumns(GridColumns::visible(t.db()));
+        StatementCosts costs(t.db());
+        model.refresh(t.db(), stateFor(ModeArchive), {}, now);
+        QVERIFY(model.rowCount() > added);
+        const QList<StatementCosts::Cost> refresh = costs.take();
+        QVERIFY(!refresh.isEmpty());
+        for (const StatementCosts::Cost& c : refresh)
+            QVERIFY2(c.sorts == 0, qPrintable(c.sql));
     }
 
     void filterClauseIsBuiltFromMarks_data() { addEngines(); }
