@@ -32,7 +32,7 @@ void ChangeWatch::start(int pollMs, int settleMs)
         return;
     }
     QSqlDriver* driver = m_db.handle().driver();
-    m_listening = driver->subscribeToNotification(QString::fromLatin1(Channel));
+    m_listening = driver->subscribeToNotification(QString::fromLatin1(Database::ChangeChannel));
     if (m_listening)
         connect(driver, &QSqlDriver::notification, this,
                 [this](const QString&, QSqlDriver::NotificationSource source, const QVariant&) {
@@ -47,7 +47,7 @@ void ChangeWatch::stop()
     m_settle.stop();
     if (m_listening && m_db.isOpen()) {
         QSqlDriver* driver = m_db.handle().driver();
-        driver->unsubscribeFromNotification(QString::fromLatin1(Channel));
+        driver->unsubscribeFromNotification(QString::fromLatin1(Database::ChangeChannel));
         disconnect(driver, &QSqlDriver::notification, this, nullptr);
     }
     m_listening = false;

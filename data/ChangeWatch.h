@@ -18,8 +18,6 @@ class ChangeWatch : public QObject
     Q_OBJECT
 
 public:
-    // The channel every write on the server engine notifies.
-    static constexpr const char* Channel = "korvel_changes";
     static constexpr int MaxWaitMs = 800;
 
     explicit ChangeWatch(Database& db, QObject* parent = nullptr);

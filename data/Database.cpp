@@ -5,6 +5,7 @@
 #include "data/Schema.h"
 
 #include <QAtomicInt>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -162,12 +163,29 @@ QSqlQuery Database::query(const QString& sql, const QVariantList& binds) const
         q.setForwardOnly(true);
         if (!q.exec(sql))
             failAndRelease(q, sql);
+        announceWrite(sql);
         return q;
     }
     QSqlQuery q = prepare(sql, binds);
     if (!q.exec())
         failAndRelease(q, sql);
+    announceWrite(sql);
     return q;
+}
+
+void Database::announceWrite(const QString& sql) const
+{
+    if (m_params.engine == u"sqlite"_s)
+        return; // other programs on the file see its change counter move
+    static const QRegularExpression write(u"^\\s*(?:INSERT\\s+INTO|UPDATE|DELETE\\s+FROM)\\s+(\\w+)"_s,
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = write.match(sql);
+    if (!m.hasMatch())
+        return;
+    const QString notify = u"SELECT pg_notify(?, ?)"_s;
+    QSqlQuery n = prepare(notify, {QString::fromLatin1(ChangeChannel), m.captured(1)});
+    if (!n.exec())
+        failAndRelease(n, notify);
 }
 
 bool Database::eachSqliteRow(const QString& sql, const std::function<void(sqlite3_stmt*)>& row) const

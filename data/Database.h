@@ -63,6 +63,10 @@ public:
     // null on the server engine.
     sqlite3* sqliteHandle() const;
 
+    // On the server engine every INSERT, UPDATE and DELETE notifies this channel with the
+    // table's name, delivered to the other desks when the transaction commits.
+    static constexpr const char* ChangeChannel = "korvel_changes";
+
     // Runs a statement that yields rows; the returned query is positioned before the first.
     QSqlQuery query(const QString& sql, const QVariantList& binds = {}) const;
     // On SQLite, runs a statement and hands each row to row() as the statement itself, with
@@ -84,6 +88,7 @@ public:
 
 private:
     QSqlQuery prepare(const QString& sql, const QVariantList& binds) const;
+    void announceWrite(const QString& sql) const;
     [[noreturn]] void fail(const QString& what, const QString& engineMessage, const QString& sql) const;
     [[noreturn]] void failAndRelease(QSqlQuery& q, const QString& sql) const;
     void registerFunctions();

@@ -56,6 +56,44 @@ private slots:
         QCOMPARE(changed.size(), 2);
         QVERIFY(!watch.poll());
     }
+
+    // Two desks on one server: what one commits reaches the other within a second, once per
+    // burst; a transaction tells nothing until it commits; a desk's own writes tell it nothing.
+    void serverDesksHearEachOther()
+    {
+        if (!TestDatabase::engines().contains(u"postgresql"_s))
+            QSKIP("KORVEL_TEST_PG names no server");
+        TestDatabase t(u"postgresql"_s);
+        ChangeWatch watch(t.db());
+        QSignalSpy changed(&watch, &ChangeWatch::changed);
+        watch.start(250, 150);
+        QVERIFY(watch.isWatching());
+
+        const qint64 type = t->append(u"Types"_s, {u"Телевизор"_s});
+        t->setField(u"Types"_s, type, u"Name"_s, u"Телевизор ЖК"_s);
+        QTest::qWait(500);
+        QCOMPARE(changed.size(), 0);
+
+        Database other(t->params());
+        other.open();
+        QElapsedTimer sinceCommit;
+        other.transaction([&] {
+            for (int i = 0; i < 100; ++i)
+                other.append(u"Types"_s, {u"Тип %1"_s.arg(i)});
+            QTest::qWait(400); // nothing is heard before the commit
+            QCOMPARE(changed.size(), 0);
+        });
+        sinceCommit.start();
+        QVERIFY(changed.wait(1000));
+        QVERIFY2(sinceCommit.elapsed() < 1000, qPrintable(QString::number(sinceCommit.elapsed())));
+        QTest::qWait(400);
+        QCOMPARE(changed.size(), 1);
+        // The rows a write returns are still there after its notification.
+        const qint64 added = other.append(u"Types"_s, {u"Утюг"_s});
+        QVERIFY(added > type);
+        QCOMPARE(other.scalar(u"SELECT Name FROM Types WHERE Id = ?"_s, {added}).toString(), u"Утюг"_s);
+        QVERIFY(changed.wait(1000));
+    }
 };
 
 KORVEL_TEST_MAIN(ChangeWatchTest)
