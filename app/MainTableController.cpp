@@ -209,10 +209,7 @@ void MainTableController::findReceipt(const QString& typed)
     }
     if (m_grid->model()->rowOfOrder(found.id) < 0) {
         m_window->showPeriod(found.month, found.year);
-        if (state().selectionMode != found.mode)
-            m_window->setSelectionMode(found.mode);
-        else
-            refresh();
+        m_window->setSelectionMode(found.mode); // re-reads the list even in the same mode
     }
     if (m_grid->model()->rowOfOrder(found.id) < 0 && !state().filterClause.isEmpty()) {
         // Only the filter panel's marks hide it now: the order wins over them.

@@ -548,6 +548,10 @@ bool MainWindow::start()
     m_commands->removeOldDocuments();
     buildToolBar();
     refreshMainTable();
+    m_deferredRefresh.setSingleShot(true);
+    m_deferredRefresh.setInterval(500);
+    connect(&m_deferredRefresh, &QTimer::timeout, this, &MainWindow::showOtherDesksWork,
+            Qt::UniqueConnection);
     m_watch = std::make_unique<ChangeWatch>(*m_db);
     connect(m_watch.get(), &ChangeWatch::changed, this, &MainWindow::showOtherDesksWork);
     m_watch->start();
@@ -724,7 +728,8 @@ void MainWindow::showOtherDesksWork()
 {
     // A dialog open over the window works on what it read; the table follows when it closes.
     if (QApplication::activeModalWidget() || QApplication::activePopupWidget() || !isEnabled()) {
-        QTimer::singleShot(500, this, &MainWindow::showOtherDesksWork);
+        // One waiting refresh however many changes come while the dialog stays open.
+        m_deferredRefresh.start();
         return;
     }
     refreshMainTable();

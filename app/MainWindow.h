@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QPrinterInfo>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -141,6 +142,7 @@ private:
     std::unique_ptr<Settings> m_settings;
     std::unique_ptr<Database> m_db;
     std::unique_ptr<ChangeWatch> m_watch; // other desks' writes
+    QTimer m_deferredRefresh;             // their refresh, waiting for a dialog to close
     std::unique_ptr<Maintenance> m_maintenance;
     MainState m_state;
     bool m_started = false;

@@ -1,5 +1,7 @@
 #include "reports/PrinterSetup.h"
 
+#include "data/WindowRoutines.h"
+
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -74,7 +76,6 @@ PrinterSetupDialog::PrinterSetupDialog(PrinterSetup& setup, const QStringList& p
 
     auto* ok = new QPushButton(u"ОК"_s, this);
     ok->setObjectName(u"okButton"_s);
-    ok->setDefault(true);
     auto* cancel = new QPushButton(u"Отмена"_s, this);
     cancel->setObjectName(u"cancelButton"_s);
     connect(ok, &QPushButton::clicked, this, &PrinterSetupDialog::accept);
@@ -87,6 +88,7 @@ PrinterSetupDialog::PrinterSetupDialog(PrinterSetup& setup, const QStringList& p
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
+    SetConfirmButton(ok);
 }
 
 void PrinterSetupDialog::fillPapers(const QPageSize& wanted)
