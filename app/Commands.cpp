@@ -222,6 +222,7 @@ void Commands::askForWorkshopName()
 void Commands::exportTable()
 {
     MainGrid* grid = m_window->mainTable()->grid();
+    grid->model()->fetchAll();
     const QList<GridColumn>& columns = grid->model()->columns();
     QStringList titles;
     QList<int> widths;

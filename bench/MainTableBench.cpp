@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -124,8 +125,10 @@ void RefreshMainTable(benchmark::State& st)
     MainTableModel model;
     model.setColumns(GridColumns::visible(db));
     const MainState s = stateFor(int(st.range(0)));
-    for (auto _ : st)
+    for (auto _ : st) {
         model.refresh(db, s, RowColors{Qt::red, Qt::blue, Qt::magenta, Qt::green}, QDate::currentDate());
+        model.fetchAll();
+    }
     st.counters["rows"] = model.rowCount();
 }
 BENCHMARK(RefreshMainTable)->DenseRange(1, 5)->Unit(benchmark::kMillisecond);
@@ -140,11 +143,56 @@ void RefreshArchiveByClient(benchmark::State& st)
     for (int i = 0; i < model.columns().size(); ++i)
         if (model.columns().at(i).fieldName == u"ClientName")
             s.sortColumn = i;
+    for (auto _ : st) {
+        model.refresh(db, s, RowColors{}, QDate::currentDate());
+        model.fetchAll();
+    }
+    st.counters["rows"] = model.rowCount();
+}
+BENCHMARK(RefreshArchiveByClient)->Unit(benchmark::kMillisecond);
+
+// From the click to the archive's first screen in the model, in its own order (argument 0),
+// sorted by the client's name (1), where the engine must sort every row first, and by the
+// intake date (2). The rest of the list follows between the window's events.
+void ArchiveFirstScreen(benchmark::State& st)
+{
+    Database& db = largeRegister();
+    MainTableModel model;
+    model.setColumns(GridColumns::visible(db));
+    MainState s = stateFor(ModeArchive);
+    const QString sortedBy = st.range(0) == 1 ? u"ClientName"_s : st.range(0) == 2 ? u"GetDate"_s : QString();
+    for (int i = 0; i < model.columns().size(); ++i)
+        if (model.columns().at(i).fieldName == sortedBy)
+            s.sortColumn = i;
     for (auto _ : st)
         model.refresh(db, s, RowColors{}, QDate::currentDate());
     st.counters["rows"] = model.rowCount();
 }
-BENCHMARK(RefreshArchiveByClient)->Unit(benchmark::kMillisecond);
+BENCHMARK(ArchiveFirstScreen)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The longest time one step of reading the rest keeps the window from its events.
+void ArchiveLongestStep(benchmark::State& st)
+{
+    Database& db = largeRegister();
+    MainTableModel model;
+    model.setColumns(GridColumns::visible(db));
+    double longest = 0;
+    int steps = 0;
+    for (auto _ : st) {
+        model.refresh(db, stateFor(ModeArchive), RowColors{}, QDate::currentDate());
+        QElapsedTimer clock;
+        while (model.isFetching()) {
+            clock.start();
+            QCoreApplication::processEvents();
+            longest = std::max(longest, clock.nsecsElapsed() / 1e6);
+            ++steps;
+        }
+    }
+    st.counters["longest_ms"] = longest;
+    st.counters["steps"] = double(steps) / double(st.iterations());
+    st.counters["rows"] = model.rowCount();
+}
+BENCHMARK(ArchiveLongestStep)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The archive's grid query sorted by client, stepped through the program's connection:
 // argument 1 in Russian order (as the refresh runs it), 0 the same SQL with the collation
@@ -178,6 +226,7 @@ void PaintPassMode2(benchmark::State& st)
     model.setColumns(GridColumns::visible(db));
     model.refresh(db, stateFor(2), RowColors{Qt::red, Qt::blue, Qt::magenta, Qt::green},
                   QDate::currentDate());
+    model.fetchAll();
     for (auto _ : st) {
         for (int r = 0; r < model.rowCount(); ++r)
             for (int c = 0; c < model.columnCount(); ++c) {
@@ -309,8 +358,10 @@ void ServerArchiveRefresh(benchmark::State& st)
     Database& db = serverRegister();
     MainTableModel model;
     model.setColumns(GridColumns::visible(db));
-    for (auto _ : st)
+    for (auto _ : st) {
         model.refresh(db, stateFor(ModeArchive), RowColors{}, QDate::currentDate());
+        model.fetchAll();
+    }
     st.counters["rows"] = model.rowCount();
 }
 
@@ -365,8 +416,10 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median")
+            if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median") {
                 cpu[r.run_name.str()] = r.GetAdjustedCPUTime();
+                real[r.run_name.str()] = r.GetAdjustedRealTime();
+            }
         ConsoleReporter::ReportRuns(runs);
     }
 
@@ -379,7 +432,15 @@ public:
         std::printf("%-52s %6.2f   (%s / %s)%s\n", what, x->second / y->second, a.c_str(), b.c_str(), goal);
     }
 
+    void milliseconds(const char* what, const std::string& name, const char* goal) const
+    {
+        const auto x = real.find(name);
+        if (x != real.end())
+            std::printf("%-52s %6.1f ms (%s)%s\n", what, x->second, name.c_str(), goal);
+    }
+
     std::map<std::string, double> cpu;
+    std::map<std::string, double> real; // in the benchmark's unit, milliseconds here
 };
 
 } // namespace
@@ -406,6 +467,12 @@ int main(int argc, char** argv)
                    "BareSqliteQuery/4", "");
     reporter.ratio("Qt's driver against the bare query", "QtDriverArchive", "BareSqliteQuery/4", "");
     reporter.ratio("refresh against the refresh of mode 1", "RefreshMainTable/4", "RefreshMainTable/1", "");
+    reporter.milliseconds("first screen, in the order of intake", "ArchiveFirstScreen/0/real_time",
+                          "  goal <= 100");
+    reporter.milliseconds("first screen, sorted by the client's name", "ArchiveFirstScreen/1/real_time",
+                          "  goal <= 100");
+    reporter.milliseconds("first screen, sorted by the intake date", "ArchiveFirstScreen/2/real_time",
+                          "  goal <= 100");
 #ifdef KORVEL_BENCH_PG
     if (server) {
         reporter.ratio("PostgreSQL: refresh against its bare query", "ServerArchiveRefresh",

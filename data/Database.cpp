@@ -20,6 +20,11 @@ namespace {
 
 QAtomicInt connectionCounter;
 
+[[noreturn]] void throwEngineError(const QString& what, const QString& engineMessage, const QString& sql)
+{
+    throw DatabaseError(what + u": "_s + engineMessage.trimmed() + u"\n"_s + sql);
+}
+
 // Unicode-aware lower case for SQLite, so logins compare without regard to case in Cyrillic too.
 int sqliteRussian(void*, int lengthA, const void* a, int lengthB, const void* b)
 {
@@ -132,7 +137,7 @@ void Database::registerFunctions()
 
 void Database::fail(const QString& what, const QString& engineMessage, const QString& sql) const
 {
-    throw DatabaseError(what + u": "_s + engineMessage.trimmed() + u"\n"_s + sql);
+    throwEngineError(what, engineMessage, sql);
 }
 
 void Database::failAndRelease(QSqlQuery& q, const QString& sql) const
@@ -190,22 +195,45 @@ void Database::announceWrite(const QString& sql) const
 
 bool Database::eachSqliteRow(const QString& sql, const std::function<void(sqlite3_stmt*)>& row) const
 {
+    const std::unique_ptr<SqliteCursor> cursor = sqliteCursor(sql);
+    if (!cursor)
+        return false;
+    while (cursor->next())
+        row(cursor->statement());
+    return true;
+}
+
+std::unique_ptr<SqliteCursor> Database::sqliteCursor(const QString& sql) const
+{
     sqlite3* sqlite = sqliteHandle();
     if (!sqlite)
-        return false;
+        return nullptr;
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(sqlite, text.constData(), int(text.size()), &statement, nullptr) != SQLITE_OK) {
         sqlite3_finalize(statement);
         fail(u"Ошибка в запросе"_s, QString::fromUtf8(sqlite3_errmsg(sqlite)), sql);
     }
-    const auto release = qScopeGuard([statement] { sqlite3_finalize(statement); });
-    int rc = SQLITE_ROW;
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
-        row(statement);
-    if (rc != SQLITE_DONE)
-        fail(u"Ошибка выполнения запроса"_s, QString::fromUtf8(sqlite3_errmsg(sqlite)), sql);
-    return true;
+    return std::unique_ptr<SqliteCursor>(new SqliteCursor(sqlite, statement, sql));
+}
+
+SqliteCursor::SqliteCursor(sqlite3* connection, sqlite3_stmt* statement, QString sql)
+    : m_connection(connection), m_statement(statement), m_sql(std::move(sql))
+{}
+
+SqliteCursor::~SqliteCursor()
+{
+    sqlite3_finalize(m_statement);
+}
+
+bool SqliteCursor::next()
+{
+    const int rc = sqlite3_step(m_statement);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    throwEngineError(u"Ошибка выполнения запроса"_s, QString::fromUtf8(sqlite3_errmsg(m_connection)), m_sql);
 }
 
 void Database::exec(const QString& sql, const QVariantList& binds)

@@ -28,6 +28,27 @@ struct sqlite3_stmt;
 
 namespace korvel {
 
+// A SQLite statement read a few rows at a time, so that a long list can be shown while it
+// is still being read. The statement is let go when the cursor is destroyed; a cursor must
+// not outlive the connection it reads.
+class SqliteCursor
+{
+public:
+    ~SqliteCursor();
+    SqliteCursor(const SqliteCursor&) = delete;
+    SqliteCursor& operator=(const SqliteCursor&) = delete;
+    // Steps to the next row; false after the last. Throws DatabaseError on an engine error.
+    bool next();
+    sqlite3_stmt* statement() const { return m_statement; }
+
+private:
+    friend class Database;
+    SqliteCursor(sqlite3* connection, sqlite3_stmt* statement, QString sql);
+    sqlite3* m_connection;
+    sqlite3_stmt* m_statement;
+    QString m_sql; // for messages
+};
+
 struct ConnectionParams
 {
     QString engine = QStringLiteral("sqlite");
@@ -72,6 +93,9 @@ public:
     // On SQLite, runs a statement and hands each row to row() as the statement itself, with
     // no value made per cell on the way. Returns false, having run nothing, on the server engine.
     bool eachSqliteRow(const QString& sql, const std::function<void(sqlite3_stmt*)>& row) const;
+    // On SQLite, a statement to be stepped through by the caller; null on the server engine.
+    // Throws DatabaseError when the statement cannot be prepared.
+    std::unique_ptr<SqliteCursor> sqliteCursor(const QString& sql) const;
     // Runs a statement that yields no rows.
     void exec(const QString& sql, const QVariantList& binds = {});
     // The first column of the first row, or a null variant when there is no row.

@@ -3,6 +3,7 @@
 #include "data/Database.h"
 #include "register/MainTableQuery.h"
 
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -13,10 +14,18 @@ using namespace Qt::StringLiterals;
 
 namespace korvel {
 
-MainTableModel::MainTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+MainTableModel::MainTableModel(QObject* parent) : QAbstractTableModel(parent)
+{
+    m_fetchTimer.setInterval(0);
+    connect(&m_fetchTimer, &QTimer::timeout, this, [this] { readMore(StepMilliseconds); });
+}
+
+MainTableModel::~MainTableModel() = default;
 
 void MainTableModel::setColumns(const QList<GridColumn>& columns)
 {
+    // Also how the window lets go of the connection: no statement may stay open on it.
+    stopFetching();
     beginResetModel();
     m_columns = columns;
     m_rows.clear();
@@ -194,6 +203,18 @@ void readRow(const Source& r, const RowPlan& plan, QVector<Row>& rows, QVector<C
 
 } // namespace
 
+struct MainTableModel::Fetch
+{
+    std::unique_ptr<SqliteCursor> cursor;
+    std::optional<RowPlan> plan;
+};
+
+void MainTableModel::stopFetching()
+{
+    m_fetchTimer.stop();
+    m_fetch.reset();
+}
+
 void MainTableModel::refresh(const Database& db, const MainState& state, const RowColors& colors,
                              const QDate& today)
 {
@@ -211,19 +232,25 @@ void MainTableModel::refresh(const Database& db, const MainState& state, const R
     cells.reserve(m_rows.size() * m_columns.size());
     QByteArray text;
     text.reserve(m_text.size());
+    stopFetching();
     // On SQLite the rows are read from the statement itself: Qt's driver would make a value,
-    // and a UTF-16 copy of every text, for each cell.
-    std::optional<RowPlan> plan;
-    const bool read = db.eachSqliteRow(sql, [&](sqlite3_stmt* s) {
-        if (!plan) {
-            QStringList names;
-            for (int c = 0; c < sqlite3_column_count(s); ++c)
-                names << QString::fromUtf8(sqlite3_column_name(s, c));
-            plan.emplace(names, m_columns);
-        }
-        readRow(SqliteRow{s}, *plan, rows, cells, text);
-    });
-    if (!read) {
+    // and a UTF-16 copy of every text, for each cell. The first screen is read now, the
+    // rest between the window's events.
+    auto fetch = std::make_unique<Fetch>();
+    fetch->cursor = db.sqliteCursor(sql);
+    if (fetch->cursor) {
+        sqlite3_stmt* s = fetch->cursor->statement();
+        QStringList names;
+        for (int c = 0; c < sqlite3_column_count(s); ++c)
+            names << QString::fromUtf8(sqlite3_column_name(s, c));
+        fetch->plan.emplace(names, m_columns);
+        bool more = true;
+        while (rows.size() < FirstScreenRows && (more = fetch->cursor->next()))
+            readRow(SqliteRow{s}, *fetch->plan, rows, cells, text);
+        if (!more)
+            fetch.reset();
+    } else {
+        fetch.reset();
         QSqlQuery q = db.query(sql);
         const QSqlRecord rec = q.record();
         QStringList names;
@@ -241,7 +268,48 @@ void MainTableModel::refresh(const Database& db, const MainState& state, const R
     m_state = state;
     m_colors = colors;
     m_today = today;
+    m_fetch = std::move(fetch);
     endResetModel();
+    if (m_fetch)
+        m_fetchTimer.start();
+}
+
+void MainTableModel::readMore(int milliseconds)
+{
+    if (!m_fetch)
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    QVector<Row> rows;
+    QVector<Cell> cells;
+    bool more = true;
+    try {
+        sqlite3_stmt* s = m_fetch->cursor->statement();
+        // The clock is read every few rows: reading it costs more than a row.
+        while ((more = m_fetch->cursor->next())) {
+            readRow(SqliteRow{s}, *m_fetch->plan, rows, cells, m_text);
+            if (milliseconds >= 0 && rows.size() % 64 == 0 && clock.elapsed() >= milliseconds)
+                break;
+        }
+    } catch (...) {
+        stopFetching();
+        throw;
+    }
+    if (!rows.isEmpty()) {
+        beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + rows.size() - 1));
+        m_rows.append(rows);
+        m_cells.append(cells);
+        endInsertRows();
+    }
+    if (!more) {
+        stopFetching();
+        emit fetchFinished();
+    }
+}
+
+void MainTableModel::fetchAll()
+{
+    readMore(-1);
 }
 
 QVariant MainTableModel::cellValue(int row, int column) const
@@ -358,12 +426,22 @@ qint64 MainTableModel::orderId(int row) const
     return row >= 0 && row < m_rows.size() ? m_rows.at(row).id : 0;
 }
 
-int MainTableModel::rowOfOrder(qint64 id) const
+int MainTableModel::loadedRowOfOrder(qint64 id, int from) const
 {
-    for (int i = 0; i < m_rows.size(); ++i)
+    for (int i = qMax(0, from); i < m_rows.size(); ++i)
         if (m_rows.at(i).id == id)
             return i;
     return -1;
+}
+
+int MainTableModel::rowOfOrder(qint64 id)
+{
+    const int loaded = int(m_rows.size());
+    const int row = loadedRowOfOrder(id);
+    if (row >= 0 || !m_fetch)
+        return row;
+    fetchAll();
+    return loadedRowOfOrder(id, loaded);
 }
 
 } // namespace korvel

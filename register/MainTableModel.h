@@ -3,6 +3,8 @@
 // The rows behind the main grid. A refresh runs the main query once and keeps, per order,
 // only what the grid shows plus what the colour rules need (master, urgency, warranty
 // case, repair date), so painting runs no query at all, even with 100,000 orders.
+// On SQLite a refresh shows the first screen at once and reads the rest in short steps
+// between the window's events, appending rows as they come.
 
 #include "register/GridColumns.h"
 #include "register/MainState.h"
@@ -10,7 +12,9 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QDate>
+#include <QTimer>
 #include <QVector>
+#include <memory>
 
 namespace korvel {
 
@@ -31,11 +35,17 @@ class MainTableModel : public QAbstractTableModel
 
 public:
     explicit MainTableModel(QObject* parent = nullptr);
+    ~MainTableModel() override;
 
     void setColumns(const QList<GridColumn>& columns);
     const QList<GridColumn>& columns() const { return m_columns; }
-    // Runs the main query for this state and replaces the rows.
+    // Runs the main query for this state and replaces the rows: all of them on the server
+    // engine, the first screen on SQLite, the rest following as fetchFinished() tells.
     void refresh(const Database& db, const MainState& state, const RowColors& colors, const QDate& today);
+    // Whether rows of the last refresh are still to come.
+    bool isFetching() const { return m_fetch != nullptr; }
+    // Reads every row still to come, for work that needs the whole list.
+    void fetchAll();
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -43,11 +53,23 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     qint64 orderId(int row) const;
-    int rowOfOrder(qint64 id) const;
+    // The row of an order in the whole list, reading the rest of it when need be; -1 when
+    // the order is not listed.
+    int rowOfOrder(qint64 id);
+    // The same among the rows read so far, from row from on.
+    int loadedRowOfOrder(qint64 id, int from = 0) const;
     // The text colour the rules give a row, or an invalid colour when none applies.
     QColor rowColor(int row) const;
 
     static Qt::Alignment alignment(int code);
+
+    // Rows read before the list is first shown: more than a maximised grid shows.
+    static constexpr int FirstScreenRows = 200;
+    // How long one step of reading may keep the window from its events.
+    static constexpr int StepMilliseconds = 12;
+
+signals:
+    void fetchFinished();
 
 private:
     // The list is kept in two flat blocks, not a value per cell: 85,000 rows of separate
@@ -81,6 +103,13 @@ private:
     };
 
     QVariant cellValue(int row, int column) const;
+    void stopFetching();
+    // Reads rows into the list for up to milliseconds (all when negative).
+    void readMore(int milliseconds);
+
+    struct Fetch;
+    std::unique_ptr<Fetch> m_fetch;
+    QTimer m_fetchTimer;
 
     QList<GridColumn> m_columns;
     QVector<Row> m_rows;

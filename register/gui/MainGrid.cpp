@@ -98,6 +98,9 @@ MainGrid::MainGrid(QWidget* parent)
     m_view->setWordWrap(false);
     m_view->viewport()->installEventFilter(this);
     m_view->setMouseTracking(true);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int) { rowsArrived(first); });
+    connect(m_model, &MainTableModel::fetchFinished, this, [this] { m_pendingOrder = 0; });
     m_scroll->setRange(1, 1);
     m_scroll->setPageStep(1);
     m_noRecords->hide();
@@ -163,13 +166,31 @@ void MainGrid::afterRefresh(int sortColumn, int sortDirection, qint64 keepOrder)
                                                                                 : Qt::DescendingOrder);
     const int rows = m_model->rowCount();
     m_scroll->setRange(1, qMax(1, rows));
-    int row = keepOrder ? m_model->rowOfOrder(keepOrder) : -1;
+    // An order not among the first rows is looked for as the rest arrives, rather than
+    // keeping the list from showing until it is all read.
+    int row = keepOrder ? m_model->loadedRowOfOrder(keepOrder) : -1;
+    m_pendingOrder = row < 0 && m_model->isFetching() ? keepOrder : 0;
     if (row < 0 && rows > 0)
         row = 0;
     if (row >= 0)
         setCurrentRow(row);
     m_noRecords->setVisible(rows == 0);
     placeNoRecordsPanel();
+    syncPosition();
+}
+
+void MainGrid::rowsArrived(int first)
+{
+    m_scroll->setRange(1, qMax(1, m_model->rowCount()));
+    if (m_pendingOrder != 0) {
+        // Unless the user has moved meanwhile, the order that was current becomes so again.
+        if (currentRow() > 0) {
+            m_pendingOrder = 0;
+        } else if (const int row = m_model->loadedRowOfOrder(m_pendingOrder, first); row >= 0) {
+            m_pendingOrder = 0;
+            setCurrentRow(row);
+        }
+    }
     syncPosition();
 }
 

@@ -64,6 +64,7 @@ protected:
 
 private:
     void syncPosition();
+    void rowsArrived(int first);
     void placeNoRecordsPanel();
     void storePendingWidths();
 
@@ -76,6 +77,7 @@ private:
     bool m_applyingColumns = false;
     bool m_headerPressed = false;
     QMap<QString, int> m_pendingWidths; // column title -> width, not yet stored
+    qint64 m_pendingOrder = 0;          // to be made current when its row arrives
 };
 
 } // namespace korvel

@@ -60,7 +60,13 @@ class MainTableWindowTest : public QObject
     }
 
     MainGrid* grid() { return m_window->mainTable()->grid(); }
-    int rows() { return grid()->model()->rowCount(); }
+    // The whole list, once the window has read it.
+    int rows()
+    {
+        if (!QTest::qWaitFor([this] { return !grid()->model()->isFetching(); }))
+            qWarning("the main table is still reading its list");
+        return grid()->model()->rowCount();
+    }
     int count(const QString& sql) { return m_window->database().scalar(sql).toInt(); }
     QString record() { return m_window->statusPanel()->recordLabel()->text(); }
 
@@ -92,6 +98,33 @@ private slots:
         w.action(u"actionModeRepaired"_s)->trigger();
         QVERIFY(w.modeButton(2)->isChecked());
         QCOMPARE(w.state().selectionMode, 2);
+    }
+
+    // A long list shows its first screen at once and the rest while the window runs; the
+    // record label then counts every row, and a refresh keeps the current order even when
+    // it lies beyond the first screen, unless the user moved on meanwhile.
+    void longListKeepsItsCurrentOrder()
+    {
+        MainWindow& w = startWindow(3000);
+        QTest::mouseClick(w.modeButton(ModeArchive), Qt::LeftButton);
+        const int total = rows();
+        QVERIFY2(total > 2 * MainTableModel::FirstScreenRows, qPrintable(QString::number(total)));
+        QCOMPARE(record(), u"1 : %1"_s.arg(total));
+
+        const int deep = total - 3;
+        grid()->setCurrentRow(deep);
+        const qint64 id = grid()->currentOrder();
+        w.refreshMainTable();
+        QCOMPARE(grid()->model()->rowCount(), MainTableModel::FirstScreenRows);
+        QTRY_COMPARE(grid()->currentOrder(), id);
+        QCOMPARE(grid()->currentRow(), deep);
+        QCOMPARE(rows(), total);
+        QCOMPARE(record(), u"%1 : %2"_s.arg(deep + 1).arg(total));
+
+        w.refreshMainTable();
+        grid()->setCurrentRow(5);
+        QCOMPARE(rows(), total);
+        QCOMPARE(grid()->currentRow(), 5);
     }
 
     void monthAndYearMenus()

@@ -14,6 +14,7 @@
 #include "register/SampleRegister.h"
 
 #include <QAbstractItemModelTester>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <sqlite3.h>
 
@@ -71,6 +72,7 @@ struct Register
         MainTableModel model;
         model.setColumns(GridColumns::visible(t.db()));
         model.refresh(t.db(), state, {}, today);
+        model.fetchAll();
         QList<qint64> list;
         for (int r = 0; r < model.rowCount(); ++r)
             list << model.orderId(r);
@@ -305,6 +307,72 @@ private slots:
         QCOMPARE(byMaster.last(), r.inRepair);
     }
 
+    // A long list shows its first screen at once and the rest arrives while the window
+    // runs, in the query's order; work that needs the whole list reads the rest itself,
+    // and a refresh or a release in the middle leaves nothing half-read or open.
+    void longListArrivesWhileTheWindowRuns_data() { addEngines(); }
+    void longListArrivesWhileTheWindowRuns()
+    {
+        QFETCH(QString, engine);
+        Register r(engine);
+        Database& db = r.t.db();
+        const int added = MainTableModel::FirstScreenRows * 5 + 7;
+        db.transaction([&] {
+            for (int i = 0; i < added; ++i)
+                r.order(i % 2 ? r.masterA : r.masterB, 1, today.addDays(-(i % 400)), r.tv, r.sony,
+                        u"M-%1"_s.arg(i));
+        });
+        MainState s = stateFor(1);
+        s.sortColumn = 1; // intake date: the engine sorts before the first row comes
+        s.sortDirection = 2;
+        QList<qint64> expected;
+        {
+            const QString sort = GridColumns::sortSqlFor(GridColumns::visible(db), s.sortColumn);
+            QSqlQuery q = db.query(MainTableQuery::build(s, sort, db.dialect()));
+            while (q.next())
+                expected << q.value(u"Id"_s).toLongLong();
+        }
+        const bool stepwise = engine == u"sqlite";
+
+        MainTableModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setColumns(GridColumns::visible(db));
+        QSignalSpy finished(&model, &MainTableModel::fetchFinished);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        model.refresh(db, s, {}, today);
+        QCOMPARE(model.rowCount(), stepwise ? MainTableModel::FirstScreenRows : int(expected.size()));
+        QCOMPARE(model.isFetching(), stepwise);
+        QTRY_VERIFY(!model.isFetching());
+        QCOMPARE(finished.count(), stepwise ? 1 : 0);
+        QCOMPARE(inserted.isEmpty(), !stepwise);
+        QList<qint64> listed;
+        for (int row = 0; row < model.rowCount(); ++row)
+            listed << model.orderId(row);
+        QCOMPARE(listed, expected);
+
+        // A refresh in the middle starts over, with no row twice.
+        model.refresh(db, s, {}, today);
+        model.refresh(db, s, {}, today);
+        QTRY_VERIFY(!model.isFetching());
+        QCOMPARE(model.rowCount(), int(expected.size()));
+
+        // Finding an order not read yet reads the rest of the list.
+        model.refresh(db, s, {}, today);
+        QCOMPARE(model.rowOfOrder(expected.last()), int(expected.size()) - 1);
+        QVERIFY(!model.isFetching());
+        QCOMPARE(model.rowCount(), int(expected.size()));
+        model.refresh(db, s, {}, today);
+        model.fetchAll();
+        QCOMPARE(model.rowCount(), int(expected.size()));
+
+        // Letting go of the list closes its statement, so the connection can be closed.
+        model.refresh(db, s, {}, today);
+        model.setColumns({});
+        QVERIFY(!model.isFetching());
+        if (stepwise)
+            QVERIFY(sqlite3_next_stmt(db.sqliteHandle(), nullptr) == nullptr);
+    }
+
     void colourRulesApplyInOrder_data() { addEngines(); }
     void colourRulesApplyInOrder()
     {
@@ -397,6 +465,7 @@ private slots:
         model.setColumns(GridColumns::visible(t.db()));
         StatementCosts costs(t.db());
         model.refresh(t.db(), stateFor(ModeArchive), {}, now);
+        model.fetchAll();
         QVERIFY(model.rowCount() > added);
         const QList<StatementCosts::Cost> refresh = costs.take();
         QVERIFY(!refresh.isEmpty());
