@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
@@ -71,6 +72,23 @@ QString BarcodeReader::firstPage(const QString& pdf, int dpi, const QString& out
     if (!QFileInfo(page).isFile())
         throw u"pdftoppm wrote no page for "_s + pdf;
     return page;
+}
+
+QRectF BarcodeReader::firstWord(const QString& pdf, const QString& word, const QString& outDir)
+{
+    const QString boxes = QDir(outDir).filePath(QFileInfo(pdf).completeBaseName() + u"-words.html"_s);
+    run(QStandardPaths::findExecutable(u"pdftotext"_s),
+        {u"-bbox"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, pdf, boxes});
+    QFile file(boxes);
+    if (!file.open(QIODevice::ReadOnly))
+        throw u"pdftotext wrote nothing for "_s + pdf;
+    static const QRegularExpression box(
+        uR"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"_s);
+    for (const QRegularExpressionMatch& m : box.globalMatch(QString::fromUtf8(file.readAll())))
+        if (m.captured(5) == word)
+            return QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                          QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()));
+    return {};
 }
 
 QString BarcodeReader::crop(const QString& imageFile, const QRect& area)

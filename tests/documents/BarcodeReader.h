@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QRect>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +22,9 @@ struct BarcodeReader
     static QStringList readBytes(const QByteArray& image, const QString& dir);
     // The first page of pdf drawn at dpi as a PNG in outDir; returns the file.
     static QString firstPage(const QString& pdf, int dpi, const QString& outDir);
+    // Where the first of that word stands on the first page of pdf, in points from the top
+    // left corner (pdftotext); empty when it is not there.
+    static QRectF firstWord(const QString& pdf, const QString& word, const QString& outDir);
     // Part of an image file, written beside it as PNG; returns the new file.
     static QString crop(const QString& imageFile, const QRect& area);
 };
