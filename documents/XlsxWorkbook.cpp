@@ -4,9 +4,11 @@
 #include "data/Addition.h"
 #include "documents/XmlPart.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QImageReader>
 #include <QLocale>
 #include <QSet>
 #include <cmath>
@@ -595,6 +597,13 @@ QList<SheetPicture> XlsxWorkbook::pictures() const
         } catch (const DocumentError&) {
             continue; // beyond the package's limits: not drawn, and the rest still is
         }
+        // A relationship may name any part: only a picture the formats' own signatures
+        // show to be one is drawn.
+        QBuffer bytes(&p.image);
+        bytes.open(QIODevice::ReadOnly);
+        static const QList<QByteArray> Raster{"png", "jpeg", "gif", "bmp"};
+        if (!Raster.contains(QImageReader::imageFormat(&bytes)))
+            continue;
         list << p;
     }
     return list;

@@ -71,7 +71,7 @@ public:
     void addPicture(const SheetPicture& picture);
     // The pictures of the first sheet's drawing, in the drawing's order, with their images.
     // A picture whose image the package does not hold (linked from outside, missing,
-    // refused by the package's limits) is left out.
+    // refused by the package's limits) or that is no PNG, JPEG, GIF or BMP image is left out.
     QList<SheetPicture> pictures() const;
 
     // Date serial numbers of the workbook's date system.
