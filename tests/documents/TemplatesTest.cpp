@@ -214,6 +214,22 @@ private slots:
         QCOMPARE(doc.sheet().mergedRanges(), original.sheet().mergedRanges());
         QCOMPARE(doc.cellFormat(1, 1).fontSize, 14.0);
         QVERIFY(doc.cellFormat(1, 1).bold);
+        // The barcode goes into LibreOffice's sheet as into ours.
+        const QList<SheetPicture> pictures = doc.pictures();
+        QCOMPARE(pictures.size(), hasBarcode(tag) ? 1 : 0);
+        if (hasBarcode(tag)) {
+            QCOMPARE(pictures[0].row, 7);
+            QCOMPARE(pictures[0].column, 2);
+            if (BarcodeReader::zbarimg().isEmpty() || BarcodeReader::pdftoppm().isEmpty())
+                QFAIL("zbarimg or pdftoppm is not on PATH");
+            try {
+                const QString pdf = LibreOffice::convertToPdf(doc.fileName(), program.filePath(u"pdf"_s));
+                const QString page = BarcodeReader::firstPage(pdf, 300, program.filePath(u"pdf"_s));
+                QCOMPARE(BarcodeReader::read(page), QStringList{u"154"_s});
+            } catch (const QString& why) {
+                QFAIL(qPrintable(why));
+            }
+        }
         // LibreOffice's own parts come through.
         QVERIFY(doc.package().contains(u"docProps/app.xml"_s));
         QCOMPARE(doc.package().part(u"docProps/app.xml"_s),
