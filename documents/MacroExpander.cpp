@@ -2,6 +2,7 @@
 
 #include "data/Addition.h"
 #include "data/Database.h"
+#include "documents/Code128.h"
 
 #include <QLocale>
 #include <QSqlQuery>
@@ -26,6 +27,7 @@ enum Special
     RepairPriceInWords,
     PartNames,
     PartPrices,
+    ReceiptBarcode,
 };
 
 struct Macro
@@ -48,6 +50,7 @@ constexpr Macro Macros[] = {
     {u"[MasterFullName]", 3},
     {u"[MasterPhone]", 4},
     {u"[DocNum]", 21},
+    {u"[DocNumBarcode]", ReceiptBarcode},
     {u"[HardwareId]", 0},
     {u"[HardwareFullName]", 11},
     {u"[HardwareType]", 6},
@@ -81,6 +84,7 @@ constexpr Macro Macros[] = {
     {u"[OrgBuh]", 37},
 };
 
+constexpr int ReceiptNumberCode = 21;
 constexpr int RepairPriceCode = 22;
 constexpr int PartsTotalCode = 29;
 
@@ -125,6 +129,14 @@ bool MacroExpander::expand(int row, int column, const QString& upperText)
             if (written != m_listRows.end() && row > written->second.first && row <= written->second.second)
                 return false;
             return writeList(row, column, m.meaning == PartPrices);
+        }
+        if (m.meaning == ReceiptBarcode) {
+            // The token goes; an order without a receipt number gets no barcode.
+            m_sheet.setCellText(row, column, QString());
+            const QString number = m_attributes(ReceiptNumberCode);
+            if (!number.isEmpty())
+                m_sheet.addPicture(Code128::picture(number, row, column));
+            return true;
         }
         m_sheet.setCellText(row, column, value(m.meaning));
         return true;

@@ -92,6 +92,11 @@ QString OoxmlSpreadsheet::cellText(int row, int column) const
     return workbook().cellText(row, column);
 }
 
+void OoxmlSpreadsheet::addPicture(const SheetPicture& picture)
+{
+    workbook().addPicture(picture);
+}
+
 void OoxmlSpreadsheet::setCellText(int row, int column, const QString& text)
 {
     workbook().setText(row, column, text);

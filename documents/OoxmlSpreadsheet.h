@@ -52,6 +52,7 @@ public:
     void setFontColorIndex(int index) override;
     void setFillColorIndex(int index) override;
     void setColumnWidth(const QString& columns, double characters) override;
+    void addPicture(const SheetPicture& picture) override;
 
     QString show() override;
 

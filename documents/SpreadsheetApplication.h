@@ -17,6 +17,7 @@
 // save) for the application-wide handler.
 
 #include "documents/CellRange.h"
+#include "documents/SheetPicture.h"
 
 #include <QDate>
 #include <QString>
@@ -86,6 +87,9 @@ public:
 
     // Width in characters of whole columns, given as "A:A" or "B:D".
     virtual void setColumnWidth(const QString& columns, double characters) = 0;
+
+    // A picture floating over the first sheet, its corner in a cell (a barcode, a logo).
+    virtual void addPicture(const SheetPicture& picture) = 0;
 
     // The name the shown document goes by (its file name before the time stamp).
     virtual void setDocumentName(const QString& name) = 0;

@@ -577,6 +577,69 @@ double XlsxSheet::rowHeight(int row) const
     return it == m_rows.end() ? 0 : it->second.node.attribute("ht").as_double();
 }
 
+double XlsxSheet::columnsPoints(int first, int last) const
+{
+    // Whole pixels of the default font's digit width, as spreadsheets lay columns out.
+    const auto points = [](double width) {
+        if (width <= 0)
+            return 0.0;
+        return std::trunc((256 * width + std::trunc(128 / MaxDigitWidth)) / 256 * MaxDigitWidth) * 0.75;
+    };
+    const double plain = points(defaultColumnWidth());
+    double sum = 0;
+    int next = first; // the first column not yet counted
+    for (pugi::xml_node col : m_doc.child("worksheet").child("cols").children("col")) {
+        const int min = std::max(col.attribute("min").as_int(), next);
+        const int max = std::min(col.attribute("max").as_int(), last);
+        if (max < min)
+            continue;
+        sum += double(min - next) * plain;
+        if (!col.attribute("hidden").as_bool()) {
+            const pugi::xml_attribute width = col.attribute("width");
+            sum += double(max - min + 1) * (width ? points(width.as_double()) : plain);
+        }
+        next = max + 1;
+    }
+    if (next <= last)
+        sum += double(last - next + 1) * plain;
+    return sum;
+}
+
+double XlsxSheet::rowsPoints(int first, int last) const
+{
+    const pugi::xml_attribute fallback =
+        m_doc.child("worksheet").child("sheetFormatPr").attribute("defaultRowHeight");
+    const double plain = fallback ? std::max(0.0, fallback.as_double()) : 15;
+    if (last < first)
+        return 0;
+    double sum = double(last - first + 1) * plain;
+    for (auto r = m_rows.lower_bound(first); r != m_rows.end() && r->first <= last; ++r) {
+        const pugi::xml_node row = r->second.node;
+        if (row.attribute("hidden").as_bool())
+            sum -= plain;
+        else if (const pugi::xml_attribute height = row.attribute("ht"))
+            sum += std::max(0.0, height.as_double()) - plain;
+    }
+    return sum;
+}
+
+QString XlsxSheet::drawingId() const
+{
+    const pugi::xml_node drawing = m_doc.child("worksheet").child("drawing");
+    return QString::fromUtf8(XmlPart::attributeNamed(drawing, "id").value());
+}
+
+void XlsxSheet::setDrawingId(const QString& id)
+{
+    pugi::xml_node drawing = section("drawing");
+    while (pugi::xml_attribute old = XmlPart::attributeNamed(drawing, "id"))
+        drawing.remove_attribute(old);
+    const QByteArray prefix = XmlPart::prefixFor(
+        drawing, "http://schemas.openxmlformats.org/officeDocument/2006/relationships", "r", true);
+    drawing.append_attribute((prefix + "id").constData()) = id.toUtf8().constData();
+    m_modified = true;
+}
+
 void XlsxSheet::setSelection(const CellRange& range)
 {
     pugi::xml_node views = section("sheetViews");

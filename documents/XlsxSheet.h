@@ -88,6 +88,18 @@ public:
     // The selection and active cell the sheet opens with.
     void setSelection(const CellRange& range);
 
+    // Sizes as the sheet is drawn, in points: a hidden column or row takes none. The spans
+    // first..last are summed in one pass over what the sheet describes.
+    double columnPoints(int column) const { return columnsPoints(column, column); }
+    double rowPoints(int row) const { return rowsPoints(row, row); }
+    double columnsPoints(int first, int last) const;
+    double rowsPoints(int first, int last) const;
+
+    // The relationship id of the sheet's drawing; empty when it has none.
+    QString drawingId() const;
+    // Points the sheet's drawing at the relationship id, adding the element at its place.
+    void setDrawingId(const QString& id);
+
     // Conversions between a width in characters and the file's width.
     static double widthForCharacters(double characters);
     static double charactersForWidth(double width);

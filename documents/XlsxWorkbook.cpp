@@ -4,12 +4,15 @@
 #include "data/Addition.h"
 #include "documents/XmlPart.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QImageReader>
 #include <QLocale>
 #include <QSet>
 #include <cmath>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -24,6 +27,24 @@ const QString MainTemplate =
 const QString StylesType = u"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"_s;
 const QString StringsType =
     u"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"_s;
+const QString DrawingType = u"application/vnd.openxmlformats-officedocument.drawing+xml"_s;
+const QString RelationshipsType = u"application/vnd.openxmlformats-package.relationships+xml"_s;
+
+const char DrawingNamespace[] = "http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing";
+const char DrawingMainNamespace[] = "http://schemas.openxmlformats.org/drawingml/2006/main";
+const char RelationshipNamespace[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+const char NewDrawing[] =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    R"(<xdr:wsDr xmlns:xdr="http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing")"
+    R"( xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main")"
+    R"( xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"/>)";
+
+const char NewRelationships[] =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"/>)";
+
+constexpr double EmuPerPoint = 12700;
 
 const char NewContentTypes[] =
     R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
@@ -80,6 +101,29 @@ QString resolveTarget(const QString& sourcePart, const QString& target)
         return QDir::cleanPath(target).mid(1);
     const qsizetype slash = sourcePart.lastIndexOf(u'/');
     return QDir::cleanPath(sourcePart.left(slash + 1) + target);
+}
+
+// The target a relationship of sourcePart names part by, relative as spreadsheets write it.
+QString relativeTarget(const QString& sourcePart, const QString& part)
+{
+    const qsizetype slash = sourcePart.lastIndexOf(u'/');
+    return QDir(u'/' + sourcePart.left(slash)).relativeFilePath(u'/' + part);
+}
+
+qint64 emuOf(double points)
+{
+    return std::llround(points * EmuPerPoint);
+}
+
+// An EMU count as the file gives it, in points; 0 for what is no number.
+double pointsOf(pugi::xml_node element)
+{
+    return double(element.text().as_llong()) / EmuPerPoint;
+}
+
+void setNumberText(pugi::xml_node element, qint64 value)
+{
+    element.text() = QByteArray::number(value).constData();
 }
 
 } // namespace
@@ -179,12 +223,18 @@ QString XlsxWorkbook::relationshipTarget(const QString& sourcePart, const QStrin
     return {};
 }
 
-void XlsxWorkbook::addRelationship(const QString& sourcePart, const QString& typeUrl, const QString& target)
+QString XlsxWorkbook::addRelationship(const QString& sourcePart, const QString& typeUrl,
+                                      const QString& target)
 {
     const QString relsPart = relsPartOf(sourcePart);
     pugi::xml_document rels;
-    XmlPart::parse(rels, m_package.part(relsPart), relsPart, m_fileName);
+    XmlPart::parse(rels,
+                   m_package.contains(relsPart) ? m_package.part(relsPart) : QByteArray(NewRelationships),
+                   relsPart, m_fileName);
     pugi::xml_node root = rels.child("Relationships");
+    if (!root)
+        throw DocumentError(
+            u"Книга \"%1\" повреждена: часть %2 не является списком связей."_s.arg(m_fileName, relsPart));
     QSet<QString> taken;
     for (pugi::xml_node r : root.children("Relationship"))
         taken.insert(QString::fromUtf8(r.attribute("Id").value()));
@@ -196,6 +246,22 @@ void XlsxWorkbook::addRelationship(const QString& sourcePart, const QString& typ
     r.append_attribute("Type") = typeUrl.toUtf8().constData();
     r.append_attribute("Target") = target.toUtf8().constData();
     m_package.setPart(relsPart, XmlPart::serialize(rels));
+    return u"rId%1"_s.arg(n);
+}
+
+QHash<QString, QString> XlsxWorkbook::relationships(const QString& sourcePart) const
+{
+    QHash<QString, QString> targets;
+    const QString relsPart = relsPartOf(sourcePart);
+    if (!m_package.contains(relsPart))
+        return targets;
+    pugi::xml_document rels;
+    XmlPart::parse(rels, m_package.part(relsPart), relsPart, m_fileName);
+    for (pugi::xml_node r : rels.child("Relationships").children("Relationship"))
+        if (QByteArray(r.attribute("TargetMode").value()) != "External")
+            targets.insert(QString::fromUtf8(r.attribute("Id").value()),
+                           resolveTarget(sourcePart, QString::fromUtf8(r.attribute("Target").value())));
+    return targets;
 }
 
 void XlsxWorkbook::removeRelationship(const QString& sourcePart, const QString& typeSuffix)
@@ -239,6 +305,23 @@ void XlsxWorkbook::setContentTypeOverride(const QString& partName, const QString
         found.append_attribute("ContentType");
     }
     found.attribute("ContentType") = contentType.toUtf8().constData();
+    m_package.setPart(u"[Content_Types].xml"_s, XmlPart::serialize(types));
+}
+
+void XlsxWorkbook::setContentTypeDefault(const QString& extension, const QString& contentType)
+{
+    pugi::xml_document types;
+    XmlPart::parse(types, m_package.part(u"[Content_Types].xml"_s), u"[Content_Types].xml"_s, m_fileName);
+    pugi::xml_node root = types.child("Types");
+    const QByteArray name = extension.toUtf8();
+    for (pugi::xml_node d : root.children("Default"))
+        if (name.compare(d.attribute("Extension").value(), Qt::CaseInsensitive) == 0)
+            return;
+    // Defaults come before the overrides.
+    pugi::xml_node d = root.child("Override") ? root.insert_child_before("Default", root.child("Override"))
+                                              : root.append_child("Default");
+    d.append_attribute("Extension") = name.constData();
+    d.append_attribute("ContentType") = contentType.toUtf8().constData();
     m_package.setPart(u"[Content_Types].xml"_s, XmlPart::serialize(types));
 }
 
@@ -323,6 +406,207 @@ void XlsxWorkbook::save(const QString& path)
         m_package.setPart(m_stringsPart, m_strings.serialize());
     }
     m_package.write(path);
+}
+
+QString XlsxWorkbook::freePartName(const QString& pattern) const
+{
+    QSet<QString> taken;
+    for (const QString& name : m_package.names())
+        taken.insert(name.toLower()); // part names are compared without case
+    int n = 1;
+    while (taken.contains(pattern.arg(n).toLower()))
+        ++n;
+    return pattern.arg(n);
+}
+
+bool XlsxWorkbook::loadDrawing(pugi::xml_document& drawing, QString& partName) const
+{
+    const QString id = m_sheet.drawingId();
+    if (id.isEmpty())
+        return false;
+    partName = relationshipTarget(m_sheetPart, u"/drawing"_s, id);
+    // A relationship may name any part, this sheet or the package's own lists among them.
+    if (partName.isEmpty() || !m_package.contains(partName) || partName == m_sheetPart)
+        return false;
+    XmlPart::parse(drawing, m_package.part(partName), partName, m_fileName);
+    const pugi::xml_node root = drawing.document_element();
+    return root && std::strcmp(XmlPart::localName(root.name()), "wsDr") == 0;
+}
+
+void XlsxWorkbook::addPicture(const SheetPicture& picture)
+{
+    QString extension;
+    QString imageType;
+    if (picture.image.startsWith("\x89PNG\r\n\x1a\n")) {
+        extension = u"png"_s;
+        imageType = u"image/png"_s;
+    } else if (picture.image.startsWith("\xFF\xD8\xFF")) {
+        extension = u"jpeg"_s;
+        imageType = u"image/jpeg"_s;
+    } else {
+        throw DocumentError(
+            u"Рисунок для книги \"%1\" не является изображением PNG или JPEG."_s.arg(m_fileName));
+    }
+    if (picture.row < 1 || picture.row > CellRange::MaxRow || picture.column < 1 ||
+        picture.column > CellRange::MaxColumn)
+        throw DocumentError(
+            u"Книга \"%1\": рисунок в строке %2, столбце %3 выходит за пределы листа (%4 строк, %5 столбцов)."_s
+                .arg(m_fileName)
+                .arg(picture.row)
+                .arg(picture.column)
+                .arg(CellRange::MaxRow)
+                .arg(CellRange::MaxColumn));
+
+    pugi::xml_document drawing;
+    QString drawingPart;
+    if (!loadDrawing(drawing, drawingPart)) {
+        drawing.reset();
+        drawing.load_string(NewDrawing);
+        drawingPart = freePartName(u"xl/drawings/drawing%1.xml"_s);
+        m_sheet.setDrawingId(addRelationship(m_sheetPart, RelationshipBase + u"drawing"_s,
+                                             relativeTarget(m_sheetPart, drawingPart)));
+        setContentTypeOverride(drawingPart, DrawingType);
+        setContentTypeDefault(u"rels"_s, RelationshipsType);
+    }
+    const QString media = freePartName(u"xl/media/image%1."_s + extension);
+    m_package.setPart(media, picture.image);
+    setContentTypeDefault(extension, imageType);
+    const QString imageId =
+        addRelationship(drawingPart, RelationshipBase + u"image"_s, relativeTarget(drawingPart, media));
+
+    pugi::xml_node root = drawing.document_element();
+    const QByteArray xdr = XmlPart::prefixFor(root, DrawingNamespace, "xdr");
+    const QByteArray a = XmlPart::prefixFor(root, DrawingMainNamespace, "a");
+    const QByteArray r = XmlPart::prefixFor(root, RelationshipNamespace, "r", true);
+    const auto add = [](pugi::xml_node parent, const QByteArray& prefix, const char* name) {
+        return parent.append_child((prefix + name).constData());
+    };
+    // Shape ids are unique within the drawing.
+    int shapeId = 1;
+    for (const pugi::xpath_node& n : drawing.select_nodes("//*[local-name()='cNvPr']"))
+        shapeId = std::max(shapeId, n.node().attribute("id").as_int() + 1);
+
+    const qint64 cx = emuOf(std::max(0.0, picture.width));
+    const qint64 cy = emuOf(std::max(0.0, picture.height));
+    pugi::xml_node anchor = add(root, xdr, "oneCellAnchor");
+    pugi::xml_node from = add(anchor, xdr, "from");
+    setNumberText(add(from, xdr, "col"), picture.column - 1);
+    setNumberText(add(from, xdr, "colOff"), emuOf(picture.offsetX));
+    setNumberText(add(from, xdr, "row"), picture.row - 1);
+    setNumberText(add(from, xdr, "rowOff"), emuOf(picture.offsetY));
+    pugi::xml_node ext = add(anchor, xdr, "ext");
+    ext.append_attribute("cx") = cx;
+    ext.append_attribute("cy") = cy;
+
+    pugi::xml_node pic = add(anchor, xdr, "pic");
+    pugi::xml_node names = add(pic, xdr, "nvPicPr");
+    pugi::xml_node shape = add(names, xdr, "cNvPr");
+    shape.append_attribute("id") = shapeId;
+    shape.append_attribute("name") = u"Рисунок %1"_s.arg(shapeId).toUtf8().constData();
+    add(add(names, xdr, "cNvPicPr"), a, "picLocks").append_attribute("noChangeAspect") = "1";
+    pugi::xml_node fill = add(pic, xdr, "blipFill");
+    add(fill, a, "blip").append_attribute((r + "embed").constData()) = imageId.toUtf8().constData();
+    add(add(fill, a, "stretch"), a, "fillRect");
+    pugi::xml_node properties = add(pic, xdr, "spPr");
+    pugi::xml_node transform = add(properties, a, "xfrm");
+    // The place on the sheet as a whole, which readers may take instead of the anchor.
+    pugi::xml_node offset = add(transform, a, "off");
+    offset.append_attribute("x") = emuOf(m_sheet.columnsPoints(1, picture.column - 1) + picture.offsetX);
+    offset.append_attribute("y") = emuOf(m_sheet.rowsPoints(1, picture.row - 1) + picture.offsetY);
+    pugi::xml_node size = add(transform, a, "ext");
+    size.append_attribute("cx") = cx;
+    size.append_attribute("cy") = cy;
+    pugi::xml_node geometry = add(properties, a, "prstGeom");
+    geometry.append_attribute("prst") = "rect";
+    add(geometry, a, "avLst");
+    add(anchor, xdr, "clientData");
+    m_package.setPart(drawingPart, XmlPart::serialize(drawing));
+}
+
+QList<SheetPicture> XlsxWorkbook::pictures() const
+{
+    QList<SheetPicture> list;
+    pugi::xml_document drawing;
+    QString drawingPart;
+    if (!loadDrawing(drawing, drawingPart))
+        return list;
+    const QHash<QString, QString> targets = relationships(drawingPart);
+
+    // A marker's cell and offsets; false when the cell lies beyond the sheet.
+    const auto marker = [](pugi::xml_node m, int& row, int& column, double& x, double& y) {
+        const qint64 c = XmlPart::childNamed(m, "col").text().as_llong(-1);
+        const qint64 r = XmlPart::childNamed(m, "row").text().as_llong(-1);
+        if (c < 0 || c >= CellRange::MaxColumn || r < 0 || r >= CellRange::MaxRow)
+            return false;
+        column = int(c) + 1;
+        row = int(r) + 1;
+        x = pointsOf(XmlPart::childNamed(m, "colOff"));
+        y = pointsOf(XmlPart::childNamed(m, "rowOff"));
+        return true;
+    };
+    for (pugi::xml_node anchor : drawing.document_element().children()) {
+        const char* kind = XmlPart::localName(anchor.name());
+        const pugi::xml_node pic = XmlPart::childNamed(anchor, "pic");
+        if (!pic)
+            continue; // shapes, charts and groups are no pictures
+        SheetPicture p;
+        if (std::strcmp(kind, "oneCellAnchor") == 0) {
+            if (!marker(XmlPart::childNamed(anchor, "from"), p.row, p.column, p.offsetX, p.offsetY))
+                continue;
+            const pugi::xml_node ext = XmlPart::childNamed(anchor, "ext");
+            p.width = double(ext.attribute("cx").as_llong()) / EmuPerPoint;
+            p.height = double(ext.attribute("cy").as_llong()) / EmuPerPoint;
+        } else if (std::strcmp(kind, "twoCellAnchor") == 0) {
+            int lastRow = 0;
+            int lastColumn = 0;
+            double lastX = 0;
+            double lastY = 0;
+            if (!marker(XmlPart::childNamed(anchor, "from"), p.row, p.column, p.offsetX, p.offsetY) ||
+                !marker(XmlPart::childNamed(anchor, "to"), lastRow, lastColumn, lastX, lastY))
+                continue;
+            p.width = m_sheet.columnsPoints(p.column, lastColumn - 1) - p.offsetX + lastX;
+            p.height = m_sheet.rowsPoints(p.row, lastRow - 1) - p.offsetY + lastY;
+        } else if (std::strcmp(kind, "absoluteAnchor") == 0) {
+            const pugi::xml_node pos = XmlPart::childNamed(anchor, "pos");
+            const pugi::xml_node ext = XmlPart::childNamed(anchor, "ext");
+            double x = double(pos.attribute("x").as_llong()) / EmuPerPoint;
+            double y = double(pos.attribute("y").as_llong()) / EmuPerPoint;
+            // The cell under the corner: columns and rows passed one by one, within the sheet.
+            for (double w = m_sheet.columnPoints(p.column);
+                 x >= w && w > 0 && p.column < CellRange::MaxColumn; w = m_sheet.columnPoints(++p.column))
+                x -= w;
+            for (double h = m_sheet.rowPoints(p.row); y >= h && h > 0 && p.row < CellRange::MaxRow;
+                 h = m_sheet.rowPoints(++p.row))
+                y -= h;
+            p.offsetX = x;
+            p.offsetY = y;
+            p.width = double(ext.attribute("cx").as_llong()) / EmuPerPoint;
+            p.height = double(ext.attribute("cy").as_llong()) / EmuPerPoint;
+        } else {
+            continue;
+        }
+        if (!(p.width > 0) || !(p.height > 0))
+            continue;
+        const pugi::xml_node blip = XmlPart::childNamed(XmlPart::childNamed(pic, "blipFill"), "blip");
+        const QString image =
+            targets.value(QString::fromUtf8(XmlPart::attributeNamed(blip, "embed").value()));
+        if (image.isEmpty() || !m_package.contains(image))
+            continue;
+        try {
+            p.image = m_package.part(image);
+        } catch (const DocumentError&) {
+            continue; // beyond the package's limits: not drawn, and the rest still is
+        }
+        // A relationship may name any part: only a picture the formats' own signatures
+        // show to be one is drawn.
+        QBuffer bytes(&p.image);
+        bytes.open(QIODevice::ReadOnly);
+        static const QList<QByteArray> Raster{"png", "jpeg", "gif", "bmp"};
+        if (!Raster.contains(QImageReader::imageFormat(&bytes)))
+            continue;
+        list << p;
+    }
+    return list;
 }
 
 double XlsxWorkbook::serialOf(const QDateTime& moment) const

@@ -6,12 +6,15 @@
 // OoxmlSpreadsheet above it.
 
 #include "documents/CellRange.h"
+#include "documents/SheetPicture.h"
 #include "documents/XlsxSharedStrings.h"
 #include "documents/XlsxSheet.h"
 #include "documents/XlsxStyles.h"
 #include "documents/ZipPackage.h"
 
 #include <QDate>
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -62,6 +65,15 @@ public:
     // formats and the cells present; a finite range adds the cells it lacks.
     void applyStyle(const CellRange& range, const StyleChange& change);
 
+    // Puts a picture on the first sheet, anchored at its cell, into the sheet's drawing (one
+    // is made when the sheet has none). Throws DocumentError when the image is neither PNG
+    // nor JPEG or the cell lies beyond the sheet.
+    void addPicture(const SheetPicture& picture);
+    // The pictures of the first sheet's drawing, in the drawing's order, with their images.
+    // A picture whose image the package does not hold (linked from outside, missing,
+    // refused by the package's limits) or that is no PNG, JPEG, GIF or BMP image is left out.
+    QList<SheetPicture> pictures() const;
+
     // Date serial numbers of the workbook's date system.
     double serialOf(const QDateTime& moment) const;
     QDateTime momentOf(double serial) const;
@@ -70,7 +82,15 @@ private:
     void loadParts();
     QString relationshipTarget(const QString& sourcePart, const QString& typeSuffix,
                                const QString& id = {}) const;
-    void addRelationship(const QString& sourcePart, const QString& typeUrl, const QString& target);
+    // Returns the new relationship's id.
+    QString addRelationship(const QString& sourcePart, const QString& typeUrl, const QString& target);
+    // The part's relationships within the package: id to part name.
+    QHash<QString, QString> relationships(const QString& sourcePart) const;
+    void setContentTypeDefault(const QString& extension, const QString& contentType);
+    // The sheet's drawing part parsed; false when the sheet has none the package holds.
+    bool loadDrawing(pugi::xml_document& drawing, QString& partName) const;
+    // A part name of the pattern ("xl/media/image%1.png") that the package does not use yet.
+    QString freePartName(const QString& pattern) const;
     void removeRelationship(const QString& sourcePart, const QString& typeSuffix);
     void setContentTypeOverride(const QString& partName, const QString& contentType);
     void removeContentTypeOverride(const QString& partName);

@@ -104,4 +104,47 @@ pugi::xml_node XmlPart::insertOrdered(pugi::xml_node parent, const char* name, c
     return parent.append_child(name);
 }
 
+const char* XmlPart::localName(const char* name)
+{
+    const char* colon = std::strchr(name, ':');
+    return colon ? colon + 1 : name;
+}
+
+pugi::xml_node XmlPart::childNamed(pugi::xml_node parent, const char* local)
+{
+    for (pugi::xml_node child : parent.children())
+        if (child.type() == pugi::node_element && std::strcmp(localName(child.name()), local) == 0)
+            return child;
+    return {};
+}
+
+pugi::xml_attribute XmlPart::attributeNamed(pugi::xml_node element, const char* local)
+{
+    for (pugi::xml_attribute a : element.attributes())
+        if (std::strcmp(localName(a.name()), local) == 0)
+            return a;
+    return {};
+}
+
+QByteArray XmlPart::prefixFor(pugi::xml_node element, const char* uri, const char* wanted, bool forAttribute)
+{
+    pugi::xml_node root = element.root().first_child();
+    while (root && root.type() != pugi::node_element)
+        root = root.next_sibling();
+    for (pugi::xml_attribute a : root.attributes()) {
+        const QByteArray name = a.name();
+        if (std::strcmp(a.value(), uri) != 0)
+            continue;
+        if (name == "xmlns" && !forAttribute)
+            return {};
+        if (name.startsWith("xmlns:"))
+            return name.mid(6) + ':';
+    }
+    QByteArray prefix = wanted;
+    for (int n = 1; root.attribute(("xmlns:" + prefix).constData()); ++n)
+        prefix = wanted + QByteArray::number(n);
+    root.append_attribute(("xmlns:" + prefix).constData()) = uri;
+    return prefix + ':';
+}
+
 } // namespace korvel

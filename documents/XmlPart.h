@@ -29,6 +29,18 @@ public:
     static pugi::xml_node ensureChild(pugi::xml_node parent, const char* name);
     // Inserts a child at its place in a parent whose children follow a fixed order.
     static pugi::xml_node insertOrdered(pugi::xml_node parent, const char* name, const char* const* order);
+
+    // The name without its namespace prefix: "id" of "r:id".
+    static const char* localName(const char* name);
+    // The first child element or attribute of that local name, whatever its prefix.
+    static pugi::xml_node childNamed(pugi::xml_node parent, const char* local);
+    static pugi::xml_attribute attributeNamed(pugi::xml_node element, const char* local);
+    // The prefix ("r:", or "" for the default namespace) under which element's root declares
+    // the namespace uri; declared there as wanted (or wanted with a number, if that is taken)
+    // when missing. A part may use any prefix, so names are always written through this. An
+    // attribute is in no namespace without a prefix, so forAttribute never gives "".
+    static QByteArray prefixFor(pugi::xml_node element, const char* uri, const char* wanted,
+                                bool forAttribute = false);
 };
 
 } // namespace korvel

@@ -2,8 +2,9 @@
 # Installs what building and running the program needs on a bare Debian 12.
 #   install-deps.sh           build and run
 #   install-deps.sh --test    also what the tests use: the PostgreSQL server for the
-#                             throw-away cluster and LibreOffice, the outside reader of
-#                             the generated documents
+#                             throw-away cluster, LibreOffice, the outside reader of
+#                             the generated documents, and pdftoppm and zbarimg, which
+#                             read the barcodes back from its pages
 #   install-deps.sh --package also the tools that build and check the Debian package
 set -euo pipefail
 SUDO=""
@@ -14,6 +15,7 @@ packages=(
   qt6-charts-dev qt6-svg-dev qt6-serialport-dev
   libqt6sql6-sqlite libqt6sql6-psql qt6-qpa-plugins libqt6svg6
   libsqlite3-dev libzip-dev libpugixml-dev libsodium-dev
+  libzint-dev # the receipt number's barcode on the receipts
   libbenchmark-dev libxlsxwriter-dev # the benchmarks; the export is timed beside libxlsxwriter
   xdg-utils
   postgresql-client # pg_dump and pg_restore: copies of a register on a server
@@ -22,7 +24,7 @@ packages=(
 )
 for option in "$@"; do
   case "$option" in
-    --test) packages+=(postgresql-15 libreoffice-calc-nogui) ;;
+    --test) packages+=(postgresql-15 libreoffice-calc-nogui poppler-utils zbar-tools) ;;
     --package) packages+=(dpkg-dev file lintian appstream) ;;
     *) echo "install-deps.sh: unknown option $option" >&2; exit 2 ;;
   esac

@@ -108,6 +108,14 @@ public:
         cell(row, 6, dateToken, Strong);
     }
 
+    // The receipt number's barcode under the number of the receipt line above, in a row as
+    // high as the symbol and a little more.
+    void barcode(int row)
+    {
+        cell(row, 2, u"[DocNumBarcode]"_s);
+        height(row, 38);
+    }
+
     // Label in A, value over B..F.
     void field(int row, const QString& label, const QString& token, const Look& look = Label)
     {
@@ -197,6 +205,7 @@ void TemplateMaker::makeGetting(const QString& path)
     p.letterhead();
     p.span(5, 1, 6, u"КВИТАНЦИЯ О ПРИЕМЕ АППАРАТА В РЕМОНТ"_s, Title);
     p.receiptLine(6, u"[GetDate]"_s);
+    p.barcode(7);
 
     p.field(8, u"Заказчик:"_s, u"[ClientName]"_s, Strong);
     p.field(9, u"Адрес:"_s, u"[ClientAddress]"_s);
@@ -266,6 +275,7 @@ void TemplateMaker::makeSending(const QString& path)
     p.letterhead();
     p.span(5, 1, 6, u"КВИТАНЦИЯ О ВЫДАЧЕ АППАРАТА ИЗ РЕМОНТА"_s, Title);
     p.receiptLine(6, u"[Date]"_s);
+    p.barcode(7);
 
     p.field(8, u"Заказчик:"_s, u"[ClientName]"_s, Strong);
     p.cell(9, 1, u"Телефон дом.:"_s);

@@ -462,6 +462,109 @@ private slots:
         QVERIFY(scripted().openedUrls.isEmpty());
         QCOMPARE(g.busyCalls, (QList<bool>{true, false}));
     }
+
+    // A drawing's relationships may name anything. What is not an image in the package is
+    // not drawn, nothing outside the package is read, and a barcode still goes onto the sheet.
+    void picturesThatPointAnywhereAreLeftOut_data()
+    {
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<QByteArray>("relationship");
+        const QByteArray image = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
+        const QByteArray drawing =
+            "http://schemas.openxmlformats.org/officeDocument/2006/relationships/drawing";
+        const QString drawingRels = u"xl/drawings/_rels/drawing1.xml.rels"_s;
+        const QString sheetRels = u"xl/worksheets/_rels/sheet1.xml.rels"_s;
+        const auto rel = [](const QByteArray& id, const QByteArray& type, const QByteArray& target,
+                            const QByteArray& mode = {}) {
+            return "<Relationship Id=\"" + id + "\" Type=\"" + type + "\" Target=\"" + target + "\"" +
+                   (mode.isEmpty() ? QByteArray() : " TargetMode=\"" + mode + "\"") + "/>";
+        };
+        QTest::newRow("image above the package")
+            << drawingRels << rel("rId1", image, "../../../../etc/passwd");
+        QTest::newRow("image at an absolute path") << drawingRels << rel("rId1", image, "/etc/passwd");
+        QTest::newRow("image outside, linked")
+            << drawingRels << rel("rId1", image, "file:///etc/passwd", "External");
+        QTest::newRow("image missing") << drawingRels << rel("rId1", image, "../media/none.png");
+        QTest::newRow("image is the drawing itself") << drawingRels << rel("rId1", image, "drawing1.xml");
+        QTest::newRow("drawing above the package")
+            << sheetRels << rel("rId2", drawing, "../../../../tmp/drawing.xml");
+        QTest::newRow("drawing is the sheet") << sheetRels << rel("rId2", drawing, "sheet1.xml");
+        QTest::newRow("drawing is the content types")
+            << sheetRels << rel("rId2", drawing, "../../[Content_Types].xml");
+        QTest::newRow("drawing not named") << sheetRels << QByteArray();
+    }
+    void picturesThatPointAnywhereAreLeftOut()
+    {
+        QFETCH(QString, part);
+        QFETCH(QByteArray, relationship);
+        QDir().mkpath(m_program.filePath(u"Documents"_s));
+        QMap<QString, QByteArray> parts = WorkbookFixture::writeTemplate(templatePath());
+        parts[part] =
+            R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+            R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)" +
+            relationship + "</Relationships>";
+        WorkbookFixture::writeParts(templatePath(), parts);
+
+        XlsxWorkbook book;
+        book.open(templatePath());
+        QVERIFY(book.pictures().isEmpty());
+        SheetPicture barcode;
+        barcode.row = 2;
+        barcode.column = 2;
+        barcode.width = 80;
+        barcode.height = 30;
+        barcode.image = QByteArray("\x89PNG\r\n\x1a\n", 8) + "rest of the picture";
+        book.addPicture(barcode);
+        const QString saved = m_program.filePath(u"pictures.xlsx"_s);
+        book.save(saved);
+
+        XlsxWorkbook back;
+        back.open(saved);
+        const QList<SheetPicture> pictures = back.pictures();
+        QCOMPARE(pictures.size(), 1);
+        QCOMPARE(pictures[0].row, 2);
+        QCOMPARE(pictures[0].column, 2);
+        QCOMPARE(pictures[0].image, barcode.image);
+        // The template's own parts stay as they were.
+        const ZipPackage package = ZipPackage::read(saved);
+        QCOMPARE(package.part(u"xl/worksheets/sheet1.xml"_s).count("<drawing "), 1);
+        QCOMPARE(package.part(u"xl/media/image1.png"_s), WorkbookFixture::pictureBytes());
+    }
+
+    void aDrawingThatIsNoXmlIsRefused()
+    {
+        QDir().mkpath(m_program.filePath(u"Documents"_s));
+        QMap<QString, QByteArray> parts = WorkbookFixture::writeTemplate(templatePath());
+        parts[u"xl/drawings/drawing1.xml"_s] = "<xdr:wsDr><unclosed";
+        WorkbookFixture::writeParts(templatePath(), parts);
+        XlsxWorkbook book;
+        book.open(templatePath());
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            QString message;
+            try {
+                if (attempt == 0)
+                    book.pictures();
+                else
+                    book.addPicture({2, 2, 0, 0, 10, 10, QByteArray("\x89PNG\r\n\x1a\n", 8)});
+            } catch (const DocumentError& e) {
+                message = e.message();
+            }
+            QVERIFY2(message.contains(u"xl/drawings/drawing1.xml"_s) && message.contains(templatePath()),
+                     qPrintable(message));
+        }
+    }
+
+    void aHugeImageIsLeftOutWithoutInflating()
+    {
+        quint32 crc = 0;
+        const QByteArray bomb = zeroStream(3 * 1024, crc);
+        writeTemplateWithEntry(u"xl/media/image1.png"_s, bomb, crc, 3u << 30);
+        const long before = peakMemoryKb();
+        XlsxWorkbook book;
+        book.open(templatePath());
+        QVERIFY(book.pictures().isEmpty());
+        QVERIFY(peakMemoryKb() - before < 200 * 1024);
+    }
 };
 
 KORVEL_TEST_MAIN(HostileTemplateTest)

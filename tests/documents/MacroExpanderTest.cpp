@@ -1,14 +1,17 @@
 #include "documents/MacroExpander.h"
 #include "data/Database.h"
 #include "documents/OoxmlSpreadsheet.h"
+#include "tests/documents/BarcodeReader.h"
 #include "tests/documents/OrderFixture.h"
 #include "tests/support/TestMain.h"
 
+#include <QImage>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 using namespace korvel;
+using korvel::test::BarcodeReader;
 using korvel::test::OrderFixture;
 using korvel::test::TestDatabase;
 
@@ -110,6 +113,76 @@ private slots:
         const bool matched = run.macros.expand(4, 3, cell.toUpper());
         QCOMPARE(run.sheet.cellText(4, 3), expected);
         QCOMPARE(matched, expected != cell);
+    }
+
+    // The receipt number as a barcode a scanner reads from the saved workbook's picture; an
+    // order without a number gets none. Either way the token is gone.
+    void theReceiptNumbersBarcodeTakesTheTokensPlace_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("bareOrder");
+        for (const QString& e : TestDatabase::engines()) {
+            QTest::addRow("%s: numbered", qPrintable(e)) << e << false;
+            QTest::addRow("%s: no number", qPrintable(e)) << e << true;
+        }
+    }
+    void theReceiptNumbersBarcodeTakesTheTokensPlace()
+    {
+        // scripts/install-deps.sh --test installs it: a missing reader is a fault of the set-up.
+        if (BarcodeReader::zbarimg().isEmpty())
+            QFAIL("zbarimg is not on PATH");
+        QFETCH(QString, engine);
+        QFETCH(bool, bareOrder);
+        OrderFixture f(engine);
+        Run run(f, bareOrder ? f.bare : f.full, m_dir.filePath(u"out"_s));
+        run.sheet.setCellText(5, 2, u"[DocNumBarcode]"_s);
+        QVERIFY(run.macros.expand(5, 2, u"[docnumbarcode]"_s.toUpper()));
+        QCOMPARE(run.sheet.cellText(5, 2), QString());
+        const QString saved = m_dir.filePath(u"barcode.xlsx"_s);
+        run.sheet.saveAs(saved);
+
+        XlsxWorkbook back;
+        back.open(saved);
+        const QList<SheetPicture> pictures = back.pictures();
+        if (bareOrder) {
+            QVERIFY(pictures.isEmpty());
+            return;
+        }
+        QCOMPARE(pictures.size(), 1);
+        const SheetPicture& barcode = pictures.first();
+        QCOMPARE(barcode.row, 5);
+        QCOMPARE(barcode.column, 2);
+        try {
+            QCOMPARE(BarcodeReader::readBytes(barcode.image, m_dir.path()), QStringList{u"154"_s});
+        } catch (const QString& why) {
+            QFAIL(qPrintable(why));
+        }
+        // Printed as scanners need it: the narrowest bar at least 0.25 mm, about 12 mm high,
+        // and ten narrow bars of white on each side.
+        const QImage image = QImage::fromData(barcode.image).convertToFormat(QImage::Format_Grayscale8);
+        QVERIFY(!image.isNull());
+        const double mmPerPixel = barcode.width / image.width() * 25.4 / 72;
+        const uchar* line = image.constScanLine(image.height() / 2);
+        int narrowest = image.width();
+        int length = 0;
+        int firstBar = -1;
+        int lastBar = -1;
+        for (int x = 0; x <= image.width(); ++x) {
+            const bool dark = x < image.width() && line[x] < 128;
+            if (dark) {
+                if (firstBar < 0)
+                    firstBar = x;
+                lastBar = x;
+                ++length;
+            } else if (length > 0) {
+                narrowest = std::min(narrowest, length);
+                length = 0;
+            }
+        }
+        QVERIFY2(narrowest * mmPerPixel >= 0.25, qPrintable(QString::number(narrowest * mmPerPixel)));
+        QVERIFY(std::abs(barcode.height * 25.4 / 72 - 12) < 0.5);
+        QVERIFY(firstBar >= 10 * narrowest);
+        QVERIFY(image.width() - 1 - lastBar >= 10 * narrowest);
     }
 
     void theOrderNumberIsTheOrdersKey()
@@ -245,7 +318,7 @@ private slots:
         macros.expand(1, 2, u"НИЧЕГО"_s);
         QCOMPARE(asked.size(), 1);
         QCOMPARE(partReads, 0);
-        QCOMPARE(MacroExpander::tokens().size(), 43);
+        QCOMPARE(MacroExpander::tokens().size(), 44);
         QCOMPARE(MacroExpander::tokens().first(), u"[Date]"_s);
     }
 };

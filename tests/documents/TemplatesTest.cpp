@@ -2,6 +2,7 @@
 #include "documents/OoxmlSpreadsheet.h"
 #include "documents/XlsxWorkbook.h"
 #include "documents/templatemaker/TemplateMaker.h"
+#include "tests/documents/BarcodeReader.h"
 #include "tests/documents/LibreOffice.h"
 #include "tests/documents/OrderFixture.h"
 #include "tests/support/TestMain.h"
@@ -13,6 +14,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace korvel;
+using korvel::test::BarcodeReader;
 using korvel::test::LibreOffice;
 using korvel::test::OrderFixture;
 
@@ -54,6 +56,12 @@ void addTags()
     QTest::newRow("issue") << int(DocumentGenerator::Sending);
     QTest::newRow("warning") << int(DocumentGenerator::Attention);
     QTest::newRow("ready") << int(DocumentGenerator::Success);
+}
+
+// The two receipts carry the receipt number's barcode under the number, in B7.
+bool hasBarcode(int tag)
+{
+    return tag == DocumentGenerator::Getting || tag == DocumentGenerator::Sending;
 }
 
 QString generate(OrderFixture& f, const QString& programFolder, int tag, qint64 order)
@@ -127,6 +135,25 @@ private slots:
         QVERIFY(doc.cellFormat(1, 1).bold);
         QCOMPARE(doc.cellFormat(3, 1).borderBottom, u"thin"_s);
         QVERIFY(doc.package().part(u"[Content_Types].xml"_s).contains("spreadsheetml.sheet.main+xml"));
+
+        const QList<SheetPicture> pictures = doc.pictures();
+        QCOMPARE(pictures.size(), hasBarcode(tag) ? 1 : 0);
+        if (!hasBarcode(tag))
+            return;
+        // scripts/install-deps.sh --test installs it: a missing reader is a fault of the set-up.
+        if (BarcodeReader::zbarimg().isEmpty())
+            QFAIL("zbarimg is not on PATH");
+        QCOMPARE(doc.cellText(6, 2), u"154"_s);
+        QCOMPARE(pictures[0].row, 7);
+        QCOMPARE(pictures[0].column, 2);
+        // Within its row and column, so it covers no text.
+        QVERIFY(pictures[0].height <= doc.sheet().rowPoints(7));
+        QVERIFY(pictures[0].width <= doc.sheet().columnPoints(2));
+        try {
+            QCOMPARE(BarcodeReader::readBytes(pictures[0].image, program.path()), QStringList{u"154"_s});
+        } catch (const QString& why) {
+            QFAIL(qPrintable(why));
+        }
     }
 
     void theReceiptOnIssueListsThePartsAndTheSumsInWords()
@@ -187,6 +214,22 @@ private slots:
         QCOMPARE(doc.sheet().mergedRanges(), original.sheet().mergedRanges());
         QCOMPARE(doc.cellFormat(1, 1).fontSize, 14.0);
         QVERIFY(doc.cellFormat(1, 1).bold);
+        // The barcode goes into LibreOffice's sheet as into ours.
+        const QList<SheetPicture> pictures = doc.pictures();
+        QCOMPARE(pictures.size(), hasBarcode(tag) ? 1 : 0);
+        if (hasBarcode(tag)) {
+            QCOMPARE(pictures[0].row, 7);
+            QCOMPARE(pictures[0].column, 2);
+            if (BarcodeReader::zbarimg().isEmpty() || BarcodeReader::pdftoppm().isEmpty())
+                QFAIL("zbarimg or pdftoppm is not on PATH");
+            try {
+                const QString pdf = LibreOffice::convertToPdf(doc.fileName(), program.filePath(u"pdf"_s));
+                const QString page = BarcodeReader::firstPage(pdf, 300, program.filePath(u"pdf"_s));
+                QCOMPARE(BarcodeReader::read(page), QStringList{u"154"_s});
+            } catch (const QString& why) {
+                QFAIL(qPrintable(why));
+            }
+        }
         // LibreOffice's own parts come through.
         QVERIFY(doc.package().contains(u"docProps/app.xml"_s));
         QCOMPARE(doc.package().part(u"docProps/app.xml"_s),
@@ -263,6 +306,28 @@ private slots:
         const QByteArray bytes = file.readAll();
         static const QRegularExpression page(u"/Type\\s*/Page[^s]"_s);
         QCOMPARE(QString::fromLatin1(bytes).count(page), 1);
+
+        // The barcode scans from the printed page, right under the receipt number.
+        if (BarcodeReader::zbarimg().isEmpty() || BarcodeReader::pdftoppm().isEmpty())
+            QFAIL("zbarimg or pdftoppm is not on PATH");
+        try {
+            constexpr int Dpi = 300;
+            const QString image = BarcodeReader::firstPage(pdf, Dpi, program.filePath(u"pdf"_s));
+            QCOMPARE(BarcodeReader::read(image), hasBarcode(tag) ? QStringList{u"154"_s} : QStringList{});
+            if (!hasBarcode(tag))
+                return;
+            const QRectF number = BarcodeReader::firstWord(pdf, u"154"_s, program.filePath(u"pdf"_s));
+            QVERIFY(!number.isEmpty());
+            // From the number's left edge less a little, down one row of 38 pt and as wide as
+            // column B (130 pt).
+            const auto pixels = [](double points) { return int(points * Dpi / 72); };
+            const QRect under(pixels(number.left() - 6), pixels(number.bottom()), pixels(140), pixels(44));
+            QCOMPARE(BarcodeReader::read(BarcodeReader::crop(image, under)), QStringList{u"154"_s});
+            const QRect above(0, 0, pixels(600), pixels(number.top()));
+            QCOMPARE(BarcodeReader::read(BarcodeReader::crop(image, above)), QStringList{});
+        } catch (const QString& why) {
+            QFAIL(qPrintable(why));
+        }
     }
 };
 
