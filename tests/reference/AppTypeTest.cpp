@@ -41,8 +41,8 @@ Seed seed(Database& db)
     s.domestic = db.append(u"Categories"_s, {u"Отечественные"_s});
     s.tv = *book.addType(u"Телевизор"_s);
     s.radio = *book.addType(u"Радиоприемник"_s);
-    book.setPrice(s.tv, s.import, u"1500,5"_s);
-    book.setPrice(s.radio, s.domestic, u"200"_s);
+    book.setPrice(book.watchPrice(s.tv, s.import), s.tv, s.import, u"1500,5"_s);
+    book.setPrice(book.watchPrice(s.radio, s.domestic), s.radio, s.domestic, u"200"_s);
     return s;
 }
 
