@@ -76,8 +76,7 @@ AccountRefusal AccountsBook::change(const RowGuard& read, const QString& login, 
     if (login.isEmpty() || password.isEmpty())
         return AccountRefusal::EmptyField;
     // One statement: a login without its new password would lock its holder out.
-    read.update(m_db,
-                {{u"Login"_s, login}, {u"Pass"_s, PasswordHash::hash(password)}, {u"UserType"_s, userType}});
+    read.updateAll(m_db, {login, PasswordHash::hash(password), userType});
     return AccountRefusal::None;
 }
 

@@ -107,6 +107,14 @@ void RowGuard::update(Database& db, const Values& values) const
         refuse(db);
 }
 
+void RowGuard::updateAll(Database& db, const QVariantList& values) const
+{
+    Values pairs;
+    for (qsizetype i = 0; i < m_columns.size() && i < values.size(); ++i)
+        pairs.append({m_columns.at(i).name, values.at(i)});
+    update(db, pairs);
+}
+
 void RowGuard::remove(Database& db) const
 {
     if (!m_exists)

@@ -73,6 +73,8 @@ public:
     // Writes the columns, unless the row changed or vanished since it was read: then
     // throws RowChanged, having written nothing.
     void update(Database& db, const Values& values) const;
+    // The same for every watched column, the values in their order.
+    void updateAll(Database& db, const QVariantList& values) const;
     // Deletes the row on the same terms.
     void remove(Database& db) const;
 

@@ -84,12 +84,8 @@ RowGuard ClientsBook::watch(qint64 id) const
 
 void ClientsBook::updateClient(const RowGuard& read, const ClientData& data)
 {
-    read.update(m_db, {{u"Name"_s, data.name},
-                       {u"Address"_s, data.address},
-                       {u"PhoneH"_s, data.phoneH},
-                       {u"PhoneW"_s, data.phoneW},
-                       {u"TooBad"_s, data.mark == ClientMark::Black},
-                       {u"TooGood"_s, data.mark == ClientMark::White}});
+    read.updateAll(m_db, {data.name, data.address, data.phoneH, data.phoneW, data.mark == ClientMark::Black,
+                          data.mark == ClientMark::White});
 }
 
 bool ClientsBook::setMark(qint64 id, ClientMark mark)

@@ -70,13 +70,8 @@ RowGuard StaffBook::watch(qint64 id) const
 
 void StaffBook::updateMaster(const RowGuard& read, const MasterData& d)
 {
-    read.update(m_db, {{u"LastName"_s, d.lastName},
-                       {u"FirstName"_s, d.firstName},
-                       {u"FatherName"_s, d.fatherName},
-                       {u"Address"_s, d.address},
-                       {u"Phone"_s, d.phone},
-                       {u"CashType"_s, d.cashType},
-                       {u"CashValue"_s, d.cashValue}});
+    read.updateAll(m_db,
+                   {d.lastName, d.firstName, d.fatherName, d.address, d.phone, d.cashType, d.cashValue});
 }
 
 bool StaffBook::inUse(qint64 id) const

@@ -248,8 +248,7 @@ void DetailsDialog::changePart()
     show();
     entry.setSave([&] {
         const std::optional<RowChanged> refused = SaveOrTell(caption, [&] {
-            read.update(m_db,
-                        {{u"Name"_s, entry.nameEdit()->text()}, {u"Price"_s, entry.price().toStored()}});
+            read.updateAll(m_db, {entry.nameEdit()->text(), entry.price().toStored()});
         });
         if (!refused)
             return true;
