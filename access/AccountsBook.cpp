@@ -63,17 +63,20 @@ AccountRefusal AccountsBook::add(const QString& login, const QString& password, 
     return AccountRefusal::None;
 }
 
-AccountRefusal AccountsBook::change(qint64 id, const QString& login, const QString& password, int userType)
+RowGuard AccountsBook::watch(qint64 id) const
+{
+    return RowGuard::read(
+        m_db, Table, id,
+        {{u"Login"_s, u"login"_s}, {u"Pass"_s, u"пароль"_s}, {u"UserType"_s, u"тип пользователя"_s}});
+}
+
+AccountRefusal AccountsBook::change(const RowGuard& read, const QString& login, const QString& password,
+                                    int userType)
 {
     if (login.isEmpty() || password.isEmpty())
         return AccountRefusal::EmptyField;
-    const QString stored = PasswordHash::hash(password);
-    // A login without its new password would lock its holder out.
-    m_db.transaction([&] {
-        m_db.setField(Table, id, u"Login"_s, login);
-        m_db.setField(Table, id, u"Pass"_s, stored);
-        m_db.setField(Table, id, u"UserType"_s, userType);
-    });
+    // One statement: a login without its new password would lock its holder out.
+    read.updateAll(m_db, {login, PasswordHash::hash(password), userType});
     return AccountRefusal::None;
 }
 

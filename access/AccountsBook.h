@@ -6,6 +6,7 @@
 // Passwords are stored only in their hash form and are never handed out again.
 
 #include "access/Rights.h"
+#include "data/RowGuard.h"
 
 #include <QList>
 #include <QString>
@@ -40,10 +41,15 @@ public:
     // Accounts of one type, in the database's natural order.
     QList<AccountRow> ofType(int userType) const;
     std::optional<AccountRow> account(qint64 id) const;
+    // What a change of the account checks against; read it before the data shown. The
+    // stored password counts too: another desk's new password is not silently replaced.
+    RowGuard watch(qint64 id) const;
 
     AccountRefusal add(const QString& login, const QString& password, int userType);
     // Login, a new password and the type; the login is not compared with other accounts.
-    AccountRefusal change(qint64 id, const QString& login, const QString& password, int userType);
+    // Throws RowChanged, writing nothing, when another desk changed or deleted the account
+    // since the reading.
+    AccountRefusal change(const RowGuard& read, const QString& login, const QString& password, int userType);
     // False when no account has that Id (already gone).
     bool remove(qint64 id);
 

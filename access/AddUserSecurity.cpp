@@ -87,6 +87,7 @@ void AddUserSecurity::showDescription()
 
 void AddUserSecurity::load()
 {
+    m_read = m_book.watch(*m_id);
     const std::optional<AccountRow> account = m_book.account(*m_id);
     if (!account)
         return;
@@ -101,8 +102,19 @@ void AddUserSecurity::load()
 void AddUserSecurity::confirm()
 {
     const int userType = m_type->currentIndex() + 1;
-    const AccountRefusal refusal = m_id ? m_book.change(*m_id, m_login->text(), m_password->text(), userType)
-                                        : m_book.add(m_login->text(), m_password->text(), userType);
+    AccountRefusal refusal = AccountRefusal::None;
+    if (!m_id) {
+        refusal = m_book.add(m_login->text(), m_password->text(), userType);
+    } else if (const std::optional<RowChanged> changed = SaveOrTell(windowTitle(), [&] {
+                   refusal = m_book.change(m_read, m_login->text(), m_password->text(), userType);
+               })) {
+        // Another desk's change since the reading: nothing was written; show what stands now.
+        if (changed->gone())
+            reject();
+        else
+            load();
+        return;
+    }
     if (refusal != AccountRefusal::None) {
         const Refusal r = AccountsBook::message(refusal);
         ShowInfo(r.text, r.caption, true);

@@ -41,6 +41,7 @@ private:
 
     AccountsBook m_book;
     std::optional<qint64> m_id;
+    RowGuard m_read;
 
     QComboBox* m_type;
     QLabel* m_description;

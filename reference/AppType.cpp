@@ -52,14 +52,18 @@ AppType::AppType(Database& db, const Settings& settings, QWidget* parent)
     m_grid->header()->setSectionsClickable(true);
     m_grid->header()->setSectionsMovable(false);
     m_grid->header()->setStretchLastSection(false);
-    m_grid->setItemDelegateForColumn(
-        0, new NameEditDelegate(
-               u"такой тип уже существует"_s, u"нужно ввести что-нибудь"_s,
-               [this](const QModelIndex&, const QString& name) { return m_book.typeExists(name); },
-               [this](const QModelIndex& index, const QString& name) {
-                   m_book.renameType(index.data().toString(), name);
-               },
-               m_grid));
+    auto* names = new NameEditDelegate(
+        u"такой тип уже существует"_s, u"нужно ввести что-нибудь"_s,
+        [this](const QModelIndex&, const QString& name) { return m_book.typeExists(name); },
+        [this](const QModelIndex& index, const QString& name) {
+            m_book.renameType(index.data(IdRole).toLongLong(), index.data().toString(), name);
+        },
+        m_grid);
+    m_grid->setItemDelegateForColumn(0, names);
+    connect(names, &NameEditDelegate::changedElsewhere, this, [this](const QString& message) {
+        ShowInfo(message, windowTitle(), true);
+        reload();
+    });
 
     QPushButton* addButton = MakeButton(this, u"addTypeButton"_s, u"добавить тип..."_s);
     QPushButton* renameButton = MakeButton(this, u"renameButton"_s, u"изменить название"_s);
@@ -224,7 +228,8 @@ void AppType::setPrice(qint64 category)
     if (!categoryName)
         return;
     const qint64 type = line->data(0, IdRole).toLongLong();
-    const std::optional<Money> existing = m_book.price(type, category);
+    const RowGuard read = m_book.watchPrice(type, category);
+    const std::optional<Money> existing = TypesBook::priceOf(read);
     const std::optional<QString> text = AddEdit::ask(
         this, m_settings, u"Ремонт ["_s + line->text(0) + u"] категории ["_s + *categoryName + u"]"_s,
         u"Цена ремонта"_s, u"ОК"_s, existing ? existing->text() : u"0"_s);
@@ -234,7 +239,8 @@ void AppType::setPrice(qint64 category)
         ShowInfo(TypesBook::badPriceMessage(), u"Типы устройств"_s, true);
         return;
     }
-    m_book.setPrice(type, category, *text);
+    // Refused over another desk's change: the grid then shows the price that stands.
+    SaveOrTell(windowTitle(), [&] { m_book.setPrice(read, type, category, *text); });
     fillPrices();
 }
 

@@ -61,8 +61,13 @@ ChangeClientInfo::ChangeClientInfo(Database& db, const Settings& settings, std::
     layout->addLayout(buttons);
 
     ApplyColors(this, settings);
+    load();
+}
 
+void ChangeClientInfo::load()
+{
     if (m_clientId) {
+        m_read = m_book.watch(*m_clientId);
         if (const std::optional<ClientData> client = m_book.client(*m_clientId)) {
             m_name->setText(client->name);
             m_address->setText(client->address);
@@ -95,10 +100,20 @@ void ChangeClientInfo::save()
         entered.mark = ClientMark::White;
     else if (m_black->isChecked())
         entered.mark = ClientMark::Black;
-    if (m_clientId)
-        m_book.updateClient(*m_clientId, entered);
-    else
+    if (!m_clientId) {
         m_book.addClient(entered);
+        accept();
+        return;
+    }
+    // Another desk's change since the reading: nothing was written; show what stands now.
+    if (const std::optional<RowChanged> refused =
+            SaveOrTell(u"Данные клиента"_s, [&] { m_book.updateClient(m_read, entered); })) {
+        if (refused->gone())
+            reject();
+        else
+            load();
+        return;
+    }
     accept();
 }
 

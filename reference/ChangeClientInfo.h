@@ -28,10 +28,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void load();
     void save();
 
     ClientsBook m_book;
     std::optional<qint64> m_clientId;
+    RowGuard m_read;
     QLineEdit* m_name;
     QLineEdit* m_address;
     QLineEdit* m_phoneH;

@@ -71,12 +71,21 @@ qint64 ClientsBook::addClient(const ClientData& data)
                                       data.mark == ClientMark::Black, data.mark == ClientMark::White});
 }
 
-void ClientsBook::updateClient(qint64 id, const ClientData& data)
+RowGuard ClientsBook::watch(qint64 id) const
 {
-    m_db.exec(u"UPDATE Clients SET Name = ?, Address = ?, PhoneH = ?, PhoneW = ?, TooBad = ?, TooGood = ? "
-              u"WHERE Id = %1"_s.arg(id),
-              {data.name, data.address, data.phoneH, data.phoneW, data.mark == ClientMark::Black,
-               data.mark == ClientMark::White});
+    return RowGuard::read(m_db, u"Clients"_s, id,
+                          {{u"Name"_s, u"Ф.И.О. клиента"_s},
+                           {u"Address"_s, u"Адрес"_s},
+                           {u"PhoneH"_s, u"Дом.телефон"_s},
+                           {u"PhoneW"_s, u"Раб.телефон"_s},
+                           {u"TooBad"_s, u"Тип клиента"_s},
+                           {u"TooGood"_s, u"Тип клиента"_s}});
+}
+
+void ClientsBook::updateClient(const RowGuard& read, const ClientData& data)
+{
+    read.updateAll(m_db, {data.name, data.address, data.phoneH, data.phoneW, data.mark == ClientMark::Black,
+                          data.mark == ClientMark::White});
 }
 
 bool ClientsBook::setMark(qint64 id, ClientMark mark)

@@ -3,6 +3,8 @@
 // The clients register: names, addresses, phones and the two priority marks, always
 // written as a pair (TooBad, TooGood). A row with both marks set reads as white-listed.
 
+#include "data/RowGuard.h"
+
 #include <QList>
 #include <QString>
 #include <optional>
@@ -49,10 +51,13 @@ public:
     // ordered by name (sortColumn 0) or address (1), ascending (direction 1) or descending (2).
     QList<ClientRow> list(const QString& prefix, ClientFilter filter, int sortColumn, int direction) const;
     std::optional<ClientData> client(qint64 id) const;
+    // What a save of the client's data checks against; read it before the data shown.
+    RowGuard watch(qint64 id) const;
 
     qint64 addClient(const ClientData& data);
-    // Writes the texts and the mark of an existing client.
-    void updateClient(qint64 id, const ClientData& data);
+    // Writes the texts and the mark of an existing client, unless another desk changed or
+    // deleted it since the reading (RowChanged).
+    void updateClient(const RowGuard& read, const ClientData& data);
     // Writes both mark columns; false when the client row does not exist.
     bool setMark(qint64 id, ClientMark mark);
 

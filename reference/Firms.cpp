@@ -62,22 +62,28 @@ Firms::Firms(Database& db, const Settings& settings, int accountType, QWidget* p
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
     m_tree->setExpandsOnDoubleClick(false);
-    m_tree->setItemDelegateForColumn(
-        0, new NameEditDelegate(
-               u"такая запись уже существует"_s, u"введите что-нибудь или нажмите ESC"_s,
-               [this](const QModelIndex& index, const QString& name) {
-                   return index.parent().isValid() ? m_book.firmExists(name) : m_book.categoryExists(name);
-               },
-               [this](const QModelIndex& index, const QString& name) {
-                   const qint64 id = index.data(IdRole).toLongLong();
-                   if (index.parent().isValid()) {
-                       m_book.renameFirm(id, name);
-                   } else {
-                       m_book.renameCategory(id, name);
-                       rebuildMoveMenu();
-                   }
-               },
-               m_tree));
+    auto* names = new NameEditDelegate(
+        u"такая запись уже существует"_s, u"введите что-нибудь или нажмите ESC"_s,
+        [this](const QModelIndex& index, const QString& name) {
+            return index.parent().isValid() ? m_book.firmExists(name) : m_book.categoryExists(name);
+        },
+        [this](const QModelIndex& index, const QString& name) {
+            const qint64 id = index.data(IdRole).toLongLong();
+            const QString shown = index.data().toString();
+            if (index.parent().isValid()) {
+                m_book.renameFirm(id, shown, name);
+            } else {
+                m_book.renameCategory(id, shown, name);
+                rebuildMoveMenu();
+            }
+        },
+        m_tree);
+    m_tree->setItemDelegateForColumn(0, names);
+    connect(names, &NameEditDelegate::changedElsewhere, this, [this](const QString& message) {
+        ShowInfo(message, windowTitle(), true);
+        loadTree();
+        rebuildMoveMenu();
+    });
 
     m_search->setObjectName(u"searchEdit"_s);
     m_search->installEventFilter(this);

@@ -1,6 +1,7 @@
 #include "reference/FirmsBook.h"
 
 #include "data/Database.h"
+#include "data/RowGuard.h"
 
 #include <QSqlQuery>
 
@@ -82,14 +83,15 @@ void FirmsBook::moveFirm(qint64 firm, qint64 category)
     m_db.setField(u"Firms"_s, firm, u"Category"_s, category);
 }
 
-void FirmsBook::renameCategory(qint64 id, const QString& name)
+void FirmsBook::renameCategory(qint64 id, const QString& oldName, const QString& name)
 {
-    m_db.setField(u"Categories"_s, id, u"Name"_s, name);
+    RowGuard(u"Categories"_s, id, {{u"Name"_s, u"Название категории"_s}}, {oldName})
+        .update(m_db, {{u"Name"_s, name}});
 }
 
-void FirmsBook::renameFirm(qint64 id, const QString& name)
+void FirmsBook::renameFirm(qint64 id, const QString& oldName, const QString& name)
 {
-    m_db.setField(u"Firms"_s, id, u"Name"_s, name);
+    RowGuard(u"Firms"_s, id, {{u"Name"_s, u"Название фирмы"_s}}, {oldName}).update(m_db, {{u"Name"_s, name}});
 }
 
 bool FirmsBook::firmInUse(qint64 firm) const

@@ -46,8 +46,10 @@ public:
     std::optional<qint64> addCategory(const QString& name);
     std::optional<qint64> addFirm(qint64 category, const QString& name);
     void moveFirm(qint64 firm, qint64 category);
-    void renameCategory(qint64 id, const QString& name);
-    void renameFirm(qint64 id, const QString& name);
+    // Rename the line still called oldName as the tree showed it; RowChanged, writing
+    // nothing, when another desk renamed or deleted it meanwhile.
+    void renameCategory(qint64 id, const QString& oldName, const QString& name);
+    void renameFirm(qint64 id, const QString& oldName, const QString& name);
 
     bool firmInUse(qint64 firm) const;
     bool categoryHasFirmInUse(qint64 category) const;

@@ -1,5 +1,7 @@
 #include "reference/NameEditDelegate.h"
 
+#include "data/RowGuard.h"
+
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -71,7 +73,17 @@ void NameEditDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
     const QString text = line->text();
     if (text == index.data(Qt::DisplayRole).toString() || refusal(index, text))
         return;
-    m_commit(index, text);
+    try {
+        m_commit(index, text);
+    } catch (const RowChanged& refused) {
+        // Told after the editor has gone: a message box now would take its focus away
+        // while it is still committing.
+        auto* self = const_cast<NameEditDelegate*>(this);
+        QMetaObject::invokeMethod(
+            self, [self, message = refused.message()] { emit self->changedElsewhere(message); },
+            Qt::QueuedConnection);
+        return;
+    }
     model->setData(index, text, Qt::EditRole);
 }
 

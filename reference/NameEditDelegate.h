@@ -4,6 +4,8 @@
 // or an empty text is answered inside the editor with a message and the edit stays open;
 // the messages themselves are never accepted as names; an unchanged text is accepted
 // without a check. Escape, or leaving an editor that holds a refused text, cancels.
+// A rename that another desk's change refuses (RowChanged from commit) leaves the line as
+// it was and is reported through changedElsewhere() once the editor has closed.
 
 #include <QStyledItemDelegate>
 #include <functional>
@@ -16,7 +18,7 @@ class NameEditDelegate : public QStyledItemDelegate
 
 public:
     // exists(index, name): whether another row of that name exists.
-    // commit(index, name): writes an accepted, changed name.
+    // commit(index, name): writes an accepted, changed name; may throw RowChanged.
     NameEditDelegate(QString duplicateMessage, QString emptyMessage,
                      std::function<bool(const QModelIndex&, const QString&)> exists,
                      std::function<void(const QModelIndex&, const QString&)> commit,
@@ -25,6 +27,10 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+
+signals:
+    // The message of a refused rename; the owner tells it and shows the fresh names.
+    void changedElsewhere(const QString& message);
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;

@@ -56,11 +56,22 @@ qint64 StaffBook::addMaster(const MasterData& d)
                        {d.lastName, d.firstName, d.fatherName, d.address, d.phone, d.cashType, d.cashValue});
 }
 
-void StaffBook::updateMaster(qint64 id, const MasterData& d)
+RowGuard StaffBook::watch(qint64 id) const
 {
-    m_db.exec(u"UPDATE Users SET LastName = ?, FirstName = ?, FatherName = ?, Address = ?, Phone = ?, "
-              u"CashType = ?, CashValue = ? WHERE Id = %1"_s.arg(id),
-              {d.lastName, d.firstName, d.fatherName, d.address, d.phone, d.cashType, d.cashValue});
+    return RowGuard::read(m_db, u"Users"_s, id,
+                          {{u"LastName"_s, u"Фамилия"_s},
+                           {u"FirstName"_s, u"Имя"_s},
+                           {u"FatherName"_s, u"Отчество"_s},
+                           {u"Address"_s, u"Адрес"_s},
+                           {u"Phone"_s, u"Телефон"_s},
+                           {u"CashType"_s, u"Зарплата"_s},
+                           {u"CashValue"_s, u"Зарплата"_s}});
+}
+
+void StaffBook::updateMaster(const RowGuard& read, const MasterData& d)
+{
+    read.updateAll(m_db,
+                   {d.lastName, d.firstName, d.fatherName, d.address, d.phone, d.cashType, d.cashValue});
 }
 
 bool StaffBook::inUse(qint64 id) const

@@ -3,6 +3,8 @@
 // The workshop's masters and their pay schemes: 1 a fixed monthly amount, 2 a percentage of
 // the master's own repair prices, 3 a percentage of all repair prices.
 
+#include "data/RowGuard.h"
+
 #include <QList>
 #include <QString>
 #include <optional>
@@ -37,9 +39,12 @@ public:
     // Every master, ordered by the full name.
     QList<MasterRow> list() const;
     std::optional<MasterData> master(qint64 id) const;
+    // What a save of the master's data checks against; read it before the data shown.
+    RowGuard watch(qint64 id) const;
 
     qint64 addMaster(const MasterData& data);
-    void updateMaster(qint64 id, const MasterData& data);
+    // Unless another desk changed or deleted the master since the reading (RowChanged).
+    void updateMaster(const RowGuard& read, const MasterData& data);
     // Whether any order, in any status or in the bin, names the master.
     bool inUse(qint64 id) const;
     void deleteMaster(qint64 id);

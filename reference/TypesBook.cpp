@@ -59,21 +59,55 @@ std::optional<Money> TypesBook::price(qint64 type, qint64 category) const
     return Money::fromStored(v);
 }
 
-void TypesBook::setPrice(qint64 type, qint64 category, const QString& text)
+namespace {
+
+const QList<WatchedColumn> PriceColumns = {{u"Price"_s, u"Цена ремонта"_s}};
+
+QVariant priceRowOf(const Database& db, qint64 type, qint64 category)
 {
-    if (text == u"0") {
-        m_db.exec(u"DELETE FROM Prices WHERE CategoryId = %1 AND TypeId = %2"_s.arg(category).arg(type));
+    return db.scalar(
+        u"SELECT Id FROM Prices WHERE CategoryId = %1 AND TypeId = %2 ORDER BY Id"_s.arg(category).arg(type));
+}
+
+} // namespace
+
+RowGuard TypesBook::watchPrice(qint64 type, qint64 category) const
+{
+    const QVariant id = priceRowOf(m_db, type, category);
+    if (!id.isValid())
+        return RowGuard();
+    return RowGuard::read(m_db, u"Prices"_s, id.toLongLong(), PriceColumns);
+}
+
+std::optional<Money> TypesBook::priceOf(const RowGuard& read)
+{
+    if (!read.exists())
+        return std::nullopt;
+    return Money::fromStored(read.value(u"Price"_s));
+}
+
+void TypesBook::setPrice(const RowGuard& read, qint64 type, qint64 category, const QString& text)
+{
+    std::optional<Money> value;
+    if (text != u"0") {
+        value = Money::parse(text);
+        if (!value)
+            throw Exception(badPriceMessage());
+    }
+    if (read.exists()) {
+        if (value)
+            read.update(m_db, {{u"Price"_s, value->toStored()}});
+        else
+            read.remove(m_db);
         return;
     }
-    const std::optional<Money> value = Money::parse(text);
-    if (!value)
-        throw Exception(badPriceMessage());
-    const QVariant id =
-        m_db.scalar(u"SELECT Id FROM Prices WHERE CategoryId = %1 AND TypeId = %2"_s.arg(category).arg(type));
-    if (id.isValid())
-        m_db.setField(u"Prices"_s, id.toLongLong(), u"Price"_s, value->toStored());
-    else
-        m_db.append(u"Prices"_s, {type, category, value->toStored()});
+    // No price when the entry opened: one set meanwhile by another desk is not replaced.
+    m_db.transaction([&] {
+        if (priceRowOf(m_db, type, category).isValid())
+            throw RowChanged(false, {PriceColumns.constFirst().label});
+        if (value)
+            m_db.append(u"Prices"_s, {type, category, value->toStored()});
+    });
 }
 
 QString TypesBook::badPriceMessage()
@@ -93,11 +127,10 @@ std::optional<qint64> TypesBook::addType(const QString& name)
     return m_db.append(u"Types"_s, {name});
 }
 
-void TypesBook::renameType(const QString& oldName, const QString& newName)
+void TypesBook::renameType(qint64 id, const QString& oldName, const QString& newName)
 {
-    const QVariant id = m_db.scalar(u"SELECT Id FROM Types WHERE Name = ? ORDER BY Id"_s, {oldName});
-    if (id.isValid())
-        m_db.setField(u"Types"_s, id.toLongLong(), u"Name"_s, newName);
+    RowGuard(u"Types"_s, id, {{u"Name"_s, u"Название типа устройства"_s}}, {oldName})
+        .update(m_db, {{u"Name"_s, newName}});
 }
 
 bool TypesBook::typeInUse(qint64 type) const

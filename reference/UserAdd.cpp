@@ -96,10 +96,16 @@ UserAdd::UserAdd(Database& db, const Settings& settings, std::optional<qint64> m
     ApplyColors(this, settings);
 
     m_rate->setChecked(true);
-    if (m_masterId) {
-        if (const std::optional<MasterData> master = m_book.master(*m_masterId))
-            load(*master);
-    }
+    load();
+}
+
+void UserAdd::load()
+{
+    if (!m_masterId)
+        return;
+    m_read = m_book.watch(*m_masterId);
+    if (const std::optional<MasterData> master = m_book.master(*m_masterId))
+        load(*master);
 }
 
 void UserAdd::showEvent(QShowEvent* event)
@@ -110,6 +116,7 @@ void UserAdd::showEvent(QShowEvent* event)
 
 void UserAdd::load(const MasterData& master)
 {
+    m_rate->setChecked(true);
     m_lastName->setText(master.lastName);
     m_firstName->setText(master.firstName);
     m_fatherName->setText(master.fatherName);
@@ -165,10 +172,20 @@ void UserAdd::confirm()
     } else {
         entered.cashValue = m_percent->value();
     }
-    if (m_masterId)
-        m_book.updateMaster(*m_masterId, entered);
-    else
+    if (!m_masterId) {
         m_book.addMaster(entered);
+        accept();
+        return;
+    }
+    // Another desk's change since the reading: nothing was written; show what stands now.
+    if (const std::optional<RowChanged> refused =
+            SaveOrTell(windowTitle(), [&] { m_book.updateMaster(m_read, entered); })) {
+        if (refused->gone())
+            reject();
+        else
+            load();
+        return;
+    }
     accept();
 }
 

@@ -34,12 +34,14 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void load();
     void load(const MasterData& master);
     void schemeChanged();
     void confirm();
 
     StaffBook m_book;
     std::optional<qint64> m_masterId;
+    RowGuard m_read;
     QLineEdit* m_lastName;
     QLineEdit* m_firstName;
     QLineEdit* m_fatherName;

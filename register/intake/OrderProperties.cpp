@@ -20,6 +20,18 @@ QString stored(const QString& text)
     return text.isNull() ? u""_s : text;
 }
 
+const QList<WatchedColumn> RepairColumns = {{u"Diagnose"_s, u"Найденная неисправность"_s},
+                                            {u"Price"_s, u"Цена ремонта"_s}};
+const QList<WatchedColumn> IssueColumns = {{u"SendDate"_s, u"Дата выдачи аппарата"_s}};
+
+QStringList labelsOf(const QList<WatchedColumn>& columns)
+{
+    QStringList labels;
+    for (const WatchedColumn& c : columns)
+        labels << c.label;
+    return labels;
+}
+
 } // namespace
 
 QString OrderProperties::noMaster()
@@ -30,7 +42,29 @@ QString OrderProperties::noMaster()
 OrderProperties::OrderProperties(Database& db, const Settings& settings, qint64 orderId)
     : m_db(db), m_settings(settings), m_attributes(db, settings), m_orderId(orderId)
 {
-    QSqlQuery q = m_db.query(MainTableQuery::forOrder(orderId));
+    reload();
+}
+
+void OrderProperties::reload()
+{
+    // What a save checks is read before what the dialog shows: a change in between then
+    // refuses the save instead of slipping under it.
+    m_orderRow = RowGuard::read(m_db, u"MainTable"_s, m_orderId,
+                                {{u"MasterId"_s, u"Мастер"_s},
+                                 {u"GetDate"_s, u"Дата принятия в ремонт"_s},
+                                 {u"Type"_s, u"Тип устройства"_s},
+                                 {u"Firm"_s, u"Фирма-производитель"_s},
+                                 {u"Model"_s, u"Модель"_s},
+                                 {u"Number"_s, u"Заводской номер"_s},
+                                 {u"Attention1"_s, u"срочный ремонт"_s},
+                                 {u"MemoField"_s, u"Примечание"_s},
+                                 {u"Diagnose"_s, u"Предварительный диагноз"_s}});
+    const std::optional<qint64> repairRow = rowOf(u"Repaired"_s);
+    m_repairRow = repairRow ? RowGuard::read(m_db, u"Repaired"_s, *repairRow, RepairColumns) : RowGuard();
+    const std::optional<qint64> issueRow = rowOf(u"Sended"_s);
+    m_issueRow = issueRow ? RowGuard::read(m_db, u"Sended"_s, *issueRow, IssueColumns) : RowGuard();
+    m_order = QSqlRecord();
+    QSqlQuery q = m_db.query(MainTableQuery::forOrder(m_orderId));
     if (q.next())
         m_order = q.record();
 }
@@ -155,10 +189,9 @@ std::optional<qint64> OrderProperties::rowOf(const QString& table) const
 RepairInfo OrderProperties::repair() const
 {
     RepairInfo info;
-    const std::optional<qint64> row = rowOf(u"Repaired"_s);
-    if (!row)
+    if (!m_repairRow.exists())
         return info;
-    QSqlQuery q = m_db.query(u"SELECT Diagnose, Price FROM Repaired WHERE Id = %1"_s.arg(*row));
+    QSqlQuery q = m_db.query(u"SELECT Diagnose, Price FROM Repaired WHERE Id = %1"_s.arg(m_repairRow.id()));
     if (!q.next())
         return info;
     info.exists = true;
@@ -170,10 +203,10 @@ RepairInfo OrderProperties::repair() const
 IssueInfo OrderProperties::issue(const QDate& today) const
 {
     IssueInfo info;
-    const std::optional<qint64> row = rowOf(u"Sended"_s);
-    if (!row)
+    if (!m_issueRow.exists())
         return info;
-    QSqlQuery q = m_db.query(u"SELECT SendDate, GuarantyDate FROM Sended WHERE Id = %1"_s.arg(*row));
+    QSqlQuery q =
+        m_db.query(u"SELECT SendDate, GuarantyDate FROM Sended WHERE Id = %1"_s.arg(m_issueRow.id()));
     if (!q.next())
         return info;
     info.exists = true;
@@ -201,40 +234,55 @@ QString OrderProperties::badPriceMessage()
 void OrderProperties::save(const PropertiesChanges& c)
 {
     // Everything is read and checked before the first write: a price that cannot be read
-    // refuses the whole save, and the writes go in one transaction, so a failure part way
-    // leaves the order as it was.
+    // refuses the whole save, and the writes go in one transaction, so a failure or another
+    // desk's change found part way leaves the order as it was.
     const std::optional<Money> price = c.saveRepair ? Money::parse(c.price) : Money();
     if (!price)
         throw Exception(badPriceMessage());
     const std::optional<qint64> master = c.masterName ? masterIdByName(*c.masterName) : std::nullopt;
     const std::optional<qint64> type = c.typeName ? idByName(u"Types"_s, *c.typeName) : std::nullopt;
     const std::optional<qint64> firm = c.firmName ? idByName(u"Firms"_s, *c.firmName) : std::nullopt;
-    const std::optional<qint64> repairRow = c.saveRepair ? rowOf(u"Repaired"_s) : std::nullopt;
-    const std::optional<qint64> issueRow =
-        c.saveIssue && c.sendDate.isValid() ? rowOf(u"Sended"_s) : std::nullopt;
 
-    m_db.transaction([&] {
-        const QString order = u"MainTable"_s;
-        if (master)
-            m_db.setField(order, m_orderId, u"MasterId"_s, *master);
-        m_db.setField(order, m_orderId, u"GetDate"_s,
-                      c.intakeDate.isValid() ? QVariant(c.intakeDate) : QVariant());
-        if (type)
-            m_db.setField(order, m_orderId, u"Type"_s, *type);
-        if (firm)
-            m_db.setField(order, m_orderId, u"Firm"_s, *firm);
-        m_db.setField(order, m_orderId, u"Model"_s, stored(c.model));
-        m_db.setField(order, m_orderId, u"Number"_s, stored(c.serialNumber));
-        m_db.setField(order, m_orderId, u"Attention1"_s, c.urgent);
-        m_db.setField(order, m_orderId, u"MemoField"_s, stored(c.notes));
-        m_db.setField(order, m_orderId, u"Diagnose"_s, stored(c.statedFault));
-        if (repairRow) {
-            m_db.setField(u"Repaired"_s, *repairRow, u"Diagnose"_s, stored(c.work));
-            m_db.setField(u"Repaired"_s, *repairRow, u"Price"_s, price->toStored());
+    // The repair or issue row gone (a return to rework) or come is a change of the order,
+    // not its end; one that was missing and still is has nothing to write into.
+    const auto updatePart = [this](const QString& table, const RowGuard& row,
+                                   const QList<WatchedColumn>& columns, const RowGuard::Values& values) {
+        if (!row.exists()) {
+            if (rowOf(table))
+                throw RowChanged(false, labelsOf(columns));
+            return;
         }
-        if (issueRow)
-            m_db.setField(u"Sended"_s, *issueRow, u"SendDate"_s, c.sendDate);
+        try {
+            row.update(m_db, values);
+        } catch (const RowChanged& refused) {
+            if (!refused.gone())
+                throw;
+            throw RowChanged(false, labelsOf(columns));
+        }
+    };
+    m_db.transaction([&] {
+        RowGuard::Values order;
+        if (master)
+            order.append({u"MasterId"_s, *master});
+        order.append({u"GetDate"_s, c.intakeDate.isValid() ? QVariant(c.intakeDate) : QVariant()});
+        if (type)
+            order.append({u"Type"_s, *type});
+        if (firm)
+            order.append({u"Firm"_s, *firm});
+        order.append({u"Model"_s, stored(c.model)});
+        order.append({u"Number"_s, stored(c.serialNumber)});
+        order.append({u"Attention1"_s, c.urgent});
+        order.append({u"MemoField"_s, stored(c.notes)});
+        order.append({u"Diagnose"_s, stored(c.statedFault)});
+        m_orderRow.update(m_db, order);
+        if (c.saveRepair)
+            updatePart(u"Repaired"_s, m_repairRow, RepairColumns,
+                       {{u"Diagnose"_s, stored(c.work)}, {u"Price"_s, price->toStored()}});
+        if (c.saveIssue && c.sendDate.isValid())
+            updatePart(u"Sended"_s, m_issueRow, IssueColumns, {{u"SendDate"_s, c.sendDate}});
     });
+    // The next save checks against the order as this one left it.
+    reload();
 }
 
 } // namespace korvel

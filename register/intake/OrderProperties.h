@@ -7,7 +7,11 @@
 //
 // An order may lack the rows its status implies (no client, no repair or issue row): such
 // parts read as empty and nothing is ever written into a row that does not exist.
+//
+// The three rows are written only while they still hold what was read of them: a save over
+// another desk's change throws RowChanged and writes nothing at all.
 
+#include "data/RowGuard.h"
 #include "register/OrderAttribute.h"
 #include "register/intake/Intake.h"
 
@@ -75,6 +79,9 @@ public:
 
     OrderProperties(Database& db, const Settings& settings, qint64 orderId);
 
+    // Reads the order afresh; a save then checks the rows against this reading.
+    void reload();
+
     qint64 orderId() const { return m_orderId; }
     // The order's row of the main query; empty when the order is gone.
     const QSqlRecord& order() const { return m_order; }
@@ -99,8 +106,9 @@ public:
     RepairInfo repair() const;
     IssueInfo issue(const QDate& today) const;
 
-    // Writes the changes field by field, all or none. Throws Exception, writing nothing,
-    // when the repair price cannot be read.
+    // Writes the changes, all or none. Throws Exception, writing nothing, when the repair
+    // price cannot be read, and RowChanged when another desk changed what is written since
+    // the last reading (gone() only when the order itself was deleted).
     void save(const PropertiesChanges& changes);
     static QString badPriceMessage();
 
@@ -114,6 +122,9 @@ private:
     OrderAttribute m_attributes;
     qint64 m_orderId;
     QSqlRecord m_order;
+    RowGuard m_orderRow;
+    RowGuard m_repairRow;
+    RowGuard m_issueRow;
 };
 
 } // namespace korvel

@@ -3,6 +3,7 @@
 #include "access/Rights.h"
 #include "data/Interaction.h"
 #include "data/LinkLabel.h"
+#include "data/RowGuard.h"
 #include "data/WindowRoutines.h"
 
 #include <QCheckBox>
@@ -240,6 +241,10 @@ void PropertiesDialog::load()
 {
     const OrderProperties& p = m_properties;
 
+    m_masters->clear();
+    m_types->clear();
+    m_firms->clear();
+    m_parts->clear();
     m_masters->addItem(OrderProperties::noMaster());
     for (const NamedItem& m : p.masters())
         m_masters->addItem(m.name);
@@ -325,7 +330,17 @@ void PropertiesDialog::save()
         m_price->setFocus();
         return;
     }
-    m_properties.save(c);
+    // Another desk's change since the reading: nothing was written; show what stands now.
+    if (const std::optional<RowChanged> refused =
+            SaveOrTell(u"Свойства устройства"_s, [&] { m_properties.save(c); })) {
+        if (refused->gone()) {
+            reject();
+            return;
+        }
+        m_properties.reload();
+        load();
+        return;
+    }
     accept();
 }
 

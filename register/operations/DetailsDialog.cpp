@@ -4,6 +4,7 @@
 #include "data/Addition.h"
 #include "data/Database.h"
 #include "data/Interaction.h"
+#include "data/RowGuard.h"
 #include "data/WindowRoutines.h"
 
 #include <QEvent>
@@ -23,8 +24,16 @@ using namespace Qt::StringLiterals;
 namespace korvel {
 
 namespace {
+
 constexpr int IdRole = Qt::UserRole;
+
+RowGuard readPart(const Database& db, qint64 part)
+{
+    return RowGuard::read(db, u"Details"_s, part,
+                          {{u"Name"_s, u"Название детали"_s}, {u"Price"_s, u"Цена детали"_s}});
 }
+
+} // namespace
 
 DetailEntryDialog::DetailEntryDialog(const QString& caption, const QString& confirmText,
                                      const Settings& settings, QWidget* parent)
@@ -75,6 +84,8 @@ void DetailEntryDialog::confirm()
         ShowInfo(u"Цена введена, к сожалению, неверно!"_s, caption, false);
         return;
     }
+    if (m_save && !m_save())
+        return;
     accept();
 }
 
@@ -221,13 +232,35 @@ void DetailsDialog::changePart()
     const qint64 part = currentPart();
     if (part == 0)
         return;
-    DetailEntryDialog entry(u"Изменение детали"_s, u"изменить"_s, m_settings, this);
-    entry.nameEdit()->setText(m_grid->item(m_grid->currentRow(), 0)->text());
-    entry.priceEdit()->setText(m_grid->item(m_grid->currentRow(), 1)->text());
-    if (entry.exec() == QDialog::Accepted) {
-        m_db.setField(u"Details"_s, part, u"Name"_s, entry.nameEdit()->text());
-        m_db.setField(u"Details"_s, part, u"Price"_s, entry.price().toStored());
+    const QString caption = u"Изменение детали"_s;
+    // The entry shows the part as read now, which is what its save is checked against.
+    RowGuard read = readPart(m_db, part);
+    if (!read.exists()) {
+        ShowInfo(RowChanged::goneText(), caption, true);
+        refresh();
+        return;
     }
+    DetailEntryDialog entry(caption, u"изменить"_s, m_settings, this);
+    const auto show = [&] {
+        entry.nameEdit()->setText(read.value(u"Name"_s).toString());
+        entry.priceEdit()->setText(Money::fromStored(read.value(u"Price"_s)).text());
+    };
+    show();
+    entry.setSave([&] {
+        const std::optional<RowChanged> refused = SaveOrTell(caption, [&] {
+            read.updateAll(m_db, {entry.nameEdit()->text(), entry.price().toStored()});
+        });
+        if (!refused)
+            return true;
+        if (refused->gone()) {
+            entry.reject();
+        } else {
+            read = readPart(m_db, part);
+            show();
+        }
+        return false;
+    });
+    entry.exec();
     refresh();
 }
 

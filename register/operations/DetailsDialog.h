@@ -6,6 +6,7 @@
 #include "data/Money.h"
 
 #include <QDialog>
+#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -28,11 +29,14 @@ public:
     QLineEdit* nameEdit() const { return m_name; }
     QLineEdit* priceEdit() const { return m_price; }
     Money price() const;
+    // Runs once the fields pass the checks; the dialog closes only when it returns true.
+    void setSave(std::function<bool()> save) { m_save = std::move(save); }
     void confirm();
 
 private:
     QLineEdit* m_name;
     QLineEdit* m_price;
+    std::function<bool()> m_save;
 };
 
 class DetailsDialog : public QDialog

@@ -164,12 +164,12 @@ private slots:
         QCOMPARE(book.add(u"Boris"_s, u"b"_s, 1), AccountRefusal::None);
         const qint64 anna = book.ofType(2).first().id;
 
-        QCOMPARE(book.change(anna, u"Anna"_s, QString(), 3), AccountRefusal::EmptyField);
-        QCOMPARE(book.change(anna, QString(), u"x"_s, 3), AccountRefusal::EmptyField);
+        QCOMPARE(book.change(book.watch(anna), u"Anna"_s, QString(), 3), AccountRefusal::EmptyField);
+        QCOMPARE(book.change(book.watch(anna), QString(), u"x"_s, 3), AccountRefusal::EmptyField);
         QVERIFY(book.authenticate(u"Anna"_s, u"old"_s));
 
         // Another account's login is no obstacle on a change.
-        QCOMPARE(book.change(anna, u"boris"_s, u"new"_s, 3), AccountRefusal::None);
+        QCOMPARE(book.change(book.watch(anna), u"boris"_s, u"new"_s, 3), AccountRefusal::None);
         const std::optional<AccountRow> changed = book.account(anna);
         QVERIFY(changed);
         QCOMPARE(changed->login, u"boris"_s);
@@ -238,7 +238,7 @@ private slots:
             // Two accounts under one login, as a change can leave them.
             book.add(u"Twin"_s, u"first"_s, 2);
             book.add(u"Other"_s, u"second"_s, 3);
-            book.change(book.ofType(3).last().id, u"twin"_s, u"second"_s, 3);
+            book.change(book.watch(book.ofType(3).last().id), u"twin"_s, u"second"_s, 3);
         });
         AccountsBook book(db);
         if (book.ofType(2).size() == 1) // an older database holds this password as it was typed

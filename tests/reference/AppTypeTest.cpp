@@ -41,8 +41,8 @@ Seed seed(Database& db)
     s.domestic = db.append(u"Categories"_s, {u"Отечественные"_s});
     s.tv = *book.addType(u"Телевизор"_s);
     s.radio = *book.addType(u"Радиоприемник"_s);
-    book.setPrice(s.tv, s.import, u"1500,5"_s);
-    book.setPrice(s.radio, s.domestic, u"200"_s);
+    book.setPrice(book.watchPrice(s.tv, s.import), s.tv, s.import, u"1500,5"_s);
+    book.setPrice(book.watchPrice(s.radio, s.domestic), s.radio, s.domestic, u"200"_s);
     return s;
 }
 
@@ -238,6 +238,61 @@ private slots:
         QCOMPARE(scripted().messages.size(), shown + 1);
         QCOMPARE(scripted().messages.constLast().text, TypesBook::badPriceMessage());
         QCOMPARE(book.price(s.radio, s.import), std::optional<Money>(Money::fromKopecks(35075)));
+    }
+
+    // Desk B writes while desk A's entry is open: A's save is refused, told, and the grid
+    // shows what desk B stored.
+    void otherDesksChangeShowsInTheGrid_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("entry");
+        for (const QString& engine : TestDatabase::engines())
+            for (const QString& entry : {u"name"_s, u"price"_s})
+                QTest::newRow(qPrintable(engine + u' ' + entry)) << engine << entry;
+    }
+    void otherDesksChangeShowsInTheGrid()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, entry);
+        TestDatabase t(engine);
+        const Seed s = seed(t.db());
+        Settings settings(m_dir.filePath(u"desks.ini"_s));
+        AppType window(t.db(), settings);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        auto* grid = window.findChild<QTreeWidget*>(u"pricesGrid"_s);
+        grid->setCurrentItem(line(grid, u"Телевизор"_s));
+        const auto deskB = t.secondDesk();
+        const TypesBook book(t.db());
+
+        if (entry == u"name") {
+            click(&window, u"renameButton"_s);
+            deskB->exec(u"UPDATE Types SET Name = 'ТВ' WHERE Id = %1"_s.arg(s.tv));
+            QCOMPARE(typeIntoEditor(grid, u"Телевизор ЖК"_s), std::nullopt);
+            QTRY_COMPARE(scripted().messages.size(), 1);
+            QCOMPARE(scripted().messages.constFirst().text,
+                     RowChanged::changedText({u"Название типа устройства"_s}));
+            QVERIFY(line(grid, u"ТВ"_s));
+            QVERIFY(!line(grid, u"Телевизор ЖК"_s));
+            QCOMPARE(t->scalar(u"SELECT Name FROM Types WHERE Id = %1"_s.arg(s.tv)).toString(), u"ТВ"_s);
+        } else {
+            auto seen = test::onNextModal([&](QWidget* dialog) {
+                deskB->exec(u"UPDATE Prices SET Price = 1600 WHERE TypeId = %1"_s.arg(s.tv));
+                auto* edit = dialog->findChild<QLineEdit*>(u"nameEdit"_s);
+                edit->clear();
+                test::typeText(edit, u"1700"_s);
+                QTest::keyClick(edit, Qt::Key_Return);
+            });
+            clickHeader(grid, 1);
+            QVERIFY(seen->appeared);
+            QCOMPARE(seen->initial, u"1500,5"_s);
+            QCOMPARE(scripted().messages.size(), 1);
+            QCOMPARE(scripted().messages.constFirst().text, RowChanged::changedText({u"Цена ремонта"_s}));
+            QCOMPARE(line(grid, u"Телевизор"_s)->text(1), u"1600 руб."_s);
+            QCOMPARE(book.price(s.tv, s.import), std::optional<Money>(Money::fromKopecks(160000)));
+        }
+        QCOMPARE(scripted().messages.constFirst().caption, u"Типы устройств"_s);
+        QVERIFY(scripted().messages.constFirst().warning);
     }
 
     void typesAreAddedRenamedAndDeleted_data() { test::addEngineColumn(); }

@@ -109,9 +109,9 @@ private slots:
         firms.addFirm(audio, u"Рубин"_s);
         const qint64 tv = *types.addType(u"Телевизор"_s);
         const qint64 vcr = *types.addType(u"Видеомагнитофон"_s);
-        types.setPrice(tv, video, u"500"_s);
-        types.setPrice(vcr, video, u"350,5"_s);
-        types.setPrice(tv, audio, u"200"_s);
+        types.setPrice(types.watchPrice(tv, video), tv, video, u"500"_s);
+        types.setPrice(types.watchPrice(vcr, video), vcr, video, u"350,5"_s);
+        types.setPrice(types.watchPrice(tv, audio), tv, audio, u"200"_s);
 
         // One firm in use, even only from the bin, keeps the whole category.
         const qint64 order = addOrder(t.db(), test::Order().firm(akai).status(2).inBin());
@@ -144,21 +144,21 @@ private slots:
         QVERIFY(!book.addType(u"Телевизор"_s));
 
         QCOMPARE(book.price(tv, cat), std::nullopt);
-        book.setPrice(tv, cat, u"1500,5"_s);
+        book.setPrice(book.watchPrice(tv, cat), tv, cat, u"1500,5"_s);
         QCOMPARE(book.price(tv, cat), std::optional<Money>(Money::fromKopecks(150050)));
-        book.setPrice(tv, cat, u"1200"_s);
+        book.setPrice(book.watchPrice(tv, cat), tv, cat, u"1200"_s);
         QCOMPARE(book.price(tv, cat), std::optional<Money>(Money::fromKopecks(120000)));
         QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM Prices"_s), 1); // updated, not added
 
-        QVERIFY_THROWS_EXCEPTION(Exception, book.setPrice(tv, cat, u"дорого"_s));
+        QVERIFY_THROWS_EXCEPTION(Exception, book.setPrice(book.watchPrice(tv, cat), tv, cat, u"дорого"_s));
         QCOMPARE(book.price(tv, cat), std::optional<Money>(Money::fromKopecks(120000)));
 
-        book.setPrice(tv, cat, u"0,0"_s); // zero written another way is a price
+        book.setPrice(book.watchPrice(tv, cat), tv, cat, u"0,0"_s); // zero written another way is a price
         QCOMPARE(book.price(tv, cat), std::optional<Money>(Money::fromKopecks(0)));
-        book.setPrice(tv, cat, u"0"_s); // the text "0" removes it
+        book.setPrice(book.watchPrice(tv, cat), tv, cat, u"0"_s); // the text "0" removes it
         QCOMPARE(book.price(tv, cat), std::nullopt);
         QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM Prices"_s), 0);
-        book.setPrice(tv, cat, u"0"_s); // and clearing twice is harmless
+        book.setPrice(book.watchPrice(tv, cat), tv, cat, u"0"_s); // and clearing twice is harmless
     }
 
     void typesAreRenamedByNameAndDeletedWithTheirPrices_data() { test::addEngineColumn(); }
@@ -171,9 +171,9 @@ private slots:
         const qint64 c2 = t->append(u"Categories"_s, {u"Отечественные"_s});
         const qint64 tv = *book.addType(u"Телевизор"_s);
         const qint64 radio = *book.addType(u"Радиоприемник"_s);
-        book.setPrice(tv, c1, u"100"_s);
-        book.setPrice(tv, c2, u"80"_s);
-        book.setPrice(radio, c2, u"40"_s);
+        book.setPrice(book.watchPrice(tv, c1), tv, c1, u"100"_s);
+        book.setPrice(book.watchPrice(tv, c2), tv, c2, u"80"_s);
+        book.setPrice(book.watchPrice(radio, c2), radio, c2, u"40"_s);
 
         const auto prices = book.prices();
         QCOMPARE(prices.size(), 3);
@@ -181,8 +181,9 @@ private slots:
         QCOMPARE(prices.value({radio, c2}), Money::fromKopecks(4000));
         QVERIFY(!prices.contains({radio, c1}));
 
-        book.renameType(u"Телевизор"_s, u"Телевизор ЖК"_s);
-        book.renameType(u"Нет такого"_s, u"Что-то"_s);
+        book.renameType(tv, u"Телевизор"_s, u"Телевизор ЖК"_s);
+        // A name the list no longer shows is not written over.
+        QVERIFY_THROWS_EXCEPTION(RowChanged, book.renameType(radio, u"Нет такого"_s, u"Что-то"_s));
         QCOMPARE(book.types().at(0).name, u"Телевизор ЖК"_s);
         QCOMPARE(book.types().size(), 2);
 
@@ -246,7 +247,8 @@ private slots:
         t->exec(u"UPDATE Clients SET TooBad = true, TooGood = true WHERE Id = %1"_s.arg(id));
         QCOMPARE(book.client(id)->mark, ClientMark::White);
 
-        book.updateClient(id, {u"Сидоров С."_s, u"Новая 1"_s, u"3"_s, QString(), ClientMark::Black});
+        book.updateClient(book.watch(id),
+                          {u"Сидоров С."_s, u"Новая 1"_s, u"3"_s, QString(), ClientMark::Black});
         const ClientData data = *book.client(id);
         QCOMPARE(data.name, u"Сидоров С."_s);
         QCOMPARE(data.address, u"Новая 1"_s);
@@ -284,7 +286,8 @@ private slots:
         QCOMPARE(rows.at(2).data.cashValue, 35.0);
         QCOMPARE(book.master(abramov)->cashValue, 1500.5);
 
-        book.updateMaster(petrov, {u"Петров"_s, u"Павел"_s, u"Петрович"_s, u"Лесная 2"_s, u"321"_s, 3, 10});
+        book.updateMaster(book.watch(petrov),
+                          {u"Петров"_s, u"Павел"_s, u"Петрович"_s, u"Лесная 2"_s, u"321"_s, 3, 10});
         const MasterData changed = *book.master(petrov);
         QCOMPARE(changed.firstName, u"Павел"_s);
         QCOMPARE(changed.cashType, 3);

@@ -320,8 +320,8 @@ private slots:
         const Seed s = seed(t.db());
         TypesBook types(t.db());
         const qint64 tv = *types.addType(u"Телевизор"_s);
-        types.setPrice(tv, s.video, u"500"_s);
-        types.setPrice(tv, s.audio, u"300"_s);
+        types.setPrice(types.watchPrice(tv, s.video), tv, s.video, u"500"_s);
+        types.setPrice(types.watchPrice(tv, s.audio), tv, s.audio, u"300"_s);
         const qint64 lonely = *FirmsBook(t.db()).addFirm(s.audio, u"Рубин"_s);
         Settings settings(m_dir.filePath(u"korvel2.ini"_s));
         Firms window(t.db(), settings, 1);

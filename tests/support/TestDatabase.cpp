@@ -59,6 +59,13 @@ TestDatabase::TestDatabase(const QString& engine)
     Schema::create(*m_db);
 }
 
+std::unique_ptr<Database> TestDatabase::secondDesk() const
+{
+    auto desk = std::make_unique<Database>(m_db->params());
+    desk->open();
+    return desk;
+}
+
 TestDatabase::~TestDatabase()
 {
     m_db.reset();

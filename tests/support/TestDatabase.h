@@ -22,6 +22,9 @@ public:
     Database* operator->() { return m_db.get(); }
     const QTemporaryDir& dir() const { return m_dir; }
     QString path() const { return m_db->params().path; }
+    // Another desk on the same register: a connection of its own to the same file or
+    // server database.
+    std::unique_ptr<Database> secondDesk() const;
 
     // Engines to run data tests on: SQLite always, PostgreSQL when KORVEL_TEST_PG is set.
     static QStringList engines();

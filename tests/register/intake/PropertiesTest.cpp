@@ -1,4 +1,5 @@
 #include "core/Exception.h"
+#include "data/RowGuard.h"
 #include "register/intake/OrderProperties.h"
 #include "register/intake/PropertiesDialog.h"
 #include "tests/register/intake/IntakeFixture.h"
@@ -102,6 +103,8 @@ private slots:
     void badPriceInTheDialogIsRefused();
     void saveRights_data();
     void saveRights();
+    void otherDesksChangeIsNotOverwritten_data();
+    void otherDesksChangeIsNotOverwritten();
     void linksLeaveListsAlone();
     void binModeOpensNothing();
     void tabsAndTextsHaveRoom();
@@ -468,6 +471,114 @@ void PropertiesTest::badPriceInTheDialogIsRefused()
     QTest::mouseClick(d.get(u"saveButton"_s), Qt::LeftButton);
     QCOMPARE(d.dialog.result(), int(QDialog::Accepted));
     QCOMPARE(Money::fromStored(o.row(u"Repaired"_s, o.repaired).value(u"Price"_s)).kopecks(), 200055);
+}
+
+void PropertiesTest::otherDesksChangeIsNotOverwritten_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("change"); // desk B's statement; %1 the order, %2 its repair row
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<bool>("gone");
+    QTest::addColumn<QString>("model"); // shown after the refusal
+    struct Case
+    {
+        const char* name;
+        QString change;
+        QStringList fields;
+        bool gone;
+        QString model;
+    };
+    const Case cases[] = {
+        {"model",
+         u"UPDATE MainTable SET Model = 'KV-2171' WHERE Id = %1"_s,
+         {u"Модель"_s},
+         false,
+         u"KV-2171"_s},
+        {"urgency and notes",
+         u"UPDATE MainTable SET Attention1 = false, MemoField = 'не звонить' WHERE Id = %1"_s,
+         {u"срочный ремонт"_s, u"Примечание"_s},
+         false,
+         u"KV-2170"_s},
+        {"repair price",
+         u"UPDATE Repaired SET Price = 1600 WHERE Id = %2"_s,
+         {u"Цена ремонта"_s},
+         false,
+         u"KV-2170"_s},
+        {"returned to rework",
+         u"DELETE FROM Repaired WHERE Id = %2"_s,
+         {u"Найденная неисправность"_s, u"Цена ремонта"_s},
+         false,
+         u"KV-2170"_s},
+        {"order deleted", u"DELETE FROM MainTable WHERE Id = %1"_s, {}, true, QString()},
+    };
+    for (const QString& engine : TestDatabase::engines())
+        for (const Case& c : cases)
+            QTest::newRow(qPrintable(engine + u' ' + QString::fromLatin1(c.name)))
+                << engine << c.change << c.fields << c.gone << c.model;
+}
+
+void PropertiesTest::otherDesksChangeIsNotOverwritten()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, change);
+    QFETCH(QStringList, fields);
+    QFETCH(bool, gone);
+    QFETCH(QString, model);
+    Order o(engine, 2);
+    Dialog d(o, mode(2));
+    d.dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d.dialog));
+    // Desk A edits; meanwhile desk B writes the same order.
+    QLineEdit* serial = d.get<QLineEdit>(u"serialEdit"_s);
+    serial->selectAll();
+    QTest::keyClicks(serial, u"A-1"_s);
+    QLineEdit* price = d.get<QLineEdit>(u"priceEdit"_s);
+    price->selectAll();
+    QTest::keyClicks(price, u"1700"_s);
+    o.t.secondDesk()->exec(change.arg(o.id).arg(o.repaired));
+    const QSqlRecord orderBefore = o.row(u"MainTable"_s, o.id);
+    const QSqlRecord repairBefore = o.row(u"Repaired"_s, o.repaired);
+    QTest::mouseClick(d.get(u"saveButton"_s), Qt::LeftButton);
+
+    // Refused and told; nothing of desk A's edit was written.
+    QCOMPARE(scripted().messages.size(), 1);
+    const ShownMessage told = scripted().messages.constFirst();
+    QCOMPARE(told.text, gone ? RowChanged::goneText() : RowChanged::changedText(fields));
+    QCOMPARE(told.caption, u"Свойства устройства"_s);
+    QVERIFY(told.warning);
+    QCOMPARE(o.row(u"MainTable"_s, o.id), orderBefore);
+    QCOMPARE(o.row(u"Repaired"_s, o.repaired), repairBefore);
+    if (gone) {
+        QCOMPARE(d.dialog.result(), int(QDialog::Rejected));
+        QVERIFY(!d.dialog.isVisible());
+        return;
+    }
+    // The dialog stays and shows what stands now, desk A's typing included.
+    QVERIFY(d.dialog.isVisible());
+    QCOMPARE(d.text(u"modelEdit"_s), model);
+    QCOMPARE(d.text(u"serialEdit"_s), u"8012345"_s);
+    QCOMPARE(d.combo(u"typesList"_s)->count(), o.count(u"Types"_s));
+    const bool repairStands = repairBefore.value(u"Id"_s).isValid();
+    QCOMPARE(d.get(u"priceEdit"_s)->isEnabled(), repairStands);
+    if (repairStands)
+        QCOMPARE(d.text(u"priceEdit"_s), Money::fromStored(repairBefore.value(u"Price"_s)).text());
+    QCOMPARE(d.get<QCheckBox>(u"urgentCheck"_s)->isChecked(), orderBefore.value(u"Attention1"_s).toBool());
+
+    // Saved again over the fresh values, it goes through and keeps desk B's work.
+    serial->selectAll();
+    QTest::keyClicks(serial, u"A-2"_s);
+    QTest::mouseClick(d.get(u"saveButton"_s), Qt::LeftButton);
+    QCOMPARE(d.dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(scripted().messages.size(), 1);
+    const QSqlRecord after = o.row(u"MainTable"_s, o.id);
+    QCOMPARE(after.value(u"Number"_s).toString(), u"A-2"_s);
+    QCOMPARE(after.value(u"Model"_s).toString(), model);
+    QCOMPARE(after.value(u"MemoField"_s), orderBefore.value(u"MemoField"_s));
+    if (repairStands)
+        QCOMPARE(o.row(u"Repaired"_s, o.repaired).value(u"Price"_s).toDouble(),
+                 repairBefore.value(u"Price"_s).toDouble());
+    else
+        QCOMPARE(o.count(u"Repaired"_s), 0);
 }
 
 void PropertiesTest::saveRights_data()
