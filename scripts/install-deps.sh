@@ -3,7 +3,8 @@
 #   install-deps.sh           build and run
 #   install-deps.sh --test    also what the tests use: the PostgreSQL server for the
 #                             throw-away cluster and LibreOffice, the outside reader of
-#                             the generated documents
+#                             the generated documents, and poppler-utils to read both
+#                             LibreOffice's and our own PDF of them
 #   install-deps.sh --package also the tools that build and check the Debian package
 set -euo pipefail
 SUDO=""
@@ -22,7 +23,7 @@ packages=(
 )
 for option in "$@"; do
   case "$option" in
-    --test) packages+=(postgresql-15 libreoffice-calc-nogui) ;;
+    --test) packages+=(postgresql-15 libreoffice-calc-nogui poppler-utils) ;;
     --package) packages+=(dpkg-dev file lintian appstream) ;;
     *) echo "install-deps.sh: unknown option $option" >&2; exit 2 ;;
   esac
