@@ -603,6 +603,23 @@ QList<int> XlsxSheet::rowBreaks() const
     return breaks("rowBreaks");
 }
 
+void XlsxSheet::setRowBreaks(const QList<int>& afterRows)
+{
+    m_doc.child("worksheet").remove_child("rowBreaks");
+    if (!afterRows.isEmpty()) {
+        pugi::xml_node breaks = section("rowBreaks");
+        breaks.append_attribute("count") = int(afterRows.size());
+        breaks.append_attribute("manualBreakCount") = int(afterRows.size());
+        for (int row : afterRows) {
+            pugi::xml_node brk = breaks.append_child("brk");
+            brk.append_attribute("id") = row;
+            brk.append_attribute("max") = CellRange::MaxColumn - 1;
+            brk.append_attribute("man") = "1";
+        }
+    }
+    m_modified = true;
+}
+
 QList<int> XlsxSheet::columnBreaks() const
 {
     return breaks("colBreaks");

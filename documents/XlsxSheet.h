@@ -88,6 +88,7 @@ public:
     PageSetup pageSetup() const;
     // Manual page breaks: the rows (columns) after which a new page starts, in order.
     QList<int> rowBreaks() const;
+    void setRowBreaks(const QList<int>& afterRows);
     QList<int> columnBreaks() const;
     // The height of rows that set none, in points.
     double defaultRowHeight() const;
