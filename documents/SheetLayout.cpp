@@ -151,14 +151,30 @@ double SheetLayout::lineHeight(const QFont& font)
 SheetLayout::SheetLayout(const XlsxWorkbook& book)
 {
     const XlsxSheet& sheet = book.sheet();
+    m_merged = sheet.mergedRanges();
     if (const std::optional<CellRange> printArea = book.printArea())
         m_area = *printArea;
-    else if (const std::optional<CellRange> used = sheet.usedRange())
-        m_area = {1, 1, used->lastRow, used->lastColumn};
-    else
+    else if (const std::optional<CellRange> used = sheet.usedRange()) {
+        // Up to the last cell that shows something: cells with a style alone (a template's
+        // alignment for rows still to come) print as nothing and take no page.
         m_area = CellRange::cell(1, 1);
-    m_area.lastRow = std::min(m_area.lastRow, CellRange::MaxRow);
-    m_merged = sheet.mergedRanges();
+        sheet.forEachCell(*used, [&](int r, int c, pugi::xml_node) {
+            if (r <= m_area.lastRow && c <= m_area.lastColumn)
+                return;
+            const CellFormat f = book.cellFormat(r, c);
+            if (f.fillRgb.isEmpty() && f.borderLeft.isEmpty() && f.borderRight.isEmpty() &&
+                f.borderTop.isEmpty() && f.borderBottom.isEmpty() && book.shownText(r, c).isEmpty())
+                return;
+            m_area.lastRow = std::max(m_area.lastRow, r);
+            m_area.lastColumn = std::max(m_area.lastColumn, c);
+        });
+        for (const CellRange& m : m_merged)
+            if (m_area.contains(m.firstRow, m.firstColumn)) {
+                m_area.lastRow = std::max(m_area.lastRow, m.lastRow);
+                m_area.lastColumn = std::max(m_area.lastColumn, m.lastColumn);
+            }
+    } else
+        m_area = CellRange::cell(1, 1);
 
     const PageSetup setup = sheet.pageSetup();
     const QPageSize paper = paperOf(setup.paperSize);

@@ -241,6 +241,18 @@ private slots:
         QCOMPARE(std::count_if(cells.begin(), cells.end(), [](const auto& c) { return c.row <= 2; }), 1);
     }
 
+    void cellsWithAStyleAloneTakeNoPage()
+    {
+        XlsxWorkbook book;
+        fillRows(book, 3);
+        book.applyStyle(CellRange::parse(u"A4:D200"_s), {StyleChange::Horizontal, u"right"_s});
+        book.applyStyle(CellRange::cell(6, 2), {StyleChange::Border, u"bottom"_s});
+        book.sheet().setPageSetup(unscaled());
+        const SheetLayout layout(book);
+        QCOMPARE(layout.area(), CellRange::parse(u"A1:B6"_s));
+        QCOMPARE(layout.pages().size(), 1);
+    }
+
     void aTextRunsOnOverEmptyNeighboursOnly()
     {
         XlsxWorkbook book;
