@@ -152,9 +152,15 @@ SheetLayout::SheetLayout(const XlsxWorkbook& book)
 {
     const XlsxSheet& sheet = book.sheet();
     m_merged = sheet.mergedRanges();
-    if (const std::optional<CellRange> printArea = book.printArea())
+    if (const std::optional<CellRange> printArea = book.printArea()) {
         m_area = *printArea;
-    else if (const std::optional<CellRange> used = sheet.usedRange()) {
+        // Whole columns or rows print as far as the sheet has cells.
+        const std::optional<CellRange> used = sheet.usedRange();
+        if (m_area.coversWholeColumns())
+            m_area.lastRow = used ? std::max(m_area.firstRow, used->lastRow) : m_area.firstRow;
+        if (m_area.coversWholeRows())
+            m_area.lastColumn = used ? std::max(m_area.firstColumn, used->lastColumn) : m_area.firstColumn;
+    } else if (const std::optional<CellRange> used = sheet.usedRange()) {
         // Up to the last cell that shows something: cells with a style alone (a template's
         // alignment for rows still to come) print as nothing and take no page.
         m_area = CellRange::cell(1, 1);

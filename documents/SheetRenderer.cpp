@@ -54,9 +54,10 @@ void SheetRenderer::paintPage(QPainter& painter, int pageIndex) const
     const SheetLayout::Page& page = m_layout.pages().at(pageIndex);
     const double scale = m_layout.scale();
     const double padding = SheetLayout::Padding * scale;
-    const double deviceDpi = painter.device() ? painter.device()->logicalDpiY() : 72;
-    // Painter units are points; a font's point size is taken at the device's resolution.
-    const double fontFactor = 72.0 / deviceDpi;
+    // Text is set in device dots rather than points: a font sized in points on a device of
+    // 1200 dots per inch would come out a few dots tall in painter units, and its size rounded
+    // to whole dots would widen every word by a few percent.
+    const double dots = (painter.device() ? painter.device()->logicalDpiY() : 72) / 72.0;
 
     for (const SheetLayout::Cell& cell : page.cells)
         if (!cell.format.fillRgb.isEmpty())
@@ -66,8 +67,7 @@ void SheetRenderer::paintPage(QPainter& painter, int pageIndex) const
         if (cell.text.isEmpty())
             continue;
         QFont font = SheetLayout::fontOf(cell.format);
-        font.setPointSizeF(font.pointSizeF() * scale * fontFactor);
-        painter.setFont(font);
+        font.setPointSizeF(font.pointSizeF() * scale);
         painter.setPen(colorOf(cell.format.fontRgb, Qt::black));
         const QRectF area = cell.clip.adjusted(padding, padding, -padding, -padding);
         int flags = int(cell.alignment);
@@ -75,6 +75,8 @@ void SheetRenderer::paintPage(QPainter& painter, int pageIndex) const
             flags |= Qt::TextWordWrap;
         painter.save();
         painter.setClipRect(cell.clip);
+        painter.scale(1 / dots, 1 / dots);
+        painter.setFont(font);
         // Text aligned left or right keeps to its own cell's edge when it runs on over the
         // neighbours.
         QRectF textRect = area;
@@ -86,7 +88,7 @@ void SheetRenderer::paintPage(QPainter& painter, int pageIndex) const
             const double half = area.width() / 2;
             textRect = QRectF(cell.rect.center().x() - half, area.top(), 2 * half, area.height());
         }
-        painter.drawText(textRect, flags, cell.text);
+        painter.drawText(QRectF(textRect.topLeft() * dots, textRect.size() * dots), flags, cell.text);
         painter.restore();
     }
 

@@ -26,24 +26,6 @@ namespace {
 constexpr double ToleranceMm = 3;
 constexpr double Tolerance = ToleranceMm / 25.4 * 72;
 
-void installTemplates(const QString& programFolder)
-{
-    const QDir source(QStringLiteral(KORVEL_SOURCE_DIR_FALLBACK "/Documents"));
-    QDir().mkpath(QDir(programFolder).filePath(u"Documents"_s));
-    for (const QString& name : source.entryList({u"*.xltx"_s}, QDir::Files))
-        QFile::copy(source.filePath(name), QDir(programFolder).filePath(u"Documents/"_s + name));
-}
-
-QString generate(OrderFixture& f, const QString& programFolder, int tag, qint64 order)
-{
-    DocumentGenerator generator(programFolder, [programFolder] {
-        return std::make_unique<OoxmlSpreadsheet>(OoxmlSpreadsheet::defaultOutputFolder(programFolder));
-    });
-    generator.setToday([] { return QDate(2026, 3, 8); });
-    return generator.generate(tag,
-                              {f.attributes(order), f.parts(order), f.currencySuffix(), f.intakeDate(order)});
-}
-
 // The nearest word of that text, or none.
 const PdfWord* nearest(const QList<PdfWord>& words, const QString& text, const QPointF& at)
 {
@@ -85,22 +67,14 @@ private slots:
             QFAIL("pdftotext (poppler-utils) is not on PATH");
     }
 
-    void documentsReadAsLibreOfficePrintsThem_data()
-    {
-        QTest::addColumn<int>("tag");
-        QTest::newRow("acceptance") << int(DocumentGenerator::Getting);
-        QTest::newRow("issue") << int(DocumentGenerator::Sending);
-        QTest::newRow("warning") << int(DocumentGenerator::Attention);
-        QTest::newRow("ready") << int(DocumentGenerator::Success);
-    }
-
+    void documentsReadAsLibreOfficePrintsThem_data() { OrderFixture::addDocumentTags(); }
     void documentsReadAsLibreOfficePrintsThem()
     {
         QFETCH(int, tag);
         OrderFixture f(u"sqlite"_s);
         QTemporaryDir program;
-        installTemplates(program.path());
-        const QString shown = generate(f, program.path(), tag, f.full);
+        OrderFixture::installTemplates(program.path());
+        const QString shown = f.generate(program.path(), tag, f.full);
         QVERIFY(QFileInfo::exists(shown));
 
         XlsxWorkbook book;
@@ -125,6 +99,7 @@ private slots:
         QCOMPARE(ourPages.size(), theirPages.size());
         QCOMPARE(renderer.layout().pages().size(), theirPages.size());
         int compared = 0;
+        double worst = 0;
         for (int p = 0; p < ourPages.size(); ++p) {
             const QString theirText = pageText(theirPages.at(p));
             const QString ourText = pageText(ourPages.at(p));
@@ -148,10 +123,13 @@ private slots:
                          qPrintable(u"%1 lies %2 mm across and %3 mm down from LibreOffice's"_s.arg(where)
                                         .arg(off.x() * 25.4 / 72, 0, 'f', 1)
                                         .arg(off.y() * 25.4 / 72, 0, 'f', 1)));
+                worst = std::max({worst, std::abs(off.x()), std::abs(off.y())});
                 ++compared;
             }
         }
         QVERIFY(compared > 10);
+        qInfo("%d cells compared, the farthest %.1f mm from LibreOffice's place", compared,
+              worst * 25.4 / 72);
     }
 };
 

@@ -77,6 +77,31 @@ private slots:
         QCOMPARE(NumberFormat::format(value, id, code), shown);
     }
 
+    // Both renderers must measure text alike: the templates' fonts or their metric twins.
+    void theTemplatesFontsResolveToTheirMetricTwins_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("drawnWith");
+        QTest::newRow("Calibri") << u"Calibri"_s << u"Carlito"_s;
+        QTest::newRow("Arial") << u"Arial"_s << u"Liberation Sans"_s;
+        QTest::newRow("Times New Roman") << u"Times New Roman"_s << u"Liberation Serif"_s;
+        QTest::newRow("no name") << QString() << u"Carlito"_s;
+    }
+    void theTemplatesFontsResolveToTheirMetricTwins()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, drawnWith);
+        CellFormat format;
+        format.fontName = name;
+        format.fontSize = 10;
+        format.bold = true;
+        const QFont font = SheetLayout::fontOf(format);
+        const QFontInfo info(font);
+        QCOMPARE(info.family(), drawnWith);
+        QVERIFY(info.bold());
+        QCOMPARE(font.pointSizeF(), 10.0);
+    }
+
     void theCellShowsItsFormattedValue()
     {
         XlsxWorkbook book;
@@ -173,6 +198,13 @@ private slots:
         for (const SheetLayout::Page& page : layout.pages())
             for (const SheetLayout::Cell& cell : page.cells)
                 QVERIFY(cell.row >= 3 && cell.row <= 20);
+
+        // Whole columns print down to the last row with cells.
+        book.sheet().setRowBreaks({});
+        book.setPrintArea(CellRange::parse(u"A:B"_s));
+        const SheetLayout columns(book);
+        QCOMPARE(columns.area(), CellRange::parse(u"A1:B30"_s));
+        QCOMPARE(columns.pages().size(), 1);
     }
 
     void fittingScalesToOnePageWideAndCentres()
