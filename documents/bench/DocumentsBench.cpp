@@ -375,6 +375,26 @@ void LibreOfficeReceiptToPdf(benchmark::State& state)
         if (!convert())
             state.SkipWithError("LibreOffice did not convert the receipt");
 }
+// The main grid's export drawn into a PDF: layout and drawing of many pages.
+void ExportToPdf(benchmark::State& state)
+{
+    const auto model = grid(int(state.range(0)), false);
+    QTemporaryDir dir;
+    MainTableExport exporter([&dir] { return std::make_unique<OoxmlSpreadsheet>(dir.path()); });
+    exporter.setProcessEvents({});
+    OoxmlSpreadsheet sheet(dir.path());
+    sheet.addWorkbook();
+    exporter.fill(sheet, *model, Titles, Widths, 1);
+    int pages = 0;
+    for (auto _ : state) {
+        const SheetRenderer renderer(sheet.workbook());
+        renderer.writePdf(dir.filePath(u"export.pdf"_s));
+        pages = int(renderer.layout().pages().size());
+    }
+    state.counters["pages"] = pages;
+}
+BENCHMARK(ExportToPdf)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 BENCHMARK(LibreOfficeReceiptToPdf)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
