@@ -1,5 +1,7 @@
 #include "app/Commands.h"
 
+#include "app/DocumentOutput.h"
+
 #include "access/Login.h"
 #include "access/Rights.h"
 #include "access/Security.h"
@@ -42,6 +44,8 @@
 #include "tools/Phone.h"
 
 #include <QAction>
+#include <QActionGroup>
+#include <QMenu>
 #include <QTableView>
 
 using namespace Qt::StringLiterals;
@@ -86,6 +90,24 @@ Commands::Commands(MainWindow* window) : QObject(window), m_window(window)
         if (a)
             connect(a, &QAction::triggered, this, [this, a] { document(a->data().toInt()); });
     }
+    // The way documents leave the program: the setting, switched from the menu as well.
+    auto* ways = new QActionGroup(this);
+    for (const char16_t* name : {u"actionOutputAutomatic", u"actionOutputSpreadsheet", u"actionOutputPreview",
+                                 u"actionOutputPrint", u"actionOutputPdf"}) {
+        QAction* a = m_window->action(QString::fromUtf16(name));
+        if (!a)
+            continue;
+        a->setCheckable(true);
+        ways->addAction(a);
+        connect(a, &QAction::triggered, this,
+                [this, a] { m_window->settings().set(keys::DocumentOutput, a->data().toInt()); });
+    }
+    if (QMenu* output = m_window->findChild<QMenu*>(u"menuDocumentOutput"_s))
+        connect(output, &QMenu::aboutToShow, this, [this, ways] {
+            const int way = m_window->settings().get(keys::DocumentOutput);
+            for (QAction* a : ways->actions())
+                a->setChecked(a->data().toInt() == way);
+        });
     on(u"actionMarkRepaired"_s, &Commands::markRepaired);
     on(u"actionIssue"_s, &Commands::issue);
     on(u"actionDelete"_s, &Commands::deleteOrder);
@@ -133,6 +155,16 @@ QString Commands::outputFolder() const
     const QString configured = m_window->settings().get(keys::OutputFolder);
     return configured.isEmpty() ? OoxmlSpreadsheet::defaultOutputFolder(m_window->folder().path())
                                 : configured;
+}
+
+std::unique_ptr<SpreadsheetApplication> Commands::documentSheet() const
+{
+    auto sheet = std::make_unique<OoxmlSpreadsheet>(outputFolder());
+    sheet->setPresenter([window = m_window](OoxmlSpreadsheet& filled) {
+        return DocumentOutput(window->settings().get(keys::DocumentOutput), window, window->printerNames())
+            .present(filled);
+    });
+    return sheet;
 }
 
 void Commands::removeOldDocuments()
@@ -194,9 +226,7 @@ void Commands::document(int tag)
         return;
     Database& db = m_window->database();
     const OrderAttribute attr(db, m_window->settings());
-    const QString out = outputFolder();
-    DocumentGenerator generator(m_window->folder().path(),
-                                [out] { return std::make_unique<OoxmlSpreadsheet>(out); });
+    DocumentGenerator generator(m_window->folder().path(), [this] { return documentSheet(); });
     generator.setProgress(captionProgress());
     generator.setBusy([this](bool busy) { setBusy(busy); });
     const QString made =
@@ -230,8 +260,7 @@ void Commands::exportTable()
         titles << columns.at(i).caption;
         widths << grid->view()->columnWidth(i);
     }
-    const QString out = outputFolder();
-    MainTableExport exporter([out] { return std::make_unique<OoxmlSpreadsheet>(out); });
+    MainTableExport exporter([this] { return documentSheet(); });
     exporter.setProgress(captionProgress());
     exporter.setBusy([this](bool busy) { setBusy(busy); });
     exporter.exportTable(*grid->model(), titles, widths, m_window->state().selectionMode);

@@ -7,10 +7,12 @@
 #include <QObject>
 #include <QSqlRecord>
 #include <functional>
+#include <memory>
 
 namespace korvel {
 
 class MainWindow;
+class SpreadsheetApplication;
 
 class Commands : public QObject
 {
@@ -55,6 +57,8 @@ private:
     void afterReferenceBook();
     void openReferenceList(int which);
     QString outputFolder() const;
+    // The workbook a document or an export is written into; shown the way the settings say.
+    std::unique_ptr<SpreadsheetApplication> documentSheet() const;
     // Once a run, after a document is made without the workshop's name in its header.
     void askForWorkshopName();
     void openSettings(int page);

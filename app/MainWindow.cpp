@@ -103,6 +103,15 @@ const CommandDef CommandTable[] = {
     {u"actionDocAttention", u"Предупреждение клиенту о задержке", u"",
      u"Предупреждение незадачливому клиенту", 3},
     {u"actionExport", u"Экспорт списка устройств главной таблицы", u"", u"", 0},
+    {u"actionOutputAutomatic", u"Просматривать, если нет табличной программы", u"",
+     u"Документ показывается для печати, если нет программы для файлов .xlsx", 0},
+    {u"actionOutputSpreadsheet", u"Открывать в табличной программе", u"",
+     u"Документ открывается в табличной программе", 1},
+    {u"actionOutputPreview", u"Просматривать перед печатью", u"",
+     u"Документ показывается для просмотра и печати", 2},
+    {u"actionOutputPrint", u"Сразу печатать", u"", u"Документ печатается на принтере из настроек принтера",
+     3},
+    {u"actionOutputPdf", u"Сохранять в PDF", u"", u"Документ сохраняется в PDF и открывается", 4},
     {u"actionYearReport", u"Отчет работы организации за год...", u"", u"График работы организации за год", 0},
     {u"actionSalary", u"Расчет зарплаты...", u"", u"Расчет зарплаты мастеров организации", 0},
     {u"actionModeInRepair", u"в ремонте", u"", u"Только аппарат, находящийся в ремонте", 1},
@@ -325,6 +334,12 @@ void MainWindow::buildMenus()
     add(documents, u"actionDocAttention");
     documents->addSeparator();
     add(documents, u"actionExport");
+    documents->addSeparator();
+    QMenu* output = submenu(documents, u"menuDocumentOutput"_s, u"Вывод документов"_s,
+                            u"Что делать с готовым документом"_s);
+    for (const char16_t* name : {u"actionOutputAutomatic", u"actionOutputSpreadsheet", u"actionOutputPreview",
+                                 u"actionOutputPrint", u"actionOutputPdf"})
+        add(output, name);
 
     QMenu* reports = bar->addMenu(u"Отчеты"_s);
     reports->setObjectName(u"menuReports"_s);

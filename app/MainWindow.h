@@ -81,6 +81,7 @@ public:
     void setTrayAvailable(std::function<bool()> available) { m_trayAvailable = std::move(available); }
     // The installed printers' names; tests stand in for the print system.
     void setPrinterNames(std::function<QStringList()> names) { m_printerNames = std::move(names); }
+    const std::function<QStringList()>& printerNames() const { return m_printerNames; }
     QToolButton* modeButton(int mode) const;
     // A menu action by its object name ("actionRefresh"), or null.
     QAction* action(const QString& objectName) const;

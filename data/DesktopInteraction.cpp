@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QFileDialog>
 #include <QProcess>
 #include <QStandardPaths>
@@ -110,6 +111,11 @@ bool DesktopInteraction::openUrl(const QUrl& url)
         break;
     }
     return true;
+}
+
+int DesktopInteraction::runDialog(QDialog& dialog)
+{
+    return dialog.exec();
 }
 
 bool DesktopInteraction::hasApplicationFor(const QString& mimeType)

@@ -21,6 +21,7 @@ public:
     bool canAttachToMail() override;
     bool sendMail(const QString& to, const QString& subject, const QString& body,
                   const QString& attachment) override;
+    int runDialog(QDialog& dialog) override;
 
     // How long a desktop helper (xdg-open, xdg-email, xdg-mime) is given to report failure;
     // one still running after that has started the program it was asked for.

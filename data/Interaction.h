@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <memory>
 
+class QDialog;
 class QWidget;
 
 namespace korvel {
@@ -37,6 +38,8 @@ public:
     // Hands a letter to the user's mail program; false when the mail program fails.
     virtual bool sendMail(const QString& to, const QString& subject, const QString& body,
                           const QString& attachment) = 0;
+    // Runs a modal window the program made (a print preview) and returns its result.
+    virtual int runDialog(QDialog& dialog) = 0;
 };
 
 // The interaction in force. Never null once the program or a test has installed one.

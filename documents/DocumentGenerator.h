@@ -63,8 +63,9 @@ public:
     static QString title(int tag);
     QString templatePath(int tag) const;
 
-    // Makes the document of the tag for the order and shows it. Returns the file shown, or
-    // an empty text when the tag is unknown or its template is missing (the user is told).
+    // Makes the document of the tag for the order and shows it. Returns what show() gave (the
+    // file shown, or the document's name when it was only previewed or printed), or an empty
+    // text when the tag is unknown or its template is missing (the user is told).
     QString generate(int tag, const Order& order);
 
     // The scan alone, over the workbook open in sheet.

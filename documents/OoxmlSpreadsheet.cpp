@@ -27,10 +27,11 @@ int OoxmlSpreadsheet::removeOldDocuments(const QString& folder, int days, const 
     // Only names freeFileName() makes: the output folder may be one the user keeps other
     // workbooks in.
     static const QRegularExpression ours(
-        u"^.+ \\d{4}-\\d{2}-\\d{2} \\d{2}-\\d{2}-\\d{2}( \\(\\d+\\))?\\.xlsx$"_s);
+        u"^.+ \\d{4}-\\d{2}-\\d{2} \\d{2}-\\d{2}-\\d{2}( \\(\\d+\\))?\\.(xlsx|pdf)$"_s);
     const QDateTime limit = now.addDays(-days);
     int removed = 0;
-    const QFileInfoList files = QDir(folder).entryInfoList({u"*.xlsx"_s}, QDir::Files | QDir::NoSymLinks);
+    const QFileInfoList files =
+        QDir(folder).entryInfoList({u"*.xlsx"_s, u"*.pdf"_s}, QDir::Files | QDir::NoSymLinks);
     for (const QFileInfo& file : files)
         if (ours.match(file.fileName()).hasMatch() && file.lastModified() < limit &&
             QFile::remove(file.absoluteFilePath()))
@@ -252,24 +253,34 @@ void OoxmlSpreadsheet::saveAs(const QString& path)
     workbook().save(path);
 }
 
-QString OoxmlSpreadsheet::freeFileName() const
+QString OoxmlSpreadsheet::newOutputPath(const QString& suffix) const
+{
+    if (!QDir().mkpath(m_outputFolder))
+        throw FileError(u"Не удалось создать папку \"%1\" для документов."_s.arg(m_outputFolder));
+    return freeFileName(suffix);
+}
+
+QString OoxmlSpreadsheet::freeFileName(const QString& suffix) const
 {
     QString base = m_documentName.isEmpty() ? u"Книга"_s : m_documentName;
     base.replace(QRegularExpression(u"[\\\\/:*?\"<>|]"_s), u"_"_s);
     const QString stamp = QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH-mm-ss"_s);
     const QDir folder(m_outputFolder);
-    QString name = folder.filePath(base + u' ' + stamp + u".xlsx"_s);
+    QString name = folder.filePath(base + u' ' + stamp + suffix);
     for (int n = 2; QFileInfo::exists(name); ++n)
-        name = folder.filePath(u"%1 %2 (%3).xlsx"_s.arg(base, stamp).arg(n));
+        name = folder.filePath(u"%1 %2 (%3)%4"_s.arg(base, stamp).arg(n).arg(suffix));
     return name;
 }
 
 QString OoxmlSpreadsheet::show()
 {
     workbook();
-    if (!QDir().mkpath(m_outputFolder))
-        throw FileError(u"Не удалось создать папку \"%1\" для документов."_s.arg(m_outputFolder));
-    QString path = freeFileName();
+    return m_presenter ? m_presenter(*this) : openInSpreadsheet();
+}
+
+QString OoxmlSpreadsheet::openInSpreadsheet()
+{
+    const QString path = newOutputPath(u".xlsx"_s);
     saveAs(path);
     OpenSavedFile(path, u"Документ"_s);
     return path;

@@ -8,6 +8,7 @@
 #include "documents/XlsxWorkbook.h"
 
 #include <QDateTime>
+#include <functional>
 #include <memory>
 
 namespace korvel {
@@ -62,17 +63,29 @@ public:
     QString outputFolder() const { return m_outputFolder; }
     // Writes the workbook to a file of the caller's choice without showing it.
     void saveAs(const QString& path);
+    // What show() does in place of handing the workbook to the spreadsheet program (a print
+    // preview, a PDF); it returns the file it made, or an empty text.
+    using Presenter = std::function<QString(OoxmlSpreadsheet&)>;
+    void setPresenter(Presenter presenter) { m_presenter = std::move(presenter); }
+    // Saves into the output folder and hands the file to the desktop opener; show() without
+    // a presenter.
+    QString openInSpreadsheet();
+    // A path in the output folder (made when missing) under the document's name and a time
+    // stamp, with suffix (".xlsx", ".pdf"), that no file has yet.
+    QString newOutputPath(const QString& suffix) const;
+    QString documentName() const { return m_documentName; }
     XlsxWorkbook& workbook();
     const XlsxWorkbook& workbook() const;
 
 private:
     void format(const StyleChange& change);
-    QString freeFileName() const;
+    QString freeFileName(const QString& suffix) const;
 
     QString m_outputFolder;
     QString m_documentName;
     std::unique_ptr<XlsxWorkbook> m_workbook;
     CellRange m_selection = CellRange::cell(1, 1);
+    Presenter m_presenter;
 };
 
 } // namespace korvel

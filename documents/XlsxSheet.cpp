@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 #include "documents/XmlPart.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -556,7 +557,98 @@ void XlsxSheet::setPageSetup(const PageSetup& page)
     setAttribute(setup, "orientation", page.landscape ? "landscape" : "portrait");
     setAttribute(setup, "fitToWidth", QByteArray::number(page.fitWidth));
     setAttribute(setup, "fitToHeight", QByteArray::number(page.fitHeight));
+    setup.remove_attribute("scale");
+    if (page.scale != 100)
+        setup.append_attribute("scale") = page.scale;
     m_modified = true;
+}
+
+PageSetup XlsxSheet::pageSetup() const
+{
+    const pugi::xml_node sheet = m_doc.child("worksheet");
+    const pugi::xml_node setup = sheet.child("pageSetup");
+    const pugi::xml_node margins = sheet.child("pageMargins");
+    const pugi::xml_node print = sheet.child("printOptions");
+    PageSetup page;
+    page.paperSize = setup.attribute("paperSize").as_int(9);
+    page.landscape = QByteArray(setup.attribute("orientation").value()) == "landscape";
+    page.fitToPage = sheet.child("sheetPr").child("pageSetUpPr").attribute("fitToPage").as_bool();
+    page.fitWidth = setup.attribute("fitToWidth").as_int(1);
+    page.fitHeight = setup.attribute("fitToHeight").as_int(1);
+    page.scale = std::clamp(setup.attribute("scale").as_int(100), 10, 400);
+    page.centerHorizontally = print.attribute("horizontalCentered").as_bool();
+    page.centerVertically = print.attribute("verticalCentered").as_bool();
+    page.left = margins.attribute("left").as_double(0.7);
+    page.right = margins.attribute("right").as_double(0.7);
+    page.top = margins.attribute("top").as_double(0.75);
+    page.bottom = margins.attribute("bottom").as_double(0.75);
+    page.header = margins.attribute("header").as_double(0.3);
+    page.footer = margins.attribute("footer").as_double(0.3);
+    return page;
+}
+
+QList<int> XlsxSheet::breaks(const char* section) const
+{
+    QList<int> after;
+    for (pugi::xml_node brk : m_doc.child("worksheet").child(section).children("brk"))
+        if (const int id = brk.attribute("id").as_int(); id > 0 && brk.attribute("man").as_bool(true))
+            after << id;
+    std::sort(after.begin(), after.end());
+    after.erase(std::unique(after.begin(), after.end()), after.end());
+    return after;
+}
+
+QList<int> XlsxSheet::rowBreaks() const
+{
+    return breaks("rowBreaks");
+}
+
+void XlsxSheet::setRowBreaks(const QList<int>& afterRows)
+{
+    m_doc.child("worksheet").remove_child("rowBreaks");
+    if (!afterRows.isEmpty()) {
+        pugi::xml_node breaks = section("rowBreaks");
+        breaks.append_attribute("count") = int(afterRows.size());
+        breaks.append_attribute("manualBreakCount") = int(afterRows.size());
+        for (int row : afterRows) {
+            pugi::xml_node brk = breaks.append_child("brk");
+            brk.append_attribute("id") = row;
+            brk.append_attribute("max") = CellRange::MaxColumn - 1;
+            brk.append_attribute("man") = "1";
+        }
+    }
+    m_modified = true;
+}
+
+QList<int> XlsxSheet::columnBreaks() const
+{
+    return breaks("colBreaks");
+}
+
+double XlsxSheet::defaultRowHeight() const
+{
+    const double height =
+        m_doc.child("worksheet").child("sheetFormatPr").attribute("defaultRowHeight").as_double();
+    return height > 0 ? height : 15;
+}
+
+double XlsxSheet::shownColumnWidth(int column) const
+{
+    for (pugi::xml_node col : m_doc.child("worksheet").child("cols").children("col"))
+        if (col.attribute("min").as_int() <= column && column <= col.attribute("max").as_int()) {
+            if (col.attribute("hidden").as_bool())
+                return 0;
+            if (pugi::xml_attribute width = col.attribute("width"))
+                return width.as_double();
+            break;
+        }
+    return defaultColumnWidth();
+}
+
+bool XlsxSheet::isRowHidden(int row) const
+{
+    const auto it = m_rows.find(row);
+    return it != m_rows.end() && it->second.node.attribute("hidden").as_bool();
 }
 
 void XlsxSheet::setRowHeight(int row, double points)

@@ -32,6 +32,8 @@ struct PageSetup
     double bottom = 0.5;
     double header = 0.3;
     double footer = 0.3;
+    bool centerVertically = false;
+    int scale = 100; // percent, when not fitted to pages
 };
 
 class XlsxSheet
@@ -81,6 +83,19 @@ public:
     void restyleFormattedRows(const std::function<int(int)>& restyle);
 
     void setPageSetup(const PageSetup& page);
+    // The print setup the sheet carries; what it leaves out reads as the spreadsheet's defaults
+    // (A4 upright, 100 %, margins 0.7/0.75 inch).
+    PageSetup pageSetup() const;
+    // Manual page breaks: the rows (columns) after which a new page starts, in order.
+    QList<int> rowBreaks() const;
+    void setRowBreaks(const QList<int>& afterRows);
+    QList<int> columnBreaks() const;
+    // The height of rows that set none, in points.
+    double defaultRowHeight() const;
+    // The width a column is shown with, in the file's units: its own, the sheet's default, or
+    // 0 when hidden.
+    double shownColumnWidth(int column) const;
+    bool isRowHidden(int row) const;
     // Row height in points; 0 gives the row back its automatic height.
     void setRowHeight(int row, double points);
     double rowHeight(int row) const;
@@ -118,6 +133,7 @@ private:
     // and returns the col elements covering first..last.
     QList<pugi::xml_node> columnNodes(int first, int last);
     double defaultColumnWidth() const;
+    QList<int> breaks(const char* section) const;
 
     // The col elements' styles, read once rather than for every new cell; cleared when the
     // col elements change.

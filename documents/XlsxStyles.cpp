@@ -364,6 +364,8 @@ CellFormat XlsxStyles::format(int xf) const
     }
     const pugi::xml_node italic = font.child("i");
     f.italic = italic && (!italic.attribute("val") || italic.attribute("val").as_bool());
+    const pugi::xml_node underline = font.child("u");
+    f.underline = underline && QByteArray(underline.attribute("val").value()) != "none";
     f.wrapText = node.child("alignment").attribute("wrapText").as_bool();
     const int borderId = node.attribute("borderId").as_int();
     if (borderId >= 0 && borderId < int(m_borders.size())) {

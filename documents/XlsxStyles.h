@@ -47,6 +47,7 @@ struct CellFormat
     int numFmtId = 0;
     QString numberFormat; // the code of a custom format
     bool italic = false;
+    bool underline = false;
     bool wrapText = false;
     // The line style of each side ("thin", ...), empty where there is none.
     QString borderLeft;

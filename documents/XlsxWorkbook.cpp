@@ -2,6 +2,7 @@
 
 #include "core/Exception.h"
 #include "data/Addition.h"
+#include "documents/NumberFormat.h"
 #include "documents/XmlPart.h"
 
 #include <QBuffer>
@@ -668,6 +669,38 @@ QString XlsxWorkbook::cellText(int row, int column) const
     default:
         return value.toString();
     }
+}
+
+QString XlsxWorkbook::shownText(int row, int column) const
+{
+    const QVariant value = cellValue(row, column);
+    if (!value.isValid())
+        return {};
+    const pugi::xml_node cell = m_sheet.findCell(row, column);
+    const CellFormat format = m_styles.format(XlsxSheet::cellStyle(cell));
+    return NumberFormat::format(value, format.numFmtId, format.numberFormat);
+}
+
+std::optional<CellRange> XlsxWorkbook::printArea() const
+{
+    pugi::xml_document workbook;
+    XmlPart::parse(workbook, m_package.part(m_workbookPart), m_workbookPart, m_fileName);
+    for (pugi::xml_node n : workbook.child("workbook").child("definedNames").children("definedName")) {
+        if (QByteArray(n.attribute("name").value()) != "_xlnm.Print_Area" ||
+            n.attribute("localSheetId").as_int() != 0)
+            continue;
+        QString area = QString::fromUtf8(n.text().get()).trimmed();
+        if (area.contains(u','))
+            return std::nullopt;
+        const qsizetype bang = area.lastIndexOf(u'!');
+        area = area.mid(bang + 1).remove(u'$');
+        try {
+            return CellRange::parse(area);
+        } catch (const DocumentError&) {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
 }
 
 CellFormat XlsxWorkbook::cellFormat(int row, int column) const

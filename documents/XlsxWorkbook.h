@@ -17,6 +17,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 namespace korvel {
 
@@ -37,6 +38,9 @@ public:
     void setTemplate(bool isTemplate) { m_isTemplate = isTemplate; }
     // The area printed of the first sheet.
     void setPrintArea(const CellRange& range);
+    // The print area of the first sheet as the workbook names it; none when it names none or
+    // one this layer cannot read (several areas, another sheet's).
+    std::optional<CellRange> printArea() const;
 
     XlsxSheet& sheet() { return m_sheet; }
     const XlsxSheet& sheet() const { return m_sheet; }
@@ -51,6 +55,8 @@ public:
     // The content with its type: QString, double, QDate, QDateTime, bool; invalid when empty.
     QVariant cellValue(int row, int column) const;
     CellFormat cellFormat(int row, int column) const;
+    // The content as the sheet shows it, through the cell's number format.
+    QString shownText(int row, int column) const;
 
     void setText(int row, int column, const QString& text);
     void setNumber(int row, int column, double value);

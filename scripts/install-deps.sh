@@ -3,8 +3,9 @@
 #   install-deps.sh           build and run
 #   install-deps.sh --test    also what the tests use: the PostgreSQL server for the
 #                             throw-away cluster, LibreOffice, the outside reader of
-#                             the generated documents, and pdftoppm and zbarimg, which
-#                             read the barcodes back from its pages
+#                             the generated documents, poppler-utils to read both
+#                             LibreOffice's and our own PDF of them, and zbarimg, which
+#                             reads the barcodes back from their pages
 #   install-deps.sh --package also the tools that build and check the Debian package
 set -euo pipefail
 SUDO=""

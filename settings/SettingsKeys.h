@@ -65,6 +65,10 @@ inline constexpr StringKey OutputFolder{u"Main", u"OutputFolder", u""};
 // Documents in the output folder carry clients' data: at start those older than this many
 // days are removed; 0 keeps them.
 inline constexpr IntKey OutputKeepDays{u"Main", u"OutputKeepDays", 30};
+// What the document commands do with a document: 0 a print preview when no program on the
+// desk opens .xlsx files, else the spreadsheet program; 1 the spreadsheet program; 2 a print
+// preview; 3 straight to the printer; 4 a PDF file opened with the desktop's viewer.
+inline constexpr IntKey DocumentOutput{u"Main", u"DocumentOutput", 0};
 
 // Database engine. The password is kept for the server engine; SQLite files carry none.
 inline constexpr StringKey Engine{u"Main", u"Engine", u"sqlite"};

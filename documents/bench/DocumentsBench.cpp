@@ -1,9 +1,10 @@
 // Timings of the documents: the main grid's export (rows x six columns, saved as .xlsx) beside
 // libxlsxwriter writing the same cells, the export as the program runs it (status bar
 // progress), the firm and type lists, and one receipt on issue filled from the delivered
-// template. Run with the working directory anywhere; the template is read from the source
-// tree. The ratios at the end compare CPU times taken in this one run, each the least of
-// three repetitions, as other work on the machine only ever adds to a time.
+// template, then drawn into a PDF by the program beside LibreOffice converting the same file
+// (wall time, as most of LibreOffice's work is in a process of its own). Run with the working directory
+// anywhere; the template is read from the source tree. The ratios at the end compare CPU times taken in this
+// one run, each the least of three repetitions, as other work on the machine only ever adds to a time.
 
 #include "app/StatusPanel.h"
 #include "data/Database.h"
@@ -13,14 +14,18 @@
 #include "documents/MainTableExport.h"
 #include "documents/OoxmlSpreadsheet.h"
 #include "documents/ReferenceListExport.h"
+#include "documents/SheetRenderer.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QProcess>
 #include <QStandardItemModel>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -70,6 +75,7 @@ public:
     bool hasApplicationFor(const QString&) override { return true; }
     bool canAttachToMail() override { return true; }
     bool sendMail(const QString&, const QString&, const QString&, const QString&) override { return true; }
+    int runDialog(QDialog&) override { return 0; }
 };
 
 // The status bar of the main window, shown offscreen, as the progress goes to it.
@@ -299,6 +305,102 @@ void FillReceiptOnIssue(benchmark::State& state)
 }
 BENCHMARK(FillReceiptOnIssue)->Unit(benchmark::kMillisecond);
 
+// A receipt on issue filled as above, saved once, in a folder that lives for the run.
+QString filledReceipt()
+{
+    static QTemporaryDir program;
+    static const QString path = [] {
+        QDir().mkpath(program.filePath(u"Documents"_s));
+        QFile::copy(QStringLiteral(KORVEL_SOURCE_DIR "/Documents/Sending.xltx"),
+                    program.filePath(u"Documents/Sending.xltx"_s));
+        DocumentGenerator generator(program.path(), {});
+        generator.setProcessEvents({});
+        OoxmlSpreadsheet sheet(program.filePath(u"Output"_s));
+        sheet.openTemplate(generator.templatePath(DocumentGenerator::Sending));
+        MacroExpander macros(
+            sheet, [](int code) { return u"значение %1"_s.arg(code); },
+            [] {
+                return QList<MacroExpander::Part>{{u"Блок питания"_s, 350.0}, {u"Кабель"_s, 20.5}};
+            },
+            u" руб."_s);
+        generator.fill(sheet, macros);
+        const QString file = program.filePath(u"receipt.xlsx"_s);
+        sheet.saveAs(file);
+        return file;
+    }();
+    return path;
+}
+
+// From the saved file to the PDF, as the program makes one: read, lay out, draw, write.
+void ReceiptToPdf(benchmark::State& state)
+{
+    const QString file = filledReceipt();
+    const QString pdf = QFileInfo(file).absoluteDir().filePath(u"ours.pdf"_s);
+    for (auto _ : state) {
+        XlsxWorkbook book;
+        book.open(file);
+        SheetRenderer(book).writePdf(pdf);
+    }
+}
+BENCHMARK(ReceiptToPdf)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
+
+void LibreOfficeReceiptToPdf(benchmark::State& state)
+{
+    const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
+    if (soffice.isEmpty()) {
+        state.SkipWithError("soffice is not on PATH");
+        return;
+    }
+    const QString file = filledReceipt();
+    const QDir folder = QFileInfo(file).absoluteDir();
+    const QStringList arguments{u"-env:UserInstallation="_s +
+                                    QUrl::fromLocalFile(folder.filePath(u"lo-profile"_s)).toString(),
+                                u"--headless"_s,
+                                u"--convert-to"_s,
+                                u"pdf"_s,
+                                u"--outdir"_s,
+                                folder.filePath(u"lo"_s),
+                                file};
+    const auto convert = [&] {
+        QProcess lo;
+        lo.start(soffice, arguments);
+        return lo.waitForFinished(180000) && lo.exitCode() == 0;
+    };
+    // The first start makes LibreOffice's profile; a desk converts with one made long ago.
+    if (!convert()) {
+        state.SkipWithError("LibreOffice did not convert the receipt");
+        return;
+    }
+    for (auto _ : state)
+        if (!convert())
+            state.SkipWithError("LibreOffice did not convert the receipt");
+}
+// The main grid's export drawn into a PDF: layout and drawing of many pages.
+void ExportToPdf(benchmark::State& state)
+{
+    const auto model = grid(int(state.range(0)), false);
+    QTemporaryDir dir;
+    MainTableExport exporter([&dir] { return std::make_unique<OoxmlSpreadsheet>(dir.path()); });
+    exporter.setProcessEvents({});
+    OoxmlSpreadsheet sheet(dir.path());
+    sheet.addWorkbook();
+    exporter.fill(sheet, *model, Titles, Widths, 1);
+    int pages = 0;
+    for (auto _ : state) {
+        const SheetRenderer renderer(sheet.workbook());
+        renderer.writePdf(dir.filePath(u"export.pdf"_s));
+        pages = int(renderer.layout().pages().size());
+    }
+    state.counters["pages"] = pages;
+}
+BENCHMARK(ExportToPdf)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK(LibreOfficeReceiptToPdf)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3)
+    ->Repetitions(3);
+
 // The console report, keeping each run's CPU time for the ratios.
 class RatioReporter final : public benchmark::ConsoleReporter
 {
@@ -316,6 +418,11 @@ public:
             const auto [it, added] = m_cpu.emplace(name, run.GetAdjustedCPUTime());
             if (!added)
                 it->second = std::min(it->second, run.GetAdjustedCPUTime());
+            // Real times in milliseconds, whatever unit the benchmark reports in.
+            const double ms = run.real_accumulated_time * 1000 / double(std::max<int64_t>(1, run.iterations));
+            const auto [real, first] = m_real.emplace(name, ms);
+            if (!first)
+                real->second = std::min(real->second, ms);
         }
     }
 
@@ -330,8 +437,24 @@ public:
                     ratio <= goal ? "met" : "NOT met");
     }
 
+    // Two wall times side by side, ours against a goal in milliseconds.
+    void printTimes(const char* what, const std::string& ours, const std::string& against,
+                    double goalMs) const
+    {
+        const auto a = m_real.find(ours);
+        const auto b = m_real.find(against);
+        if (a == m_real.end())
+            return;
+        std::printf("%-40s %8.1f ms (goal <= %.0f ms: %s)", what, a->second, goalMs,
+                    a->second <= goalMs ? "met" : "NOT met");
+        if (b != m_real.end() && a->second > 0)
+            std::printf(", LibreOffice %8.1f ms, %.0fx ours", b->second, b->second / a->second);
+        std::printf("\n");
+    }
+
 private:
     std::map<std::string, double> m_cpu;
+    std::map<std::string, double> m_real;
 };
 
 } // namespace
@@ -359,6 +482,8 @@ int main(int argc, char** argv)
                         "ExportFirms/5000", 1.2);
     reporter.printRatio("type list with the status bar / bare", "ExportTypesWithStatusBar/5000",
                         "ExportTypes/5000", 1.2);
+    std::printf("\nWall times in this run, the least of the repetitions:\n");
+    reporter.printTimes("receipt on issue to PDF", "ReceiptToPdf", "LibreOfficeReceiptToPdf", 100);
     benchmark::Shutdown();
     return 0;
 }

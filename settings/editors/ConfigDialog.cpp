@@ -248,6 +248,19 @@ QWidget* ConfigDialog::buildMainPage()
     keep->addWidget(m_keepDays);
     keep->addStretch();
     layout->addLayout(keep);
+    auto* output = new QHBoxLayout;
+    m_documentOutputLabel = new QLabel(u"Документы из меню \"Документы\""_s, page);
+    m_documentOutputLabel->setObjectName(u"documentOutputLabel"_s);
+    m_documentOutput = new QComboBox(page);
+    m_documentOutput->setObjectName(u"documentOutputCombo"_s);
+    m_documentOutput->addItems({u"просматривать, если нет табличной программы"_s,
+                                u"открывать в табличной программе"_s, u"просматривать перед печатью"_s,
+                                u"сразу печатать"_s, u"сохранять в PDF"_s});
+    m_documentOutputLabel->setBuddy(m_documentOutput);
+    output->addWidget(m_documentOutputLabel);
+    output->addWidget(m_documentOutput);
+    output->addStretch();
+    layout->addLayout(output);
 
     auto* group = new QGroupBox(u"Описание настройки"_s, page);
     auto* groupLayout = new QVBoxLayout(group);
@@ -278,6 +291,11 @@ QWidget* ConfigDialog::buildMainPage()
         {m_keepDaysLabel,
          u"Квитанции и выгрузки таблиц содержат данные клиентов. При запуске программа удаляет из папки "
          u"документов созданные ею документы старше указанного числа дней; 0 - хранить всегда."},
+        {m_documentOutputLabel,
+         u"Что делают команды меню \"Документы\" с готовым документом: открывают его в табличной "
+         u"программе, показывают для печати, сразу печатают на принтер из настроек принтера или "
+         u"сохраняют в PDF. По умолчанию документ показывается для печати, если на компьютере нет "
+         u"программы для файлов .xlsx. Остальные способы всегда под рукой в меню \"Документы\"."},
         {m_basePathLabel,
          u"Рабочее местоположение базы данных. По умолчанию - база в папке, куда установлена "
          u"программу. Можно использовать сетевое расположение базы данных для работы на "
@@ -510,6 +528,7 @@ void ConfigDialog::setValues(const ConfigValues& v)
     if (QAbstractButton* choice = m_schedule->button(v.automateType))
         choice->setChecked(true);
     m_keepDays->setValue(v.outputKeepDays);
+    m_documentOutput->setCurrentIndex(std::clamp(v.documentOutput, 0, m_documentOutput->count() - 1));
     m_trash->setValue(v.trashHowMuch);
     m_trashLabel->setText(ConfigValues::trashText(m_trash->value()));
     // A number outside 1..4 leaves the list without a choice.
@@ -527,6 +546,7 @@ ConfigValues ConfigDialog::values() const
     v.automateType = qMax(0, m_schedule->checkedId());
     v.plannedDate = m_plannedDate;
     v.outputKeepDays = m_keepDays->value();
+    v.documentOutput = m_documentOutput->currentIndex();
     v.trashHowMuch = m_trash->value();
     v.comPort = m_comPort->currentIndex() + 1;
     v.toneDialing = m_tone->isChecked();

@@ -99,6 +99,8 @@ private:
     QLabel* m_moneyLabel = nullptr;
     QSpinBox* m_keepDays = nullptr;
     QLabel* m_keepDaysLabel = nullptr;
+    QComboBox* m_documentOutput = nullptr;
+    QLabel* m_documentOutputLabel = nullptr;
     QLabel* m_basePathLabel = nullptr;
     QLabel* m_description = nullptr;
 

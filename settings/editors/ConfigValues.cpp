@@ -73,6 +73,7 @@ template <typename Values, typename Visit> void fieldsBeforePlan(Values& v, Visi
     visit(keys::AutoFilterApply, v.autoFilterApply);
     visit(keys::LongColor, v.longColor);
     visit(keys::OutputKeepDays, v.outputKeepDays);
+    visit(keys::DocumentOutput, v.documentOutput);
     visit(keys::BackupDir, v.backupDir);
     visit(keys::BackupAuto, v.backupAuto);
     visit(keys::AutomateType, v.automateType);

@@ -43,6 +43,7 @@ struct ConfigValues
     bool minimizeToTray = true;
     bool longColor = false;
     int outputKeepDays = 30; // 0 keeps generated documents
+    int documentOutput = 0;  // see keys::DocumentOutput
 
     QString backupDir;
     bool backupAuto = false;

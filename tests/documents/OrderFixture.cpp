@@ -1,9 +1,14 @@
 #include "tests/documents/OrderFixture.h"
 
 #include "data/Addition.h"
+#include "documents/DocumentGenerator.h"
+#include "documents/OoxmlSpreadsheet.h"
 #include "register/MainTableQuery.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSqlQuery>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 
@@ -63,6 +68,40 @@ MacroExpander::IntakeDate OrderFixture::intakeDate(qint64 id)
 QString OrderFixture::currencySuffix() const
 {
     return CurrencySuffix(settings);
+}
+
+QString OrderFixture::generate(const QString& programFolder, int tag, qint64 order)
+{
+    DocumentGenerator generator(programFolder, [programFolder] {
+        return std::make_unique<OoxmlSpreadsheet>(OoxmlSpreadsheet::defaultOutputFolder(programFolder));
+    });
+    generator.setToday([] { return QDate(2026, 3, 8); });
+    return generator.generate(tag, {attributes(order), parts(order), currencySuffix(), intakeDate(order)});
+}
+
+QString OrderFixture::sourceDocuments()
+{
+    QString source = qEnvironmentVariable("KORVEL_SOURCE_DIR");
+    if (source.isEmpty())
+        source = QStringLiteral(KORVEL_SOURCE_DIR_FALLBACK);
+    return QDir(source).filePath(u"Documents"_s);
+}
+
+void OrderFixture::installTemplates(const QString& programFolder)
+{
+    QDir().mkpath(QDir(programFolder).filePath(u"Documents"_s));
+    for (const QString& name : QDir(sourceDocuments()).entryList({u"*.xltx"_s}, QDir::Files))
+        QFile::copy(QDir(sourceDocuments()).filePath(name),
+                    QDir(programFolder).filePath(u"Documents/"_s + name));
+}
+
+void OrderFixture::addDocumentTags()
+{
+    QTest::addColumn<int>("tag");
+    QTest::newRow("acceptance") << int(DocumentGenerator::Getting);
+    QTest::newRow("issue") << int(DocumentGenerator::Sending);
+    QTest::newRow("warning") << int(DocumentGenerator::Attention);
+    QTest::newRow("ready") << int(DocumentGenerator::Success);
 }
 
 } // namespace korvel::test

@@ -25,6 +25,16 @@ struct OrderFixture
     MacroExpander::Parts parts(qint64 id) { return MacroExpander::partsFromDatabase(t.db(), id); }
     MacroExpander::IntakeDate intakeDate(qint64 id);
     QString currencySuffix() const;
+    // A document of the delivered templates filled for an order on 8 March 2026, as the
+    // document command makes it; the file shown. The templates must be in programFolder.
+    QString generate(const QString& programFolder, int tag, qint64 order);
+
+    // The Documents folder of the source tree.
+    static QString sourceDocuments();
+    // A program folder holding the delivered templates.
+    static void installTemplates(const QString& programFolder);
+    // A test's "tag" column with a row for each of the four documents.
+    static void addDocumentTags();
 
     TestDatabase t;
     Settings settings;

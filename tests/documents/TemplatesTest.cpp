@@ -20,23 +20,6 @@ using korvel::test::OrderFixture;
 
 namespace {
 
-QString sourceDocuments()
-{
-    QString source = qEnvironmentVariable("KORVEL_SOURCE_DIR");
-    if (source.isEmpty())
-        source = QStringLiteral(KORVEL_SOURCE_DIR_FALLBACK);
-    return QDir(source).filePath(u"Documents"_s);
-}
-
-// A program folder holding the delivered templates.
-void installTemplates(const QString& programFolder)
-{
-    QDir().mkpath(QDir(programFolder).filePath(u"Documents"_s));
-    for (const QString& name : QDir(sourceDocuments()).entryList({u"*.xltx"_s}, QDir::Files))
-        QFile::copy(QDir(sourceDocuments()).filePath(name),
-                    QDir(programFolder).filePath(u"Documents/"_s + name));
-}
-
 QStringList allTexts(const XlsxWorkbook& book)
 {
     QStringList texts;
@@ -49,29 +32,10 @@ QStringList allTexts(const XlsxWorkbook& book)
     return texts;
 }
 
-void addTags()
-{
-    QTest::addColumn<int>("tag");
-    QTest::newRow("acceptance") << int(DocumentGenerator::Getting);
-    QTest::newRow("issue") << int(DocumentGenerator::Sending);
-    QTest::newRow("warning") << int(DocumentGenerator::Attention);
-    QTest::newRow("ready") << int(DocumentGenerator::Success);
-}
-
 // The two receipts carry the receipt number's barcode under the number, in B7.
 bool hasBarcode(int tag)
 {
     return tag == DocumentGenerator::Getting || tag == DocumentGenerator::Sending;
-}
-
-QString generate(OrderFixture& f, const QString& programFolder, int tag, qint64 order)
-{
-    DocumentGenerator generator(programFolder, [programFolder] {
-        return std::make_unique<OoxmlSpreadsheet>(OoxmlSpreadsheet::defaultOutputFolder(programFolder));
-    });
-    generator.setToday([] { return QDate(2026, 3, 8); });
-    return generator.generate(tag,
-                              {f.attributes(order), f.parts(order), f.currencySuffix(), f.intakeDate(order)});
 }
 
 } // namespace
@@ -86,10 +50,11 @@ private slots:
         QTemporaryDir made;
         TemplateMaker::makeAll(made.path());
         const QStringList names{u"Getting.xltx"_s, u"Sending.xltx"_s, u"Attention.xltx"_s, u"Success.xltx"_s};
-        QCOMPARE(QDir(sourceDocuments()).entryList({u"*.xltx"_s}, QDir::Files, QDir::Name),
+        QCOMPARE(QDir(OrderFixture::sourceDocuments()).entryList({u"*.xltx"_s}, QDir::Files, QDir::Name),
                  QStringList({u"Attention.xltx"_s, u"Getting.xltx"_s, u"Sending.xltx"_s, u"Success.xltx"_s}));
         for (const QString& name : names) {
-            const ZipPackage delivered = ZipPackage::read(QDir(sourceDocuments()).filePath(name));
+            const ZipPackage delivered =
+                ZipPackage::read(QDir(OrderFixture::sourceDocuments()).filePath(name));
             const ZipPackage fresh = ZipPackage::read(QDir(made.path()).filePath(name));
             QCOMPARE(delivered.names(), fresh.names());
             for (const QString& part : fresh.names())
@@ -98,14 +63,14 @@ private slots:
         }
     }
 
-    void everyTemplateIsFilledForAnOrder_data() { addTags(); }
+    void everyTemplateIsFilledForAnOrder_data() { OrderFixture::addDocumentTags(); }
     void everyTemplateIsFilledForAnOrder()
     {
         QFETCH(int, tag);
         OrderFixture f(u"sqlite"_s);
         QTemporaryDir program;
-        installTemplates(program.path());
-        const QString shown = generate(f, program.path(), tag, f.full);
+        OrderFixture::installTemplates(program.path());
+        const QString shown = f.generate(program.path(), tag, f.full);
         QVERIFY(QFileInfo::exists(shown));
 
         XlsxWorkbook doc;
@@ -160,9 +125,9 @@ private slots:
     {
         OrderFixture f(u"sqlite"_s);
         QTemporaryDir program;
-        installTemplates(program.path());
+        OrderFixture::installTemplates(program.path());
         XlsxWorkbook doc;
-        doc.open(generate(f, program.path(), DocumentGenerator::Sending, f.full));
+        doc.open(f.generate(program.path(), DocumentGenerator::Sending, f.full));
         QCOMPARE(doc.cellText(30, 2), u"Наименование"_s);
         const QStringList names{u"Блок питания"_s, u"Кабель"_s, u"Транзистор"_s};
         const QStringList prices{u"350"_s, u"20,5"_s, u"45"_s};
@@ -180,7 +145,7 @@ private slots:
     }
 
     // A template edited and saved in LibreOffice is still a template the program fills.
-    void aTemplateSavedByLibreOfficeIsFilledToo_data() { addTags(); }
+    void aTemplateSavedByLibreOfficeIsFilledToo_data() { OrderFixture::addDocumentTags(); }
     void aTemplateSavedByLibreOfficeIsFilledToo()
     {
         // scripts/install-deps.sh --test installs it: a missing reader is a fault of the set-up.
@@ -189,7 +154,7 @@ private slots:
         QFETCH(int, tag);
         OrderFixture f(u"sqlite"_s);
         QTemporaryDir program;
-        installTemplates(program.path());
+        OrderFixture::installTemplates(program.path());
         const QString templatePath = DocumentGenerator(program.path(), {}).templatePath(tag);
         QString resaved;
         try {
@@ -204,7 +169,7 @@ private slots:
         original.open(templatePath);
         QVERIFY(allTexts(original).contains(u"[ClientName]"_s));
         XlsxWorkbook doc;
-        doc.open(generate(f, program.path(), tag, f.full));
+        doc.open(f.generate(program.path(), tag, f.full));
         static const QRegularExpression token(u"^\\[[A-Za-z]+\\]"_s);
         const QStringList texts = allTexts(doc);
         for (const QString& text : texts)
@@ -267,8 +232,8 @@ private slots:
         db.append(u"Repaired"_s, {order, QDate(2026, 2, 10), 1234.56, u"пайка"_s});
         db.append(u"Sended"_s, {order, QDate(2026, 2, 12), QDate(2026, 2, 12).addMonths(12)});
         QTemporaryDir program;
-        installTemplates(program.path());
-        const QString shown = generate(f, program.path(), tag, order);
+        OrderFixture::installTemplates(program.path());
+        const QString shown = f.generate(program.path(), tag, order);
         QString csv;
         try {
             csv = LibreOffice::sheetAsCsv(shown, program.filePath(u"csv"_s));
@@ -283,7 +248,7 @@ private slots:
             QVERIFY2(!csv.contains(wrong), qPrintable(wrong));
     }
 
-    void generatedDocumentsOpenInLibreOffice_data() { addTags(); }
+    void generatedDocumentsOpenInLibreOffice_data() { OrderFixture::addDocumentTags(); }
     void generatedDocumentsOpenInLibreOffice()
     {
         // scripts/install-deps.sh --test installs it: a missing reader is a fault of the set-up.
@@ -292,8 +257,8 @@ private slots:
         QFETCH(int, tag);
         OrderFixture f(u"sqlite"_s);
         QTemporaryDir program;
-        installTemplates(program.path());
-        const QString shown = generate(f, program.path(), tag, f.full);
+        OrderFixture::installTemplates(program.path());
+        const QString shown = f.generate(program.path(), tag, f.full);
         QString pdf;
         try {
             pdf = LibreOffice::convertToPdf(shown, program.filePath(u"pdf"_s));

@@ -479,6 +479,8 @@ private slots:
         QTest::newRow("recent document") << ours << 29 << 30 << false;
         QTest::newRow("numbered old document") << u"Книга 2026-01-05 10-00-00 (2).xlsx"_s << 40 << 30 << true;
         QTest::newRow("kept for ever") << ours << 400 << 0 << false;
+        QTest::newRow("old PDF of a document") << u"Getting 2026-01-05 10-00-00.pdf"_s << 31 << 30 << true;
+        QTest::newRow("the user's own PDF") << u"Счет.pdf"_s << 400 << 30 << false;
         QTest::newRow("the user's own workbook") << u"Прайс.xlsx"_s << 400 << 30 << false;
         QTest::newRow("not a workbook") << u"Getting 2026-01-05 10-00-00.txt"_s << 400 << 30 << false;
     }

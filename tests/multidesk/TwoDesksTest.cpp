@@ -61,6 +61,7 @@ public:
     bool hasApplicationFor(const QString&) override { return false; }
     bool canAttachToMail() override { return false; }
     bool sendMail(const QString&, const QString&, const QString&, const QString&) override { return false; }
+    int runDialog(QDialog&) override { return 0; }
 
     QStringList shown() const
     {

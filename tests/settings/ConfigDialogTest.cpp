@@ -140,6 +140,7 @@ private slots:
         v.comPort = 2;
         v.toneDialing = true;
         v.colors = {1, 2, 3, 4, 255, 65280, 16711680, 16777215};
+        v.documentOutput = 4;
         v.orgName = u"ООО \"Корвет\""_s;
         v.orgAddress = u"ул. Ленина, 1"_s;
         v.orgPhone = u"22-33-44"_s;
@@ -157,6 +158,7 @@ private slots:
             {u"Main/AutoFilterApply"_s, u"0"_s},
             {u"Main/LongColor"_s, u"1"_s},
             {u"Main/OutputKeepDays"_s, u"7"_s},
+            {u"Main/DocumentOutput"_s, u"4"_s},
             {u"BackUp/BackupDir"_s, u"/backup/копии"_s},
             {u"BackUp/Auto"_s, u"1"_s},
             {u"BackUp/AutomateType"_s, u"2"_s},
@@ -198,6 +200,7 @@ private slots:
         QCOMPARE(back.minimizeToTray, v.minimizeToTray);
         QCOMPARE(back.longColor, v.longColor);
         QCOMPARE(back.outputKeepDays, v.outputKeepDays);
+        QCOMPARE(back.documentOutput, v.documentOutput);
         QCOMPARE(back.backupDir, v.backupDir);
         QCOMPARE(back.backupAuto, v.backupAuto);
         QCOMPARE(back.automateType, v.automateType);
@@ -243,6 +246,8 @@ private slots:
         QVERIFY(child<QCheckBox>(&d, "trayCheck")->isChecked());
         QVERIFY(!child<QCheckBox>(&d, "longColorCheck")->isChecked());
         QCOMPARE(child<QSpinBox>(&d, "keepDaysEdit")->value(), 30);
+        QCOMPARE(child<QComboBox>(&d, "documentOutputCombo")->currentText(),
+                 u"просматривать, если нет табличной программы"_s);
         QVERIFY(!child<QCheckBox>(&d, "backupAutoCheck")->isChecked());
         QVERIFY(child<QRadioButton>(&d, "dailyRadio")->isChecked());
         QVERIFY(child<QCheckBox>(&d, "inSilentCheck")->isChecked());
@@ -266,6 +271,7 @@ private slots:
         QCOMPARE(e.value(u"DialUp/Type"_s), u"0"_s);
         QCOMPARE(e.value(u"Trash/HowMuch"_s), u"15"_s);
         QCOMPARE(e.value(u"Main/OutputKeepDays"_s), u"30"_s);
+        QCOMPARE(e.value(u"Main/DocumentOutput"_s), u"0"_s);
         QCOMPARE(e.value(u"BackUp/AutomateType"_s), u"1"_s);
         QCOMPARE(e.value(u"BackUp/Auto"_s), u"0"_s);
         QVERIFY(!e.contains(u"BackUp/NextDate"_s));
@@ -275,7 +281,7 @@ private slots:
             QCOMPARE(e.value(u"Colors/"_s + QString::fromUtf16(k)), u"0"_s);
         QCOMPARE(e.value(u"Organization/Director"_s), QString());
         QVERIFY(e.contains(u"Organization/Director"_s));
-        QCOMPARE(e.size(), 30); // every key but NextDate
+        QCOMPARE(e.size(), 31); // every key but NextDate
     }
 
     void documentsKeptDaysAreWrittenAsChosen()
@@ -289,6 +295,18 @@ private slots:
         QCOMPARE(days->text(), u"всегда"_s);
         QVERIFY(test::clickButton(&d, u"okButton"_s));
         QCOMPARE(c.settings.get(keys::OutputKeepDays), 0);
+    }
+
+    void theWayOfDocumentsIsWrittenAsChosen()
+    {
+        TempConfig c;
+        c.write(u"[Main]\r\nDocumentOutput=1\r\n"_s);
+        ConfigDialog d(c.settings);
+        auto* way = child<QComboBox>(&d, "documentOutputCombo");
+        QCOMPARE(way->currentText(), u"открывать в табличной программе"_s);
+        way->setCurrentIndex(way->findText(u"сохранять в PDF"_s));
+        QVERIFY(test::clickButton(&d, u"okButton"_s));
+        QCOMPARE(c.settings.get(keys::DocumentOutput), 4);
     }
 
     void valuesOutsideTheirRangesLeaveTheFormsChoice()
@@ -722,7 +740,7 @@ private slots:
         QVERIFY(test::clickButton(&d, confirm ? u"okButton"_s : u"cancelButton"_s));
         QVERIFY(!d.colorPicker());
         QCOMPARE(c.entries().value(u"Colors/Attention2"_s), confirm ? u"128"_s : u"0"_s);
-        QCOMPARE(c.entries().size(), confirm ? 30 : 1);
+        QCOMPARE(c.entries().size(), confirm ? 31 : 1);
     }
 
     void pickerCommitsWhenAnotherRowIsChosenAndOnTheNextDoubleClick()

@@ -1,5 +1,7 @@
 #include "tests/support/ScriptedInteraction.h"
 
+#include <QDialog>
+
 namespace korvel::test {
 
 void ScriptedInteraction::showInfo(const QString& text, const QString& caption, bool warning)
@@ -49,8 +51,16 @@ bool ScriptedInteraction::sendMail(const QString& to, const QString& subject, co
     return sendMailResult;
 }
 
+int ScriptedInteraction::runDialog(QDialog& dialog)
+{
+    dialogs << dialog.objectName();
+    return onDialog ? onDialog(dialog) : 0;
+}
+
 void ScriptedInteraction::clear()
 {
+    dialogs.clear();
+    onDialog = nullptr;
     answers.clear();
     fileNames.clear();
     openUrlResult = true;

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QQueue>
+#include <functional>
 
 namespace korvel::test {
 
@@ -40,6 +41,9 @@ public:
     bool canAttachToMail() override;
     bool sendMail(const QString& to, const QString& subject, const QString& body,
                   const QString& attachment) override;
+    // Records the window's object name and hands it to onDialog, whose answer is returned
+    // (rejected when unset); the window is never run.
+    int runDialog(QDialog& dialog) override;
 
     QQueue<bool> answers;      // for askYesNo
     QQueue<QString> fileNames; // for the file dialogs
@@ -53,6 +57,8 @@ public:
     QStringList fileDialogTitles;
     QList<QUrl> openedUrls;
     QList<SentMail> mails;
+    QStringList dialogs;
+    std::function<int(QDialog&)> onDialog;
 
     void clear();
 };

@@ -1,0 +1,150 @@
+#include "documents/SheetRenderer.h"
+
+#include "core/Exception.h"
+
+#include <QFile>
+#include <QImage>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+
+using namespace Qt::StringLiterals;
+
+namespace korvel {
+
+namespace {
+
+QColor colorOf(const QString& argb, const QColor& fallback)
+{
+    if (argb.size() != 8)
+        return fallback;
+    bool ok = false;
+    const uint value = argb.toUInt(&ok, 16);
+    return ok ? QColor::fromRgb(value | 0xFF000000u) : fallback;
+}
+
+// The pen of a border style; none for an empty style.
+QPen borderPen(const QString& style)
+{
+    if (style.isEmpty() || style == u"none"_s)
+        return QPen(Qt::NoPen);
+    QPen pen(Qt::black, 0.5);
+    pen.setCapStyle(Qt::SquareCap);
+    if (style == u"medium"_s || style.startsWith(u"medium"_s))
+        pen.setWidthF(1.5);
+    else if (style == u"thick"_s)
+        pen.setWidthF(2.25);
+    else if (style == u"hair"_s)
+        pen.setWidthF(0.25);
+    else if (style == u"double"_s)
+        pen.setWidthF(1.5);
+    if (style.contains(u"Dot"_s) || style == u"dotted"_s)
+        pen.setStyle(Qt::DotLine);
+    else if (style.contains(u"DashDot"_s))
+        pen.setStyle(Qt::DashDotLine);
+    else if (style.contains(u"ashed"_s))
+        pen.setStyle(Qt::DashLine);
+    return pen;
+}
+
+} // namespace
+
+void SheetRenderer::paintPage(QPainter& painter, int pageIndex) const
+{
+    const SheetLayout::Page& page = m_layout.pages().at(pageIndex);
+    const double scale = m_layout.scale();
+    const double padding = SheetLayout::Padding * scale;
+    // Text is set in device dots rather than points: a font sized in points on a device of
+    // 1200 dots per inch would come out a few dots tall in painter units, and its size rounded
+    // to whole dots would widen every word by a few percent.
+    const double dots = (painter.device() ? painter.device()->logicalDpiY() : 72) / 72.0;
+
+    for (const SheetLayout::Cell& cell : page.cells)
+        if (!cell.format.fillRgb.isEmpty())
+            painter.fillRect(cell.rect, colorOf(cell.format.fillRgb, Qt::white));
+
+    for (const SheetLayout::Cell& cell : page.cells) {
+        if (cell.text.isEmpty())
+            continue;
+        QFont font = SheetLayout::fontOf(cell.format);
+        font.setPointSizeF(font.pointSizeF() * scale);
+        painter.setPen(colorOf(cell.format.fontRgb, Qt::black));
+        const QRectF area = cell.clip.adjusted(padding, padding, -padding, -padding);
+        int flags = int(cell.alignment);
+        if (cell.format.wrapText)
+            flags |= Qt::TextWordWrap;
+        painter.save();
+        painter.setClipRect(cell.clip);
+        painter.scale(1 / dots, 1 / dots);
+        painter.setFont(font);
+        // Text aligned left or right keeps to its own cell's edge when it runs on over the
+        // neighbours.
+        QRectF textRect = area;
+        if (cell.alignment & Qt::AlignLeft)
+            textRect.setLeft(cell.rect.left() + padding);
+        else if (cell.alignment & Qt::AlignRight)
+            textRect.setRight(cell.rect.right() - padding);
+        else if (cell.alignment & Qt::AlignHCenter && cell.clip != cell.rect) {
+            const double half = area.width() / 2;
+            textRect = QRectF(cell.rect.center().x() - half, area.top(), 2 * half, area.height());
+        }
+        painter.drawText(QRectF(textRect.topLeft() * dots, textRect.size() * dots), flags, cell.text);
+        painter.restore();
+    }
+
+    for (const SheetLayout::Cell& cell : page.cells) {
+        const QRectF& r = cell.rect;
+        const std::pair<const QString&, QLineF> sides[] = {
+            {cell.borderTop, QLineF(r.topLeft(), r.topRight())},
+            {cell.borderBottom, QLineF(r.bottomLeft(), r.bottomRight())},
+            {cell.borderLeft, QLineF(r.topLeft(), r.bottomLeft())},
+            {cell.borderRight, QLineF(r.topRight(), r.bottomRight())}};
+        for (const auto& [style, line] : sides) {
+            const QPen pen = borderPen(style);
+            if (pen.style() == Qt::NoPen)
+                continue;
+            painter.setPen(pen);
+            painter.drawLine(line);
+        }
+    }
+
+    for (const SheetPicture& picture : m_pictures) {
+        QRectF rect;
+        if (m_layout.pictureRect(picture, rect) != pageIndex)
+            continue;
+        const QImage image = QImage::fromData(picture.image);
+        if (!image.isNull())
+            painter.drawImage(rect, image);
+    }
+}
+
+void SheetRenderer::render(QPagedPaintDevice& device) const
+{
+    QPageLayout pageLayout = m_layout.pageLayout();
+    pageLayout.setMode(QPageLayout::FullPageMode);
+    device.setPageLayout(pageLayout);
+    QPainter painter;
+    if (!painter.begin(&device))
+        throw FileError(u"Не удалось начать печать документа."_s);
+    // Full-page mode: the painter's origin is the paper's corner; scale it to points.
+    for (int i = 0; i < m_layout.pages().size(); ++i) {
+        if (i > 0)
+            device.newPage();
+        painter.resetTransform();
+        painter.scale(device.logicalDpiX() / 72.0, device.logicalDpiY() / 72.0);
+        paintPage(painter, i);
+    }
+    painter.end();
+}
+
+void SheetRenderer::writePdf(const QString& path) const
+{
+    QPdfWriter writer(path);
+    writer.setResolution(1200);
+    writer.setCreator(u"korvel2"_s);
+    render(writer);
+    if (!QFile::exists(path))
+        throw FileError(u"Не удалось записать файл \"%1\"."_s.arg(path));
+}
+
+} // namespace korvel

@@ -1,0 +1,194 @@
+// The ways a document leaves the main window: the spreadsheet program, a print preview, the
+// printer, a PDF; chosen by the setting, switched from the "Документы" menu.
+
+#include "app/DocumentOutput.h"
+#include "app/MainWindow.h"
+#include "data/Database.h"
+#include "settings/SettingsKeys.h"
+#include "tests/app/TempProgram.h"
+#include "tests/support/TestMain.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+
+using namespace Qt::StringLiterals;
+using namespace korvel;
+using korvel::test::scripted;
+using korvel::test::TempProgram;
+
+namespace {
+
+const QString XlsxType = QString::fromUtf16(DocumentOutput::XlsxType);
+
+// What the preview showed, read while it is open.
+struct PreviewSeen
+{
+    int pages = -1;
+    QPageSize paper;
+    bool otherWaysAtHand = false;
+};
+
+} // namespace
+
+class DocumentOutputTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TempProgram> m_program;
+    std::unique_ptr<MainWindow> m_window;
+    PreviewSeen m_preview;
+
+    MainWindow& startWindow()
+    {
+        const QDir source(QStringLiteral(KORVEL_SOURCE_DIR_FALLBACK "/Documents"));
+        QDir().mkpath(m_program->folder.documentsDir());
+        for (const QString& name : source.entryList({u"*.xltx"_s}, QDir::Files))
+            QFile::copy(source.filePath(name), QDir(m_program->folder.documentsDir()).filePath(name));
+        m_program->settings().set(keys::OrgName, u"Мастерская"_s);
+        m_window = std::make_unique<MainWindow>(m_program->folder);
+        if (!m_window->start())
+            qFatal("the main window did not start");
+        m_window->database().append(u"MainTable"_s, {0, 0, 1, QDate::currentDate(), 0, 0, u"KV"_s, u""_s,
+                                                     u""_s, u""_s, false, false, false, 1, QVariant()});
+        m_window->refreshMainTable();
+        m_window->setPrinterNames([] { return QStringList{u"Принтер"_s}; });
+        return *m_window;
+    }
+
+    // Reads the preview as the user would see it, then closes it.
+    void watchPreviews()
+    {
+        scripted().onDialog = [this](QDialog& dialog) {
+            auto* preview = qobject_cast<QPrintPreviewDialog*>(&dialog);
+            if (!preview)
+                return 0;
+            auto* widget = preview->findChild<QPrintPreviewWidget*>();
+            if (!widget)
+                return 0;
+            widget->updatePreview();
+            m_preview.pages = widget->pageCount();
+            m_preview.paper = preview->printer()->pageLayout().pageSize();
+            m_preview.otherWaysAtHand = preview->findChild<QAction*>(u"previewPdfAction"_s) &&
+                                        preview->findChild<QAction*>(u"previewSpreadsheetAction"_s);
+            return 0;
+        };
+    }
+
+    QStringList openedFiles() const
+    {
+        QStringList files;
+        for (const QUrl& url : scripted().openedUrls)
+            files << url.toLocalFile();
+        return files;
+    }
+
+private slots:
+    void init()
+    {
+        scripted().clear();
+        m_preview = {};
+        m_program = std::make_unique<TempProgram>();
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        m_program.reset();
+        scripted().clear();
+    }
+
+    void eachWayOfADocument_data()
+    {
+        QTest::addColumn<int>("way");
+        QTest::addColumn<bool>("spreadsheetProgram"); // whether the desk has one for .xlsx
+        QTest::addColumn<QString>("outcome");         // "xlsx", "pdf" or "preview"
+        QTest::newRow("automatic, spreadsheet program") << 0 << true << u"xlsx"_s;
+        QTest::newRow("automatic, none") << 0 << false << u"preview"_s;
+        QTest::newRow("spreadsheet") << 1 << true << u"xlsx"_s;
+        QTest::newRow("preview") << 2 << true << u"preview"_s;
+        QTest::newRow("pdf") << 4 << true << u"pdf"_s;
+        QTest::newRow("unknown value") << 17 << false << u"preview"_s;
+    }
+    void eachWayOfADocument()
+    {
+        QFETCH(int, way);
+        QFETCH(bool, spreadsheetProgram);
+        QFETCH(QString, outcome);
+        m_program->settings().set(keys::DocumentOutput, way);
+        MainWindow& w = startWindow();
+        scripted().clear();
+        scripted().applicationResult = spreadsheetProgram;
+        watchPreviews();
+
+        w.action(u"actionDocGetting"_s)->trigger();
+
+        QCOMPARE(scripted().messages.size(), 0);
+        if (outcome == u"preview"_s) {
+            QCOMPARE(scripted().dialogs, QStringList{u"documentPreview"_s});
+            QVERIFY(scripted().openedUrls.isEmpty());
+            QCOMPARE(m_preview.pages, 1);
+            QCOMPARE(m_preview.paper.id(), QPageSize::A4);
+            QVERIFY(m_preview.otherWaysAtHand);
+            return;
+        }
+        QVERIFY(scripted().dialogs.isEmpty());
+        QCOMPARE(openedFiles().size(), 1);
+        const QString file = openedFiles().first();
+        QVERIFY2(file.endsWith(u'.' + outcome), qPrintable(file));
+        QVERIFY(file.startsWith(m_program->path(u"Output"_s)));
+        QFile made(file);
+        QVERIFY(made.open(QIODevice::ReadOnly));
+        QVERIFY(made.read(4) == (outcome == u"pdf"_s ? "%PDF" : "PK\x03\x04"));
+        if (way == 0)
+            QVERIFY(scripted().askedTypes.contains(XlsxType));
+    }
+
+    void printingWithoutPrintersShowsThePreview()
+    {
+        m_program->settings().set(keys::DocumentOutput, 3);
+        MainWindow& w = startWindow();
+        w.setPrinterNames([] { return QStringList(); });
+        scripted().clear();
+        watchPreviews();
+        w.action(u"actionDocGetting"_s)->trigger();
+        QCOMPARE(scripted().messages.size(), 1);
+        QVERIFY(scripted().messages.first().text.startsWith(u"У Вас нет ни одного принтера в системе!"_s));
+        QVERIFY(scripted().messages.first().warning);
+        QCOMPARE(scripted().dialogs, QStringList{u"documentPreview"_s});
+        QCOMPARE(m_preview.pages, 1);
+    }
+
+    void theExportGoesTheSameWay()
+    {
+        m_program->settings().set(keys::DocumentOutput, 4);
+        MainWindow& w = startWindow();
+        scripted().clear();
+        w.action(u"actionExport"_s)->trigger();
+        QCOMPARE(openedFiles().size(), 1);
+        QVERIFY(openedFiles().first().endsWith(u".pdf"_s));
+    }
+
+    void theMenuSwitchesTheSetting()
+    {
+        MainWindow& w = startWindow();
+        auto* menu = w.findChild<QMenu*>(u"menuDocumentOutput"_s);
+        QVERIFY(menu);
+        QMetaObject::invokeMethod(menu, "aboutToShow");
+        QVERIFY(w.action(u"actionOutputAutomatic"_s)->isChecked());
+
+        w.action(u"actionOutputPdf"_s)->trigger();
+        QCOMPARE(w.settings().get(keys::DocumentOutput), 4);
+        QCOMPARE(m_program->settings().get(keys::DocumentOutput), 4);
+        // The settings window changes it too; the menu shows what is in force when opened.
+        w.settings().set(keys::DocumentOutput, 2);
+        QMetaObject::invokeMethod(menu, "aboutToShow");
+        QVERIFY(w.action(u"actionOutputPreview"_s)->isChecked());
+        QVERIFY(!w.action(u"actionOutputPdf"_s)->isChecked());
+    }
+};
+
+KORVEL_TEST_MAIN(DocumentOutputTest)
+#include "DocumentOutputTest.moc"

@@ -1,0 +1,359 @@
+// The renderer's layout and painting on sheets made here: the page setup read back, values
+// through their number formats, page splits, merged areas, pictures.
+
+#include "core/Exception.h"
+#include "documents/NumberFormat.h"
+#include "documents/SheetRenderer.h"
+#include "tests/support/TestMain.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+using namespace korvel;
+
+namespace {
+
+// A sheet of rows 1..rows with a text in column A, one column of 20 characters.
+void fillRows(XlsxWorkbook& book, int rows)
+{
+    book.createNew();
+    book.sheet().setColumnWidth(1, 1, XlsxSheet::widthForCharacters(20));
+    for (int r = 1; r <= rows; ++r)
+        book.setText(r, 1, u"строка "_s + QString::number(r));
+}
+
+PageSetup unscaled()
+{
+    PageSetup page;
+    page.fitToPage = false;
+    page.centerHorizontally = false;
+    page.top = page.bottom = 1; // 842 - 144 points of room on A4
+    return page;
+}
+
+} // namespace
+
+class RenderTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void numbersAndDatesShowThroughTheirFormat_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("general") << QVariant(1500.25) << 0 << QString() << u"1500,25"_s;
+        QTest::newRow("two decimals") << QVariant(1500.5) << 2 << QString() << u"1500,50"_s;
+        QTest::newRow("grouped") << QVariant(1234567.0) << 3 << QString() << u"1\u00A0234\u00A0567"_s;
+        QTest::newRow("rounded") << QVariant(2.675) << 1 << QString() << u"3"_s;
+        QTest::newRow("percent") << QVariant(0.125) << 10 << QString() << u"12,50%"_s;
+        QTest::newRow("negative section") << QVariant(-5.0) << 164 << u"0.0;(0.0)"_s << u"(5,0)"_s;
+        QTest::newRow("minus kept") << QVariant(-5.0) << 164 << u"0.0"_s << u"-5,0"_s;
+        QTest::newRow("zero section") << QVariant(0.0) << 164 << u"0;-0;\"нет\""_s << u"нет"_s;
+        QTest::newRow("currency literal")
+            << QVariant(300.0) << 164 << u"#,##0.00\\ \"руб.\""_s << u"300,00 руб."_s;
+        QTest::newRow("currency tag") << QVariant(300.0) << 164 << u"#,##0 [$₽-419]"_s << u"300 ₽"_s;
+        QTest::newRow("optional decimals") << QVariant(7.5) << 164 << u"0.##"_s << u"7,5"_s;
+        QTest::newRow("date built in") << QVariant(QDate(2026, 3, 8)) << 14 << QString() << u"08.03.2026"_s;
+        QTest::newRow("date code") << QVariant(QDate(2026, 3, 8)) << 164 << u"d/m/yy"_s << u"8/3/26"_s;
+        QTest::newRow("month name") << QVariant(QDate(2026, 3, 8)) << 164 << u"d mmmm yyyy"_s
+                                    << u"8 март 2026"_s;
+        QTest::newRow("minutes not months") << QVariant(QDateTime(QDate(2026, 3, 8), QTime(9, 5))) << 164
+                                            << u"dd.mm.yyyy hh:mm"_s << u"08.03.2026 09:05"_s;
+        QTest::newRow("text section") << QVariant(u"ТВ"_s) << 164 << u"0;0;0;\"[\"@\"]\""_s << u"[ТВ]"_s;
+        QTest::newRow("boolean") << QVariant(true) << 0 << QString() << u"ИСТИНА"_s;
+    }
+    void numbersAndDatesShowThroughTheirFormat()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(int, id);
+        QFETCH(QString, code);
+        QFETCH(QString, shown);
+        QCOMPARE(NumberFormat::format(value, id, code), shown);
+    }
+
+    // Both renderers must measure text alike: the templates' fonts or their metric twins.
+    void theTemplatesFontsResolveToTheirMetricTwins_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("drawnWith");
+        QTest::newRow("Calibri") << u"Calibri"_s << u"Carlito"_s;
+        QTest::newRow("Arial") << u"Arial"_s << u"Liberation Sans"_s;
+        QTest::newRow("Times New Roman") << u"Times New Roman"_s << u"Liberation Serif"_s;
+        QTest::newRow("no name") << QString() << u"Carlito"_s;
+    }
+    void theTemplatesFontsResolveToTheirMetricTwins()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, drawnWith);
+        CellFormat format;
+        format.fontName = name;
+        format.fontSize = 10;
+        format.bold = true;
+        const QFont font = SheetLayout::fontOf(format);
+        const QFontInfo info(font);
+        QCOMPARE(info.family(), drawnWith);
+        QVERIFY(info.bold());
+        QCOMPARE(font.pointSizeF(), 10.0);
+    }
+
+    void theCellShowsItsFormattedValue()
+    {
+        XlsxWorkbook book;
+        book.createNew();
+        book.setNumber(2, 2, 1234.5);
+        book.applyStyle(CellRange::cell(2, 2), {StyleChange::NumberFormat, u"#,##0.00"_s});
+        book.setDate(3, 2, QDate(2026, 1, 31));
+        QCOMPARE(book.shownText(2, 2), u"1\u00A0234,50"_s);
+        QCOMPARE(book.shownText(3, 2), u"31.01.2026"_s);
+        QCOMPARE(book.shownText(4, 2), QString());
+    }
+
+    void thePageSetupReadsBackAsWritten()
+    {
+        XlsxWorkbook book;
+        book.createNew();
+        // What a new sheet carries: A4 upright, the spreadsheet's margins, no fitting.
+        PageSetup fresh = book.sheet().pageSetup();
+        QCOMPARE(fresh.paperSize, 9);
+        QVERIFY(!fresh.landscape);
+        QVERIFY(!fresh.fitToPage);
+        QCOMPARE(fresh.left, 0.7);
+        QCOMPARE(fresh.top, 0.75);
+        QCOMPARE(fresh.scale, 100);
+
+        PageSetup page;
+        page.paperSize = 11;
+        page.landscape = true;
+        page.fitWidth = 1;
+        page.fitHeight = 0;
+        page.left = 0.25;
+        page.bottom = 1.5;
+        page.scale = 80;
+        book.sheet().setPageSetup(page);
+        book.sheet().setRowBreaks({40, 12});
+        book.setPrintArea(CellRange::parse(u"B2:F60"_s));
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"page.xlsx"_s);
+        book.save(path);
+        XlsxWorkbook read;
+        read.open(path);
+        const PageSetup back = read.sheet().pageSetup();
+        QCOMPARE(back.paperSize, 11);
+        QVERIFY(back.landscape);
+        QVERIFY(back.fitToPage);
+        QCOMPARE(back.fitWidth, 1);
+        QCOMPARE(back.fitHeight, 0);
+        QCOMPARE(back.left, 0.25);
+        QCOMPARE(back.bottom, 1.5);
+        QCOMPARE(back.scale, 80);
+        QVERIFY(back.centerHorizontally);
+        QCOMPARE(read.sheet().rowBreaks(), QList<int>({12, 40}));
+        QCOMPARE(read.printArea(), std::optional<CellRange>(CellRange::parse(u"B2:F60"_s)));
+    }
+
+    void rowsThatOverflowGoOnTheNextPage()
+    {
+        XlsxWorkbook book;
+        fillRows(book, 100);
+        for (int r = 1; r <= 100; ++r)
+            book.sheet().setRowHeight(r, 20);
+        book.sheet().setPageSetup(unscaled());
+        const SheetLayout layout(book);
+        QCOMPARE(layout.scale(), 1.0);
+        // (841.89 - 144) / 20 = 34.9: 34 rows a page.
+        QCOMPARE(layout.pages().size(), 3);
+        QCOMPARE(layout.pages().at(0).lastRow, 34);
+        QCOMPARE(layout.pages().at(1).firstRow, 35);
+        QCOMPARE(layout.pages().at(2).lastRow, 100);
+        // Each page starts at the top margin.
+        const SheetLayout::Cell& first = layout.pages().at(1).cells.first();
+        QCOMPARE(first.row, 35);
+        QCOMPARE(first.rect.top(), 72.0);
+        QCOMPARE(first.rect.height(), 20.0);
+        QCOMPARE(first.rect.left(), 0.6 * 72);
+        QCOMPARE(first.text, u"строка 35"_s);
+    }
+
+    void manualBreaksAndThePrintAreaDecidePages()
+    {
+        XlsxWorkbook book;
+        fillRows(book, 30);
+        book.sheet().setPageSetup(unscaled());
+        book.sheet().setRowBreaks({5, 12});
+        book.setPrintArea(CellRange::parse(u"A3:A20"_s));
+        const SheetLayout layout(book);
+        QCOMPARE(layout.pages().size(), 3);
+        QCOMPARE(layout.pages().at(0).firstRow, 3);
+        QCOMPARE(layout.pages().at(0).lastRow, 5);
+        QCOMPARE(layout.pages().at(1).firstRow, 6);
+        QCOMPARE(layout.pages().at(1).lastRow, 12);
+        QCOMPARE(layout.pages().at(2).lastRow, 20);
+        for (const SheetLayout::Page& page : layout.pages())
+            for (const SheetLayout::Cell& cell : page.cells)
+                QVERIFY(cell.row >= 3 && cell.row <= 20);
+
+        // Whole columns print down to the last row with cells.
+        book.sheet().setRowBreaks({});
+        book.setPrintArea(CellRange::parse(u"A:B"_s));
+        const SheetLayout columns(book);
+        QCOMPARE(columns.area(), CellRange::parse(u"A1:B30"_s));
+        QCOMPARE(columns.pages().size(), 1);
+    }
+
+    void fittingScalesToOnePageWideAndCentres()
+    {
+        XlsxWorkbook book;
+        fillRows(book, 10);
+        book.sheet().setColumnWidth(2, 2, 200);
+        book.setText(1, 2, u"широкий столбец"_s);
+        PageSetup page;
+        page.fitToPage = true;
+        page.fitWidth = 1;
+        page.fitHeight = 0;
+        book.sheet().setPageSetup(page);
+        const SheetLayout layout(book);
+        const double room = layout.paperSize().width() - (page.left + page.right) * 72;
+        const double width = layout.columnWidth(1) + layout.columnWidth(2);
+        QVERIFY(width > room);
+        QCOMPARE(layout.pages().size(), 1);
+        QVERIFY(qAbs(layout.scale() - room / width) < 1e-9);
+        const SheetLayout::Cell& a1 = layout.pages().first().cells.first();
+        QVERIFY(qAbs(a1.rect.width() - layout.columnWidth(1) * layout.scale()) < 1e-6);
+
+        // A narrow sheet is not enlarged and stands in the middle of the paper.
+        XlsxWorkbook narrow;
+        fillRows(narrow, 3);
+        narrow.sheet().setPageSetup(page);
+        const SheetLayout small(narrow);
+        QCOMPARE(small.scale(), 1.0);
+        const QRectF r = small.pages().first().cells.first().rect;
+        const double middle =
+            page.left * 72 + (small.paperSize().width() - (page.left + page.right) * 72) / 2;
+        QVERIFY(qAbs(r.center().x() - middle) < 1e-6);
+    }
+
+    void mergedAreasAndAutomaticRowHeights()
+    {
+        XlsxWorkbook book;
+        book.createNew();
+        book.sheet().setPageSetup(unscaled());
+        for (int c = 1; c <= 3; ++c)
+            book.sheet().setColumnWidth(c, c, XlsxSheet::widthForCharacters(10));
+        book.setText(1, 1, u"Заголовок"_s);
+        book.sheet().merge(CellRange::parse(u"A1:C2"_s));
+        book.applyStyle(CellRange::parse(u"A1:C2"_s), {StyleChange::Border, u"box"_s});
+        book.setText(3, 1, u"Крупно"_s);
+        book.applyStyle(CellRange::cell(3, 1), {StyleChange::FontSize, 28});
+        book.setText(4, 2, u"длинный текст, который переносится по словам в узкой ячейке"_s);
+        book.applyStyle(CellRange::cell(4, 2), {StyleChange::WrapText, true});
+        const SheetLayout layout(book);
+
+        QCOMPARE(layout.rowHeight(1), 15.0);
+        QVERIFY(layout.rowHeight(3) > 28);
+        QVERIFY(layout.rowHeight(4) >
+                3 * SheetLayout::lineHeight(SheetLayout::fontOf(book.cellFormat(4, 2))));
+        const QList<SheetLayout::Cell>& cells = layout.pages().first().cells;
+        const auto merged =
+            std::find_if(cells.begin(), cells.end(), [](const auto& c) { return c.row == 1; });
+        QVERIFY(merged != cells.end());
+        QCOMPARE(merged->text, u"Заголовок"_s);
+        QVERIFY(qAbs(merged->rect.width() - 3 * layout.columnWidth(1)) < 1e-6);
+        QVERIFY(qAbs(merged->rect.height() - 30) < 1e-6);
+        // The merged area's outline comes from the cells along it.
+        QCOMPARE(merged->borderTop, u"thin"_s);
+        QCOMPARE(merged->borderBottom, u"thin"_s);
+        QCOMPARE(merged->borderRight, u"thin"_s);
+        QCOMPARE(std::count_if(cells.begin(), cells.end(), [](const auto& c) { return c.row <= 2; }), 1);
+    }
+
+    void cellsWithAStyleAloneTakeNoPage()
+    {
+        XlsxWorkbook book;
+        fillRows(book, 3);
+        book.applyStyle(CellRange::parse(u"A4:D200"_s), {StyleChange::Horizontal, u"right"_s});
+        book.applyStyle(CellRange::cell(6, 2), {StyleChange::Border, u"bottom"_s});
+        book.sheet().setPageSetup(unscaled());
+        const SheetLayout layout(book);
+        QCOMPARE(layout.area(), CellRange::parse(u"A1:B6"_s));
+        QCOMPARE(layout.pages().size(), 1);
+    }
+
+    void aTextRunsOnOverEmptyNeighboursOnly()
+    {
+        XlsxWorkbook book;
+        book.createNew();
+        book.sheet().setPageSetup(unscaled());
+        book.setText(1, 1, u"Текст длиннее своей ячейки в несколько раз"_s);
+        book.setText(2, 1, u"Текст длиннее своей ячейки в несколько раз"_s);
+        book.setText(2, 2, u"сосед"_s);
+        const SheetLayout layout(book);
+        const QList<SheetLayout::Cell>& cells = layout.pages().first().cells;
+        QVERIFY(cells.at(0).clip.width() > cells.at(0).rect.width());
+        QCOMPARE(cells.at(1).clip, cells.at(1).rect);
+    }
+
+    void picturesAreDrawnWhereTheyAreAnchored()
+    {
+        XlsxWorkbook book;
+        fillRows(book, 60);
+        for (int r = 1; r <= 60; ++r)
+            book.sheet().setRowHeight(r, 20);
+        book.sheet().setPageSetup(unscaled());
+        QImage red(10, 10, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        red.save(&buffer, "PNG");
+
+        SheetRenderer renderer(book);
+        // On the second page: row 40, 10 points in and down, 40 by 20 points.
+        renderer.setPictures({{40, 1, 10, 10, 40, 20, png}});
+        QRectF where;
+        QCOMPARE(renderer.layout().pictureRect({40, 1, 10, 10, 40, 20, png}, where), 1);
+        QCOMPARE(where, QRectF(0.6 * 72 + 10, 72 + 5 * 20 + 10, 40, 20));
+
+        const QSizeF paper = renderer.layout().paperSize();
+        for (int page : {0, 1}) {
+            QImage sheet(paper.toSize() * 2, QImage::Format_RGB32);
+            sheet.fill(Qt::white);
+            QPainter painter(&sheet);
+            painter.scale(2, 2);
+            renderer.paintPage(painter, page);
+            painter.end();
+            const QColor inside = sheet.pixelColor((where.center() * 2).toPoint());
+            QCOMPARE(inside == QColor(Qt::red), page == 1);
+            QCOMPARE(sheet.pixelColor(((where.topLeft() - QPointF(3, 3)) * 2).toPoint()), QColor(Qt::white));
+        }
+    }
+
+    void aPdfHasThePagesOfTheLayout()
+    {
+        XlsxWorkbook book;
+        fillRows(book, 100);
+        for (int r = 1; r <= 100; ++r)
+            book.sheet().setRowHeight(r, 20);
+        book.sheet().setPageSetup(unscaled());
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"out.pdf"_s);
+        SheetRenderer(book).writePdf(path);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.startsWith("%PDF"));
+        QCOMPARE(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "),
+                 3);
+
+        QVERIFY_THROWS_EXCEPTION(FileError, SheetRenderer(book).writePdf(dir.filePath(u"no/such/out.pdf"_s)));
+    }
+};
+
+KORVEL_TEST_MAIN(RenderTest)
+#include "RenderTest.moc"
