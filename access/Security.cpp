@@ -2,6 +2,7 @@
 
 #include "access/AddUserSecurity.h"
 #include "data/Interaction.h"
+#include "data/ViewPlace.h"
 #include "data/WindowRoutines.h"
 
 #include <QHBoxLayout>
@@ -99,6 +100,36 @@ void Security::fill()
         }
     }
     m_tree->expandAll();
+}
+
+void Security::showOtherDesksWork()
+{
+    // Groups are named by their heading, accounts by their Id.
+    const auto key = [](const QModelIndex& index) {
+        const QModelIndex line = index.siblingAtColumn(0);
+        const qint64 id = line.data(IdRole).toLongLong();
+        return QVariant(id == GroupId ? u"g"_s + line.data().toString() : u"a"_s + QString::number(id));
+    };
+    const ViewPlace place(m_tree, key);
+    const bool chosen = selectedId().has_value();
+    fill();
+    place.restore(
+        m_tree,
+        [this, key](const QVariant& wanted) {
+            const QAbstractItemModel* model = m_tree->model();
+            for (int i = 0; i < model->rowCount(); ++i) {
+                const QModelIndex group = model->index(i, 0);
+                if (key(group) == wanted)
+                    return group;
+                for (int j = 0; j < model->rowCount(group); ++j)
+                    if (key(model->index(j, 0, group)) == wanted)
+                        return model->index(j, 0, group);
+            }
+            return QModelIndex();
+        },
+        false);
+    if (!chosen)
+        m_tree->clearSelection();
 }
 
 std::optional<qint64> Security::selectedId() const

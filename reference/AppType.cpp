@@ -2,6 +2,7 @@
 
 #include "data/Addition.h"
 #include "data/Interaction.h"
+#include "data/ViewPlace.h"
 #include "data/WindowRoutines.h"
 #include "reference/AddEdit.h"
 #include "reference/Controls.h"
@@ -213,6 +214,22 @@ void AppType::reload()
     loadLines();
     sizeColumns();
     fillPrices();
+}
+
+void AppType::showOtherDesksWork()
+{
+    const auto key = [](const QModelIndex& index) { return index.siblingAtColumn(0).data(IdRole); };
+    const ViewPlace place(m_grid, key);
+    buildHeader();
+    reload();
+    place.restore(m_grid, [this, key](const QVariant& id) {
+        for (int i = 0; i < m_grid->topLevelItemCount(); ++i) {
+            const QModelIndex index = m_grid->model()->index(i, 0);
+            if (key(index) == id)
+                return index;
+        }
+        return QModelIndex();
+    });
 }
 
 void AppType::setPrice(qint64 category)

@@ -14,6 +14,7 @@ packages=(
   qt6-charts-dev qt6-svg-dev qt6-serialport-dev
   libqt6sql6-sqlite libqt6sql6-psql qt6-qpa-plugins libqt6svg6
   libsqlite3-dev libzip-dev libpugixml-dev libsodium-dev
+  libpq-dev # whether a server connection still stands
   libbenchmark-dev libxlsxwriter-dev # the benchmarks; the export is timed beside libxlsxwriter
   xdg-utils
   postgresql-client # pg_dump and pg_restore: copies of a register on a server

@@ -155,7 +155,7 @@ void MainGrid::dropHints()
     QToolTip::hideText();
 }
 
-void MainGrid::afterRefresh(int sortColumn, int sortDirection, qint64 keepOrder)
+void MainGrid::afterRefresh(int sortColumn, int sortDirection, qint64 keepOrder, qint64 keepTop)
 {
     dropHints();
     m_view->horizontalHeader()->setSortIndicatorShown(true);
@@ -168,6 +168,12 @@ void MainGrid::afterRefresh(int sortColumn, int sortDirection, qint64 keepOrder)
         row = 0;
     if (row >= 0)
         setCurrentRow(row);
+    const int top = keepTop ? m_model->rowOfOrder(keepTop) : -1;
+    if (top >= 0 && row >= 0 && m_model->orderId(row) == keepOrder) {
+        const int column = qMax(0, m_view->currentIndex().column());
+        m_view->scrollTo(m_model->index(top, column), QAbstractItemView::PositionAtTop);
+        m_view->scrollTo(m_model->index(row, column)); // when rows came between the two
+    }
     m_noRecords->setVisible(rows == 0);
     placeNoRecordsPanel();
     syncPosition();
@@ -177,6 +183,11 @@ int MainGrid::currentRow() const
 {
     const QModelIndex i = m_view->currentIndex();
     return i.isValid() ? i.row() : -1;
+}
+
+qint64 MainGrid::topOrder() const
+{
+    return m_model->orderId(m_view->rowAt(0));
 }
 
 qint64 MainGrid::currentOrder() const

@@ -37,8 +37,11 @@ public:
     void setHintProvider(std::function<QString(int row)> provider) { m_hintProvider = std::move(provider); }
 
     // After the model changed: sort mark, scroll bar, empty-table panel, forgotten hints;
-    // keeps the order that was current when it is still listed.
-    void afterRefresh(int sortColumn, int sortDirection, qint64 keepOrder);
+    // keeps the order that was current when it is still listed, and then the order that was
+    // at the top (topOrder()) where it was, so that the list does not jump.
+    void afterRefresh(int sortColumn, int sortDirection, qint64 keepOrder, qint64 keepTop = 0);
+    // The order on the first line in view; 0 when none.
+    qint64 topOrder() const;
     // Re-creates the columns (titles, widths, alignments) from the model's column list.
     void applyColumns();
 
