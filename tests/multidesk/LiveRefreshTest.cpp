@@ -25,6 +25,8 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTableView>
@@ -283,6 +285,73 @@ private slots:
             QCOMPARE(again.first()->childCount(), firms + 1);
             QCOMPARE(tree->currentItem()->text(0), current);
             QCOMPARE(tree->currentItem()->parent(), again.first());
+        });
+    }
+
+    // The other books in a tree: types and prices, masters, accounts.
+    void otherOpenBooksFollowTheOtherDesk_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<QString>("shown");
+        for (const QString& e : TestDatabase::engines()) {
+            QTest::addRow("%s: types", qPrintable(e))
+                << e << u"actionTypes"_s << u"Types"_s << QVariantList{u"Аэрогриль"_s} << u"Аэрогриль"_s;
+            QTest::addRow("%s: masters", qPrintable(e))
+                << e << u"actionStaff"_s << u"Users"_s
+                << QVariantList{u"Аалтонен"_s, u"Ааро"_s, u"Ааронович"_s, u""_s, u""_s, 1, 0.0}
+                << u"Аалтонен"_s;
+            QTest::addRow("%s: accounts", qPrintable(e))
+                << e << u"actionAccounts"_s << u"Passwords"_s << QVariantList{u"приемщица"_s, u""_s, 2}
+                << u"приемщица"_s;
+        }
+    }
+    void otherOpenBooksFollowTheOtherDesk()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, command);
+        QFETCH(QString, table);
+        QFETCH(QVariantList, values);
+        QFETCH(QString, shown);
+        MainWindow& w = startDesk(engine);
+        whileOpen<QDialog>(w.action(command), [&](QDialog& book) {
+            auto* tree = book.findChild<QTreeWidget*>();
+            QVERIFY(tree && tree->topLevelItemCount() > 1);
+            tree->setCurrentItem(tree->topLevelItem(1));
+            const QString current = tree->currentItem()->text(0);
+            const auto lines = [&] {
+                return tree->findItems(shown, Qt::MatchContains | Qt::MatchRecursive).size();
+            };
+            QCOMPARE(lines(), 0);
+            atOtherDesk(m_params, [&](Database& db) { db.append(table, values); });
+            QTRY_COMPARE_WITH_TIMEOUT(lines(), 1, 1000);
+            QCOMPARE(tree->currentItem()->text(0), current);
+        });
+    }
+
+    // A type being renamed in place: the list waits for the edit to end.
+    void anEditInPlaceIsNotDisturbed_data() { engines_data(); }
+    void anEditInPlaceIsNotDisturbed()
+    {
+        QFETCH(QString, engine);
+        MainWindow& w = startDesk(engine);
+        whileOpen<QDialog>(w.action(u"actionTypes"_s), [&](QDialog& book) {
+            auto* tree = book.findChild<QTreeWidget*>(u"pricesGrid"_s);
+            const int types = tree->topLevelItemCount();
+            tree->setCurrentItem(tree->topLevelItem(0));
+            tree->editItem(tree->topLevelItem(0), 0);
+            const QPointer<QLineEdit> editor = tree->viewport()->findChild<QLineEdit*>();
+            QVERIFY(editor);
+            editor->setText(u"Телевизор цветной"_s);
+            atOtherDesk(m_params, [](Database& db) { db.append(u"Types"_s, {u"Аэрогриль"_s}); });
+            QTest::qWait(1200);
+            QCOMPARE(tree->topLevelItemCount(), types);
+            QVERIFY(editor && editor->isVisible());
+            QCOMPARE(editor->text(), u"Телевизор цветной"_s);
+            tree->closePersistentEditor(tree->topLevelItem(0)); // the edit is dropped
+            QTRY_COMPARE_WITH_TIMEOUT(tree->topLevelItemCount(), types + 1, 1500);
         });
     }
 };
