@@ -106,28 +106,13 @@ void Security::showOtherDesksWork()
 {
     // Groups are named by their heading, accounts by their Id.
     const auto key = [](const QModelIndex& index) {
-        const QModelIndex line = index.siblingAtColumn(0);
-        const qint64 id = line.data(IdRole).toLongLong();
-        return QVariant(id == GroupId ? u"g"_s + line.data().toString() : u"a"_s + QString::number(id));
+        const qint64 id = index.data(IdRole).toLongLong();
+        return QVariant(id == GroupId ? u"g"_s + index.data().toString() : u"a"_s + QString::number(id));
     };
     const ViewPlace place(m_tree, key);
     const bool chosen = selectedId().has_value();
     fill();
-    place.restore(
-        m_tree,
-        [this, key](const QVariant& wanted) {
-            const QAbstractItemModel* model = m_tree->model();
-            for (int i = 0; i < model->rowCount(); ++i) {
-                const QModelIndex group = model->index(i, 0);
-                if (key(group) == wanted)
-                    return group;
-                for (int j = 0; j < model->rowCount(group); ++j)
-                    if (key(model->index(j, 0, group)) == wanted)
-                        return model->index(j, 0, group);
-            }
-            return QModelIndex();
-        },
-        false);
+    place.restore(m_tree, false);
     if (!chosen)
         m_tree->clearSelection();
 }

@@ -15,18 +15,22 @@ namespace korvel {
 class ViewPlace
 {
 public:
-    // key: what names a row across a new reading; a null variant for rows without one.
+    // key: what names a row (its column 0) across a new reading; a null variant for rows
+    // without one.
     using KeyOf = std::function<QVariant(const QModelIndex&)>;
-    // The row a key names now; invalid when it is gone.
-    using Find = std::function<QModelIndex(const QVariant&)>;
 
-    ViewPlace(const QAbstractItemView* view, const KeyOf& key);
+    ViewPlace(const QAbstractItemView* view, KeyOf key);
 
     // When the current row is gone, the line that took its place becomes current if
     // neighbourWhenGone, else none is.
-    void restore(QAbstractItemView* view, const Find& find, bool neighbourWhenGone = true) const;
+    void restore(QAbstractItemView* view, bool neighbourWhenGone = true) const;
 
 private:
+    // The row the key names now, at any depth; invalid when it is gone.
+    QModelIndex find(const QAbstractItemModel* model, const QVariant& wanted,
+                     const QModelIndex& parent) const;
+
+    KeyOf m_key;
     QVariant m_current;
     QVariant m_top;
     int m_currentRow = -1;

@@ -218,18 +218,10 @@ void AppType::reload()
 
 void AppType::showOtherDesksWork()
 {
-    const auto key = [](const QModelIndex& index) { return index.siblingAtColumn(0).data(IdRole); };
-    const ViewPlace place(m_grid, key);
+    const ViewPlace place(m_grid, [](const QModelIndex& index) { return index.data(IdRole); });
     buildHeader();
     reload();
-    place.restore(m_grid, [this, key](const QVariant& id) {
-        for (int i = 0; i < m_grid->topLevelItemCount(); ++i) {
-            const QModelIndex index = m_grid->model()->index(i, 0);
-            if (key(index) == id)
-                return index;
-        }
-        return QModelIndex();
-    });
+    place.restore(m_grid);
 }
 
 void AppType::setPrice(qint64 category)

@@ -211,12 +211,7 @@ void Clients::showOtherDesksWork()
         return index.row() < m_rows.size() ? QVariant(m_rows.at(index.row()).id) : QVariant();
     });
     readRows();
-    place.restore(m_grid, [this](const QVariant& id) {
-        for (qsizetype i = 0; i < m_rows.size(); ++i)
-            if (m_rows.at(i).id == id.toLongLong())
-                return m_model->index(int(i), 0);
-        return QModelIndex();
-    });
+    place.restore(m_grid);
 }
 
 void Clients::search(const QString& text)

@@ -196,18 +196,7 @@ void Firms::showOtherDesksWork()
         if (open.contains(m_tree->topLevelItem(i)->data(0, IdRole).toLongLong()))
             m_tree->expandItem(m_tree->topLevelItem(i));
     rebuildMoveMenu();
-    place.restore(m_tree, [this](const QVariant& key) {
-        const QAbstractItemModel* model = m_tree->model();
-        for (int i = 0; i < model->rowCount(); ++i) {
-            const QModelIndex category = model->index(i, 0);
-            if (lineKey(category) == key)
-                return category;
-            for (int j = 0; j < model->rowCount(category); ++j)
-                if (lineKey(model->index(j, 0, category)) == key)
-                    return model->index(j, 0, category);
-        }
-        return QModelIndex();
-    });
+    place.restore(m_tree);
 }
 
 void Firms::loadFirms(QTreeWidgetItem* category)

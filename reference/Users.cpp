@@ -94,15 +94,7 @@ void Users::showOtherDesksWork()
     });
     const bool chosen = m_current.has_value();
     fill();
-    place.restore(
-        m_list,
-        [this](const QVariant& id) {
-            for (qsizetype i = 0; i < m_rows.size(); ++i)
-                if (m_rows.at(i).id == id.toLongLong())
-                    return m_list->model()->index(int(i), 0);
-            return QModelIndex();
-        },
-        false);
+    place.restore(m_list, false);
     // A master nobody chose stays unchosen: the commands act on a chosen one only.
     if (!chosen)
         m_list->clearSelection();
