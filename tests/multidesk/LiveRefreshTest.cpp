@@ -109,13 +109,7 @@ class LiveRefreshTest : public QObject
             m_server = std::make_unique<TestDatabase>(engine);
             m_params = m_server->db().params();
             SampleRegister::fill(m_server->db(), 600);
-            Settings s = m_program->settings();
-            s.set(keys::Engine, u"postgresql"_s);
-            s.set(keys::ServerHost, m_params.host);
-            s.set(keys::ServerPort, m_params.port);
-            s.set(keys::ServerDatabase, m_params.database);
-            s.set(keys::ServerUser, m_params.user);
-            s.set(keys::DatabasePassword, m_params.password);
+            m_program->useServer(m_params);
         }
         m_program->settings().set(keys::AutoFilterApply, false); // every month and year
         m_window = std::make_unique<MainWindow>(m_program->folder);

@@ -78,16 +78,8 @@ private slots:
             SampleRegister::fill(db, 300);
         }
         TempProgram program(false);
-        {
-            Settings s = program.settings();
-            s.set(keys::Engine, u"postgresql"_s);
-            s.set(keys::ServerHost, params.host);
-            s.set(keys::ServerPort, params.port);
-            s.set(keys::ServerDatabase, params.database);
-            s.set(keys::ServerUser, params.user);
-            s.set(keys::DatabasePassword, QString());
-            s.set(keys::AutoFilterApply, false);
-        }
+        program.useServer(params);
+        program.settings().set(keys::AutoFilterApply, false);
         Application::instance()->errorLog().setPath(program.folder.errorLogPath());
         MainWindow w(program.folder);
         QVERIFY(w.start());
