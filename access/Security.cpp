@@ -2,6 +2,7 @@
 
 #include "access/AddUserSecurity.h"
 #include "data/Interaction.h"
+#include "data/ViewPlace.h"
 #include "data/WindowRoutines.h"
 
 #include <QHBoxLayout>
@@ -99,6 +100,21 @@ void Security::fill()
         }
     }
     m_tree->expandAll();
+}
+
+void Security::showOtherDesksWork()
+{
+    // Groups are named by their heading, accounts by their Id.
+    const auto key = [](const QModelIndex& index) {
+        const qint64 id = index.data(IdRole).toLongLong();
+        return QVariant(id == GroupId ? u"g"_s + index.data().toString() : u"a"_s + QString::number(id));
+    };
+    const ViewPlace place(m_tree, key);
+    const bool chosen = selectedId().has_value();
+    fill();
+    place.restore(m_tree, false);
+    if (!chosen)
+        m_tree->clearSelection();
 }
 
 std::optional<qint64> Security::selectedId() const

@@ -4,6 +4,7 @@
 // with the commands to add, change and delete accounts. It never shows a password.
 
 #include "access/AccountsBook.h"
+#include "data/LiveView.h"
 
 #include <QDialog>
 #include <optional>
@@ -15,7 +16,7 @@ namespace korvel {
 class Database;
 class Settings;
 
-class Security : public QDialog
+class Security : public QDialog, public LiveView
 {
     Q_OBJECT
 
@@ -27,6 +28,9 @@ public:
 
     // What the password column shows for every account.
     static QString mask() { return QStringLiteral("**********"); }
+
+    QStringList watchedTables() const override { return {QStringLiteral("Passwords")}; }
+    void showOtherDesksWork() override;
 
 private:
     void fill();

@@ -148,12 +148,13 @@ void MainTableController::refresh()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     const qint64 keep = m_grid->currentOrder();
+    const qint64 top = m_grid->topOrder();
     const RowColors colors{ColorFromWindows(settings().get(keys::Attention1Color)),
                            ColorFromWindows(settings().get(keys::Attention2Color)),
                            ColorFromWindows(settings().get(keys::Attention3Color)),
                            ColorFromWindows(settings().get(keys::Attention4Color))};
     m_grid->model()->refresh(db(), state(), colors, QDate::currentDate());
-    m_grid->afterRefresh(state().sortColumn, state().sortDirection, keep);
+    m_grid->afterRefresh(state().sortColumn, state().sortDirection, keep, top);
     enableCommands(m_grid->model()->rowCount() == 0);
 }
 

@@ -15,8 +15,10 @@
 #include "app/TrayIcon.h"
 #include "data/Addition.h"
 #include "data/ChangeWatch.h"
+#include "data/ConnectionKeeper.h"
 #include "data/Database.h"
 #include "data/Interaction.h"
+#include "data/LiveRefresh.h"
 #include "data/Schema.h"
 #include "data/WindowRoutines.h"
 #include "register/gui/FilterPanel.h"
@@ -244,6 +246,7 @@ void MainWindow::rememberPlacement()
 
 MainWindow::~MainWindow()
 {
+    m_keeper.reset();
     m_watch.reset();
     m_maintenance.reset();
     m_db.reset();
@@ -563,13 +566,16 @@ bool MainWindow::start()
     m_commands->removeOldDocuments();
     buildToolBar();
     refreshMainTable();
-    m_deferredRefresh.setSingleShot(true);
-    m_deferredRefresh.setInterval(500);
-    connect(&m_deferredRefresh, &QTimer::timeout, this, &MainWindow::showOtherDesksWork,
-            Qt::UniqueConnection);
+    if (!m_live)
+        m_live = new LiveRefresh(
+            this, [this] { refreshMainTable(); }, this);
     m_watch = std::make_unique<ChangeWatch>(*m_db);
-    connect(m_watch.get(), &ChangeWatch::changed, this, &MainWindow::showOtherDesksWork);
+    connect(m_watch.get(), &ChangeWatch::changed, m_live, &LiveRefresh::noticed);
     m_watch->start();
+    m_keeper = std::make_unique<ConnectionKeeper>(*m_db);
+    connect(m_keeper.get(), &ConnectionKeeper::lost, this, &MainWindow::connectionLost);
+    connect(m_keeper.get(), &ConnectionKeeper::restored, this, &MainWindow::connectionRestored);
+    m_keeper->start();
     if (!logIn())
         return false;
     m_started = true;
@@ -739,15 +745,18 @@ void MainWindow::changeEvent(QEvent* event)
     m_tray->showBalloon();
 }
 
-void MainWindow::showOtherDesksWork()
+void MainWindow::connectionLost()
 {
-    // A dialog open over the window works on what it read; the table follows when it closes.
-    if (QApplication::activeModalWidget() || QApplication::activePopupWidget() || !isEnabled()) {
-        // One waiting refresh however many changes come while the dialog stays open.
-        m_deferredRefresh.start();
-        return;
-    }
-    refreshMainTable();
+    m_watch->stop();
+    m_status->showConnection(u"Нет связи с сервером базы данных, повторное подключение…"_s, true);
+}
+
+void MainWindow::connectionRestored()
+{
+    m_watch->start();
+    m_status->showConnection(u"Связь с сервером восстановлена"_s);
+    // What the other desks wrote meanwhile was never announced here.
+    m_live->noticed({});
 }
 
 void MainWindow::restoreFromTray()
@@ -802,6 +811,9 @@ void MainWindow::withDatabaseClosed(const std::function<void()>& work)
     }
     setEnabled(true);
     m_db->open();
+    // A new connection listens to nothing yet.
+    if (m_watch)
+        m_watch->start();
 }
 
 void MainWindow::backupNow()

@@ -37,6 +37,8 @@ class Database;
 class InstanceGuard;
 class MainTableController;
 class ChangeWatch;
+class ConnectionKeeper;
+class LiveRefresh;
 class Maintenance;
 class Settings;
 class Splash;
@@ -122,8 +124,10 @@ private:
     void splashStatus(const QString& text);
     bool openDatabase();
     void applyAutoFilter();
-    // Another desk wrote: the table shows it, once no dialog is open over the window.
-    void showOtherDesksWork();
+    // The server connection went away or came back: the status bar says so; once back, the
+    // notifications are listened to again and the open windows read afresh.
+    void connectionLost();
+    void connectionRestored();
     QSize openingSize() const;
     // The place and size kept in the settings file, kept on a screen that is there now.
     void restorePlacement();
@@ -142,8 +146,9 @@ private:
     std::unique_ptr<InstanceGuard> m_guard;
     std::unique_ptr<Settings> m_settings;
     std::unique_ptr<Database> m_db;
-    std::unique_ptr<ChangeWatch> m_watch; // other desks' writes
-    QTimer m_deferredRefresh;             // their refresh, waiting for a dialog to close
+    std::unique_ptr<ChangeWatch> m_watch;       // other desks' writes
+    std::unique_ptr<ConnectionKeeper> m_keeper; // the server connection
+    LiveRefresh* m_live = nullptr;              // shows the writes in the open windows
     std::unique_ptr<Maintenance> m_maintenance;
     MainState m_state;
     bool m_started = false;

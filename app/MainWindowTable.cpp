@@ -27,7 +27,8 @@ void MainWindow::prepareMainTable()
 
 void MainWindow::refreshMainTable()
 {
-    if (!m_table || !m_db || !m_db->isOpen())
+    // Without a connection the table keeps what it shows; the status bar tells why.
+    if (!m_table || !m_db || !m_db->isOpen() || m_db->connectionLost())
         return;
     m_table->refresh();
     matchToolBarToMenus();

@@ -71,6 +71,13 @@ StatusPanel::StatusPanel(QWidget* parent) : QWidget(parent)
     m_clockLabel->setAlignment(Qt::AlignCenter);
     m_clockLabel->setMinimumWidth(110);
     setHint(m_clockLabel, u"Системные дата и время"_s);
+    m_connectionLabel = new QLabel(this);
+    m_connectionLabel->setObjectName(u"connectionLabel"_s);
+    m_connectionLabel->hide();
+    m_connectionShown = new QTimer(this);
+    m_connectionShown->setSingleShot(true);
+    m_connectionShown->setInterval(PassingTextMs);
+    connect(m_connectionShown, &QTimer::timeout, this, [this] { showConnection(QString()); });
 
     m_yearMenu = new QMenu(this);
     m_yearMenu->setObjectName(u"yearPopup"_s);
@@ -90,6 +97,7 @@ StatusPanel::StatusPanel(QWidget* parent) : QWidget(parent)
     layout->addWidget(m_monthButton);
     layout->addSpacing(6);
     layout->addWidget(m_hintLabel, 1);
+    layout->addWidget(m_connectionLabel);
     layout->addWidget(m_progress);
     layout->addWidget(m_recordLabel);
     layout->addWidget(m_clockLabel);
@@ -138,6 +146,16 @@ void StatusPanel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     PaintGradient(painter, rect(), Qt::white, ColorFromWindows(15000804));
+}
+
+void StatusPanel::showConnection(const QString& text, bool lasting)
+{
+    m_connectionLabel->setText(text);
+    m_connectionLabel->setVisible(!text.isEmpty());
+    if (lasting || text.isEmpty())
+        m_connectionShown->stop();
+    else
+        m_connectionShown->start();
 }
 
 } // namespace korvel

@@ -25,6 +25,8 @@ public:
     QLabel* hintLabel() const { return m_hintLabel; }
     QLabel* recordLabel() const { return m_recordLabel; }
     QLabel* clockLabel() const { return m_clockLabel; }
+    // How the server connection stands, when there is something to tell.
+    QLabel* connectionLabel() const { return m_connectionLabel; }
     QProgressBar* progressBar() const { return m_progress; }
     QToolButton* yearButton() const { return m_yearButton; }
     QToolButton* monthButton() const { return m_monthButton; }
@@ -41,6 +43,10 @@ public:
     static bool fitsStatusBar(const QString& hint);
 
     void updateClock();
+    // Tells once how the server connection stands; a text that is not a warning goes away
+    // after a while.
+    void showConnection(const QString& text, bool lasting = false);
+    static constexpr int PassingTextMs = 15000;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -51,6 +57,8 @@ private:
     QLabel* m_hintLabel;
     QLabel* m_recordLabel;
     QLabel* m_clockLabel;
+    QLabel* m_connectionLabel;
+    QTimer* m_connectionShown;
     QProgressBar* m_progress;
     QToolButton* m_yearButton;
     QToolButton* m_monthButton;

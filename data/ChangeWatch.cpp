@@ -12,7 +12,7 @@ ChangeWatch::ChangeWatch(Database& db, QObject* parent) : QObject(parent), m_db(
 {
     m_settle.setSingleShot(true);
     connect(&m_poll, &QTimer::timeout, this, &ChangeWatch::poll);
-    connect(&m_settle, &QTimer::timeout, this, &ChangeWatch::changed);
+    connect(&m_settle, &QTimer::timeout, this, &ChangeWatch::settled);
 }
 
 ChangeWatch::~ChangeWatch()
@@ -35,9 +35,9 @@ void ChangeWatch::start(int pollMs, int settleMs)
     m_listening = driver->subscribeToNotification(QString::fromLatin1(Database::ChangeChannel));
     if (m_listening)
         connect(driver, &QSqlDriver::notification, this,
-                [this](const QString&, QSqlDriver::NotificationSource source, const QVariant&) {
+                [this](const QString&, QSqlDriver::NotificationSource source, const QVariant& payload) {
                     if (source != QSqlDriver::SelfSource)
-                        noticed();
+                        noticed(payload.toString());
                 });
 }
 
@@ -45,9 +45,13 @@ void ChangeWatch::stop()
 {
     m_poll.stop();
     m_settle.stop();
-    if (m_listening && m_db.isOpen()) {
+    m_tables.clear();
+    m_anyTable = false;
+    if (m_listening && QSqlDatabase::contains(m_db.handle().connectionName())) {
         QSqlDriver* driver = m_db.handle().driver();
-        driver->unsubscribeFromNotification(QString::fromLatin1(Database::ChangeChannel));
+        // A lost connection has no subscription left to cancel; closing it drops the rest.
+        if (m_db.isOpen() && !m_db.connectionLost())
+            driver->unsubscribeFromNotification(QString::fromLatin1(Database::ChangeChannel));
         disconnect(driver, &QSqlDriver::notification, this, nullptr);
     }
     m_listening = false;
@@ -62,12 +66,38 @@ bool ChangeWatch::poll()
     const bool moved = m_version >= 0 && version != m_version;
     m_version = version;
     if (moved)
-        noticed();
+        noticed(QString());
     return moved;
 }
 
-void ChangeWatch::noticed()
+bool ChangeWatch::concerns(const QStringList& changed, const QStringList& watched)
 {
+    if (changed.isEmpty())
+        return true;
+    for (const QString& table : changed)
+        if (watched.contains(table, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+void ChangeWatch::settled()
+{
+    QStringList tables;
+    if (!m_anyTable) {
+        tables = QStringList(m_tables.cbegin(), m_tables.cend());
+        tables.sort();
+    }
+    m_tables.clear();
+    m_anyTable = false;
+    emit changed(tables);
+}
+
+void ChangeWatch::noticed(const QString& table)
+{
+    if (table.isEmpty())
+        m_anyTable = true;
+    else
+        m_tables.insert(table);
     // Each change of a burst waits for the next, but never past MaxWaitMs from the first, so
     // a steady stream of writes elsewhere still shows within a second.
     if (!m_settle.isActive())

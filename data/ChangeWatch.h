@@ -2,11 +2,13 @@
 
 // Notices what other desks write to the register, so the windows can show it without a
 // manual refresh. SQLite: another program on the same file moves `PRAGMA data_version`,
-// read on a timer. PostgreSQL: the server's notifications on the register's channel.
-// A burst of changes comes out as one changed() signal.
+// read on a timer. PostgreSQL: the server's notifications on the register's channel, each
+// naming the table written. A burst of changes comes out as one changed() signal.
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QSet>
+#include <QStringList>
 #include <QTimer>
 
 namespace korvel {
@@ -31,16 +33,24 @@ public:
     // Reads the file's change counter once; true when another connection wrote since the last read.
     bool poll();
 
+    // Whether a window showing watched tables is concerned by a change of changed tables
+    // (empty: not known which, as on a shared file, so every window is).
+    static bool concerns(const QStringList& changed, const QStringList& watched);
+
 signals:
-    void changed();
+    // The tables written, sorted; empty when the engine does not tell which.
+    void changed(const QStringList& tables);
 
 private:
-    void noticed();
+    void noticed(const QString& table);
+    void settled();
 
     Database& m_db;
     QTimer m_poll;
     QTimer m_settle;
     QElapsedTimer m_sinceFirst;
+    QSet<QString> m_tables; // of the burst; empty when any may have changed
+    bool m_anyTable = false;
     qint64 m_version = -1;
     bool m_watching = false;
     bool m_listening = false;

@@ -10,6 +10,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
@@ -87,10 +88,15 @@ void Database::open()
         db.setDatabaseName(m_params.database);
         db.setUserName(m_params.user);
         db.setPassword(m_params.password);
+        // A dropped network shows as a broken connection within seconds rather than after
+        // the system's quarter of an hour, and a server that is away is not waited for long.
+        db.setConnectOptions(u"connect_timeout=3;keepalives=1;keepalives_idle=10;keepalives_interval=3;"
+                             u"keepalives_count=3;tcp_user_timeout=15000"_s);
     }
     if (!db.open())
         fail(u"Не удалось открыть базу данных"_s, db.lastError().text(),
              m_dialect->isFileBased() ? m_params.path : m_params.host + u'/' + m_params.database);
+    m_opened = true;
     registerFunctions();
 }
 
@@ -101,7 +107,50 @@ void Database::close()
     QSqlDatabase db = handle();
     if (db.isOpen())
         db.close();
+    m_opened = false;
     m_transactionDepth = 0;
+}
+
+bool Database::noticeLoss() const
+{
+    if (m_lost)
+        return true;
+    if (m_dialect->isFileBased() || !m_opened)
+        return false;
+    // The driver closes a connection itself when it sees the server end it.
+    if (!isOpen()) {
+        m_lost = true;
+        return true;
+    }
+    const QVariant v = handle().driver()->handle();
+    if (qstrcmp(v.typeName(), "PGconn*") != 0)
+        return false;
+    PGconn* connection = *static_cast<PGconn* const*>(v.data());
+    m_lost = connection == nullptr || PQstatus(connection) == CONNECTION_BAD;
+    return m_lost;
+}
+
+bool Database::connectionAlive()
+{
+    return !noticeLoss();
+}
+
+void Database::reconnect()
+{
+    close();
+    m_lost = false;
+    try {
+        open();
+    } catch (...) {
+        m_lost = true; // still no server: statements keep failing at once
+        throw;
+    }
+}
+
+void Database::failWhenLost(const QString& sql) const
+{
+    if (m_lost)
+        fail(u"Нет связи с сервером базы данных"_s, u"соединение потеряно, ждём его восстановления"_s, sql);
 }
 
 bool Database::isOpen() const
@@ -137,6 +186,7 @@ void Database::registerFunctions()
 
 void Database::fail(const QString& what, const QString& engineMessage, const QString& sql) const
 {
+    noticeLoss();
     throwEngineError(what, engineMessage, sql);
 }
 
@@ -151,6 +201,7 @@ void Database::failAndRelease(QSqlQuery& q, const QString& sql) const
 
 QSqlQuery Database::prepare(const QString& sql, const QVariantList& binds) const
 {
+    failWhenLost(sql);
     QSqlQuery q(handle());
     q.setForwardOnly(true);
     if (!q.prepare(sql))
@@ -163,6 +214,7 @@ QSqlQuery Database::prepare(const QString& sql, const QVariantList& binds) const
 QSqlQuery Database::query(const QString& sql, const QVariantList& binds) const
 {
     if (binds.isEmpty()) {
+        failWhenLost(sql);
         // Unprepared: PostgreSQL cannot prepare DDL, and a one-off statement gains nothing.
         QSqlQuery q(handle());
         q.setForwardOnly(true);
@@ -280,6 +332,7 @@ void Database::transaction(const std::function<void()>& work)
         work();
         return;
     }
+    failWhenLost(QString());
     QSqlDatabase db = handle();
     for (const QString& statement : m_dialect->beginTransaction()) {
         QSqlQuery q(db);
@@ -295,7 +348,8 @@ void Database::transaction(const std::function<void()>& work)
         work();
     } catch (...) {
         m_transactionDepth = 0;
-        db.rollback();
+        if (db.isOpen()) // a lost connection took the transaction with it
+            db.rollback();
         throw;
     }
     m_transactionDepth = 0;

@@ -12,6 +12,12 @@
 // rows, exec() runs a statement without rows, setField() changes one field of one row,
 // append() adds a row by position (values in the table's column order, key left to the
 // engine).
+//
+// A server connection can be lost (the server restarts, the network drops). Database is the
+// one place that knows: every failure and connectionAlive() look at the connection itself,
+// and once it is lost every statement fails at once, without reaching the server, until
+// reconnect() opens a new one. Nothing is retried behind the caller's back, so a write in
+// the outage fails as a whole and is reported like any other error.
 
 #include "data/Dialect.h"
 #include "settings/SettingsKeys.h"
@@ -77,6 +83,13 @@ public:
     void close();
     bool isOpen() const;
 
+    // Server engine: whether the open connection still stands, from what the client library
+    // already knows (no round trip). A lost connection is remembered until reconnect().
+    bool connectionAlive();
+    bool connectionLost() const { return m_lost; }
+    // Drops a lost connection and opens a new one; throws DatabaseError when it cannot.
+    void reconnect();
+
     const ConnectionParams& params() const { return m_params; }
     const Dialect& dialect() const { return *m_dialect; }
     QSqlDatabase handle() const;
@@ -116,11 +129,16 @@ private:
     [[noreturn]] void fail(const QString& what, const QString& engineMessage, const QString& sql) const;
     [[noreturn]] void failAndRelease(QSqlQuery& q, const QString& sql) const;
     void registerFunctions();
+    // Marks the connection lost when the client library says it is; true when it is.
+    bool noticeLoss() const;
+    void failWhenLost(const QString& sql) const;
 
     ConnectionParams m_params;
     std::unique_ptr<Dialect> m_dialect;
     QString m_connectionName;
     int m_transactionDepth = 0;
+    bool m_opened = false; // by open(), until close()
+    mutable bool m_lost = false;
 };
 
 } // namespace korvel

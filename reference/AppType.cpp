@@ -2,6 +2,7 @@
 
 #include "data/Addition.h"
 #include "data/Interaction.h"
+#include "data/ViewPlace.h"
 #include "data/WindowRoutines.h"
 #include "reference/AddEdit.h"
 #include "reference/Controls.h"
@@ -217,6 +218,14 @@ void AppType::reload()
     loadLines();
     sizeColumns();
     fillPrices();
+}
+
+void AppType::showOtherDesksWork()
+{
+    const ViewPlace place(m_grid, [](const QModelIndex& index) { return index.data(IdRole); });
+    buildHeader();
+    reload();
+    place.restore(m_grid);
 }
 
 void AppType::setPrice(qint64 category)

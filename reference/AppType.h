@@ -3,6 +3,7 @@
 // The reference book of device types with the repair price of each type in each
 // manufacturer category: one line per type, one column per category.
 
+#include "data/LiveView.h"
 #include "reference/ReferenceHooks.h"
 #include "reference/TypesBook.h"
 
@@ -16,7 +17,7 @@ namespace korvel {
 class Database;
 class Settings;
 
-class AppType : public QDialog
+class AppType : public QDialog, public LiveView
 {
     Q_OBJECT
 
@@ -25,6 +26,13 @@ public:
 
     void setProgress(ProgressFn progress) { m_progress = std::move(progress); }
     void setSpreadsheetExport(TypesSpreadsheetExport exporter) { m_spreadsheetExport = std::move(exporter); }
+
+    QStringList watchedTables() const override
+    {
+        return {QStringLiteral("Types"), QStringLiteral("Categories"), QStringLiteral("Prices")};
+    }
+    // A new or renamed category is a column of its own.
+    void showOtherDesksWork() override;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,6 +1,7 @@
 #include "reference/Clients.h"
 
 #include "data/Interaction.h"
+#include "data/ViewPlace.h"
 #include "data/WindowRoutines.h"
 #include "reference/ChangeClientInfo.h"
 #include "reference/Controls.h"
@@ -183,6 +184,16 @@ void Clients::refresh()
         const QSignalBlocker block(m_search);
         m_search->setText(m_prefix);
     }
+    readRows();
+    {
+        const QSignalBlocker block(m_scrollBar);
+        m_scrollBar->setValue(1);
+    }
+    setCurrentRow(0);
+}
+
+void Clients::readRows()
+{
     m_rows = m_book.list(m_prefix, m_filter, m_sortColumn, m_sortDirection);
     m_model->removeRows(0, m_model->rowCount());
     for (const ClientRow& row : std::as_const(m_rows)) {
@@ -190,12 +201,17 @@ void Clients::refresh()
         auto* address = new QStandardItem(row.data.address);
         m_model->appendRow({name, address});
     }
-    {
-        const QSignalBlocker block(m_scrollBar);
-        m_scrollBar->setRange(1, qMax(1, int(m_rows.size())));
-        m_scrollBar->setValue(1);
-    }
-    setCurrentRow(0);
+    const QSignalBlocker block(m_scrollBar);
+    m_scrollBar->setRange(1, qMax(1, int(m_rows.size())));
+}
+
+void Clients::showOtherDesksWork()
+{
+    const ViewPlace place(m_grid, [this](const QModelIndex& index) {
+        return index.row() < m_rows.size() ? QVariant(m_rows.at(index.row()).id) : QVariant();
+    });
+    readRows();
+    place.restore(m_grid);
 }
 
 void Clients::search(const QString& text)

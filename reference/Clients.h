@@ -4,6 +4,7 @@
 // buttons) and by the black or white list, with an incremental search that moves the
 // current row, and the client commands of its popup menu.
 
+#include "data/LiveView.h"
 #include "reference/ClientsBook.h"
 
 #include <QDialog>
@@ -19,7 +20,7 @@ namespace korvel {
 class Database;
 class Settings;
 
-class Clients : public QDialog
+class Clients : public QDialog, public LiveView
 {
     Q_OBJECT
 
@@ -28,8 +29,13 @@ public:
 
     QString prefix() const { return m_prefix; }
 
+    QStringList watchedTables() const override { return {QStringLiteral("Clients")}; }
+    void showOtherDesksWork() override;
+
 private:
     void refresh();
+    // Reads the list for the prefix, filter and sort, leaving the current row to the caller.
+    void readRows();
     void search(const QString& text);
     void setFilter(ClientFilter filter);
     void sortBy(int column);

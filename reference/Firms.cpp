@@ -2,6 +2,7 @@
 
 #include "access/Rights.h"
 #include "data/Interaction.h"
+#include "data/ViewPlace.h"
 #include "data/WindowRoutines.h"
 #include "reference/AddEdit.h"
 #include "reference/Controls.h"
@@ -18,6 +19,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <cmath>
@@ -34,6 +36,14 @@ constexpr int PlaceholderRole = Qt::UserRole + 1;
 bool isPlaceholder(const QTreeWidgetItem* item)
 {
     return item && item->data(0, PlaceholderRole).toBool();
+}
+
+// A line's key across a new reading: categories and firms are numbered apart.
+QVariant lineKey(const QModelIndex& index)
+{
+    if (!index.isValid() || index.data(PlaceholderRole).toBool())
+        return {};
+    return (index.parent().isValid() ? u"f"_s : u"c"_s) + index.data(IdRole).toString();
 }
 
 void addPlaceholder(QTreeWidgetItem* category)
@@ -178,6 +188,21 @@ void Firms::loadTree()
     m_tree->sortItems(0, Qt::AscendingOrder);
     m_tree->collapseAll();
     updateMenu();
+}
+
+void Firms::showOtherDesksWork()
+{
+    const ViewPlace place(m_tree, &lineKey);
+    QSet<qint64> open;
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i)
+        if (m_tree->topLevelItem(i)->isExpanded())
+            open.insert(m_tree->topLevelItem(i)->data(0, IdRole).toLongLong());
+    loadTree();
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i)
+        if (open.contains(m_tree->topLevelItem(i)->data(0, IdRole).toLongLong()))
+            m_tree->expandItem(m_tree->topLevelItem(i));
+    rebuildMoveMenu();
+    place.restore(m_tree);
 }
 
 void Firms::loadFirms(QTreeWidgetItem* category)

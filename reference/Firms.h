@@ -4,6 +4,7 @@
 // firms are read when a category is expanded, with adding, in-place renaming, moving,
 // deleting, a quick search and the list exports.
 
+#include "data/LiveView.h"
 #include "reference/FirmsBook.h"
 #include "reference/ReferenceHooks.h"
 
@@ -19,7 +20,7 @@ namespace korvel {
 class Database;
 class Settings;
 
-class Firms : public QDialog
+class Firms : public QDialog, public LiveView
 {
     Q_OBJECT
 
@@ -28,6 +29,13 @@ public:
 
     void setProgress(ProgressFn progress) { m_progress = std::move(progress); }
     void setSpreadsheetExport(FirmsSpreadsheetExport exporter) { m_spreadsheetExport = std::move(exporter); }
+
+    QStringList watchedTables() const override
+    {
+        return {QStringLiteral("Categories"), QStringLiteral("Firms")};
+    }
+    // Opened categories stay open.
+    void showOtherDesksWork() override;
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include "access/Rights.h"
 #include "data/Interaction.h"
+#include "data/ViewPlace.h"
 #include "data/WindowRoutines.h"
 #include "reference/Controls.h"
 #include "reference/UserAdd.h"
@@ -84,6 +85,19 @@ void Users::fill()
     }
     if (m_progress)
         m_progress(0);
+}
+
+void Users::showOtherDesksWork()
+{
+    const ViewPlace place(m_list, [this](const QModelIndex& index) {
+        return index.row() < m_rows.size() ? QVariant(m_rows.at(index.row()).id) : QVariant();
+    });
+    const bool chosen = m_current.has_value();
+    fill();
+    place.restore(m_list, false);
+    // A master nobody chose stays unchosen: the commands act on a chosen one only.
+    if (!chosen)
+        m_list->clearSelection();
 }
 
 void Users::selectionChanged()

@@ -3,6 +3,7 @@
 // The staff list ("Мастера"): every master by full name with the phone, and the commands to
 // add, change and delete masters.
 
+#include "data/LiveView.h"
 #include "reference/ReferenceHooks.h"
 #include "reference/StaffBook.h"
 
@@ -16,7 +17,7 @@ namespace korvel {
 class Database;
 class Settings;
 
-class Users : public QDialog
+class Users : public QDialog, public LiveView
 {
     Q_OBJECT
 
@@ -29,6 +30,9 @@ public:
     // the account may not open it.
     static bool run(Database& db, const Settings& settings, int accountType, QWidget* parent,
                     ProgressFn progress = {});
+
+    QStringList watchedTables() const override { return {QStringLiteral("Users")}; }
+    void showOtherDesksWork() override;
 
 private:
     void fill();

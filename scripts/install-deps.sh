@@ -17,6 +17,7 @@ packages=(
   libqt6sql6-sqlite libqt6sql6-psql qt6-qpa-plugins libqt6svg6
   libsqlite3-dev libzip-dev libpugixml-dev libsodium-dev
   libzint-dev # the receipt number's barcode on the receipts
+  libpq-dev # whether a server connection still stands
   libbenchmark-dev libxlsxwriter-dev # the benchmarks; the export is timed beside libxlsxwriter
   xdg-utils
   postgresql-client # pg_dump and pg_restore: copies of a register on a server

@@ -158,7 +158,7 @@ void MainGrid::dropHints()
     QToolTip::hideText();
 }
 
-void MainGrid::afterRefresh(int sortColumn, int sortDirection, qint64 keepOrder)
+void MainGrid::afterRefresh(int sortColumn, int sortDirection, qint64 keepOrder, qint64 keepTop)
 {
     dropHints();
     m_view->horizontalHeader()->setSortIndicatorShown(true);
@@ -170,13 +170,26 @@ void MainGrid::afterRefresh(int sortColumn, int sortDirection, qint64 keepOrder)
     // keeping the list from showing until it is all read.
     int row = keepOrder ? m_model->loadedRowOfOrder(keepOrder) : -1;
     m_pendingOrder = row < 0 && m_model->isFetching() ? keepOrder : 0;
+    m_pendingTop = m_pendingOrder != 0 ? keepTop : 0;
     if (row < 0 && rows > 0)
         row = 0;
     if (row >= 0)
         setCurrentRow(row);
+    if (row >= 0 && m_model->orderId(row) == keepOrder)
+        keepTopRow(row, keepTop);
     m_noRecords->setVisible(rows == 0);
     placeNoRecordsPanel();
     syncPosition();
+}
+
+void MainGrid::keepTopRow(int current, qint64 topOrder)
+{
+    const int top = topOrder ? m_model->loadedRowOfOrder(topOrder) : -1;
+    if (top < 0)
+        return;
+    const int column = qMax(0, m_view->currentIndex().column());
+    m_view->scrollTo(m_model->index(top, column), QAbstractItemView::PositionAtTop);
+    m_view->scrollTo(m_model->index(current, column)); // when rows came between the two
 }
 
 void MainGrid::rowsArrived(int first)
@@ -189,6 +202,7 @@ void MainGrid::rowsArrived(int first)
         } else if (const int row = m_model->loadedRowOfOrder(m_pendingOrder, first); row >= 0) {
             m_pendingOrder = 0;
             setCurrentRow(row);
+            keepTopRow(row, m_pendingTop);
         }
     }
     syncPosition();
@@ -198,6 +212,11 @@ int MainGrid::currentRow() const
 {
     const QModelIndex i = m_view->currentIndex();
     return i.isValid() ? i.row() : -1;
+}
+
+qint64 MainGrid::topOrder() const
+{
+    return m_model->orderId(m_view->rowAt(0));
 }
 
 qint64 MainGrid::currentOrder() const

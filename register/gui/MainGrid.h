@@ -37,8 +37,11 @@ public:
     void setHintProvider(std::function<QString(int row)> provider) { m_hintProvider = std::move(provider); }
 
     // After the model changed: sort mark, scroll bar, empty-table panel, forgotten hints;
-    // keeps the order that was current when it is still listed.
-    void afterRefresh(int sortColumn, int sortDirection, qint64 keepOrder);
+    // keeps the order that was current when it is still listed, and then the order that was
+    // at the top (topOrder()) where it was, so that the list does not jump.
+    void afterRefresh(int sortColumn, int sortDirection, qint64 keepOrder, qint64 keepTop = 0);
+    // The order on the first line in view; 0 when none.
+    qint64 topOrder() const;
     // Re-creates the columns (titles, widths, alignments) from the model's column list.
     void applyColumns();
 
@@ -65,6 +68,8 @@ protected:
 private:
     void syncPosition();
     void rowsArrived(int first);
+    // Scrolls so that topOrder's row is the first in view again, current staying in view.
+    void keepTopRow(int current, qint64 topOrder);
     void placeNoRecordsPanel();
     void storePendingWidths();
 
@@ -78,6 +83,7 @@ private:
     bool m_headerPressed = false;
     QMap<QString, int> m_pendingWidths; // column title -> width, not yet stored
     qint64 m_pendingOrder = 0;          // to be made current when its row arrives
+    qint64 m_pendingTop = 0;            // and this one then the first row in view
 };
 
 } // namespace korvel

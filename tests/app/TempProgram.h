@@ -4,6 +4,7 @@
 // register database, and a separate folder standing in for the executable's.
 
 #include "app/ProgramFolder.h"
+#include "data/Database.h"
 #include "settings/Settings.h"
 
 #include <QDir>
@@ -23,6 +24,17 @@ struct TempProgram
     }
 
     Settings settings() const { return Settings(folder.settingsPath()); }
+    // Points the program at a register on a server.
+    void useServer(const ConnectionParams& server) const
+    {
+        Settings s = settings();
+        s.set(keys::Engine, QStringLiteral("postgresql"));
+        s.set(keys::ServerHost, server.host);
+        s.set(keys::ServerPort, server.port);
+        s.set(keys::ServerDatabase, server.database);
+        s.set(keys::ServerUser, server.user);
+        s.set(keys::DatabasePassword, server.password);
+    }
     QString path(const QString& name) const { return QDir(folder.path()).filePath(name); }
 
     QTemporaryDir dir;

@@ -15,6 +15,16 @@ class ChangeWatchTest : public QObject
     Q_OBJECT
 
 private slots:
+    void whichWindowsAChangeConcerns()
+    {
+        const QStringList clients{u"Clients"_s};
+        QVERIFY(ChangeWatch::concerns({}, clients));             // not known which: all
+        QVERIFY(ChangeWatch::concerns({u"clients"_s}, clients)); // as the statement spelt it
+        QVERIFY(ChangeWatch::concerns({u"MainTable"_s, u"Clients"_s}, clients));
+        QVERIFY(!ChangeWatch::concerns({u"MainTable"_s}, clients));
+        QVERIFY(!ChangeWatch::concerns({u"Firms"_s}, {}));
+    }
+
     // Another program on the same file: its writes are noticed, a burst as one change, and
     // this desk's own writes are not noticed at all.
     void otherWritersOnTheFileAreNoticedOnce()
@@ -39,6 +49,8 @@ private slots:
         QTest::qWait(400);
         QCOMPARE(changed.size(), 1);
         QVERIFY2(delay < 1000, qPrintable(QString::number(delay)));
+        // The file does not tell which tables moved: every window is concerned.
+        QCOMPARE(changed.at(0).at(0).toStringList(), QStringList());
 
         // Writes spread over a few polls still come out as one change.
         for (int i = 0; i < 6; ++i) {
@@ -88,6 +100,15 @@ private slots:
         QVERIFY2(sinceCommit.elapsed() < 1000, qPrintable(QString::number(sinceCommit.elapsed())));
         QTest::qWait(400);
         QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.at(0).at(0).toStringList(), QStringList{u"Types"_s});
+        // A burst over several tables names each once.
+        other.transaction([&] {
+            other.append(u"Categories"_s, {u"Импорт"_s});
+            other.append(u"Types"_s, {u"Пылесос"_s});
+            other.append(u"Categories"_s, {u"Отечественные"_s});
+        });
+        QVERIFY(changed.wait(1000));
+        QCOMPARE(changed.at(1).at(0).toStringList(), (QStringList{u"Categories"_s, u"Types"_s}));
         // The rows a write returns are still there after its notification.
         const qint64 added = other.append(u"Types"_s, {u"Утюг"_s});
         QVERIFY(added > type);
