@@ -158,6 +158,9 @@ private slots:
             emit grid()->sortRequested(byNumber);
         QCOMPARE(w.state().sortDirection, 2);
 
+        // The other desk's thread is waited for below with this one's events stopped: a list
+        // still being read would hold the shared file's read lock against its commit.
+        QTRY_VERIFY(!grid()->model()->isFetching());
         QTableView* view = grid()->view();
         const int rows = grid()->model()->rowCount();
         QVERIFY2(rows > 60, qPrintable(QString::number(rows)));
@@ -180,6 +183,7 @@ private slots:
         sinceCommit.start();
         QTRY_VERIFY_WITH_TIMEOUT(grid()->model()->rowOfOrder(added) >= 0, 1000);
         qInfo("%s: commit to the refreshed main grid: %lld ms", qPrintable(engine), sinceCommit.elapsed());
+        QTRY_VERIFY(!grid()->model()->isFetching());
         QCOMPARE(grid()->model()->rowCount(), rows); // one came, one went
         QCOMPARE(grid()->model()->rowOfOrder(gone), -1);
         QCOMPARE(grid()->model()->rowOfOrder(added), 0);
