@@ -305,36 +305,39 @@ void FillReceiptOnIssue(benchmark::State& state)
 }
 BENCHMARK(FillReceiptOnIssue)->Unit(benchmark::kMillisecond);
 
-// A receipt on issue filled as above, saved once, in a folder that lives for the run.
-QString filledReceipt()
+// Each document filled as above, saved once, in a folder that lives for the run.
+QString filledDocument(int tag)
 {
     static QTemporaryDir program;
-    static const QString path = [] {
-        QDir().mkpath(program.filePath(u"Documents"_s));
-        QFile::copy(QStringLiteral(KORVEL_SOURCE_DIR "/Documents/Sending.xltx"),
-                    program.filePath(u"Documents/Sending.xltx"_s));
-        DocumentGenerator generator(program.path(), {});
-        generator.setProcessEvents({});
-        OoxmlSpreadsheet sheet(program.filePath(u"Output"_s));
-        sheet.openTemplate(generator.templatePath(DocumentGenerator::Sending));
-        MacroExpander macros(
-            sheet, [](int code) { return u"значение %1"_s.arg(code); },
-            [] {
-                return QList<MacroExpander::Part>{{u"Блок питания"_s, 350.0}, {u"Кабель"_s, 20.5}};
-            },
-            u" руб."_s);
-        generator.fill(sheet, macros);
-        const QString file = program.filePath(u"receipt.xlsx"_s);
-        sheet.saveAs(file);
-        return file;
-    }();
-    return path;
+    static std::map<int, QString> paths;
+    if (const auto it = paths.find(tag); it != paths.end())
+        return it->second;
+    QDir().mkpath(program.filePath(u"Documents"_s));
+    DocumentGenerator generator(program.path(), {});
+    generator.setProcessEvents({});
+    const QString name = QFileInfo(generator.templatePath(tag)).fileName();
+    QFile::copy(QStringLiteral(KORVEL_SOURCE_DIR "/Documents/") + name,
+                program.filePath(u"Documents/"_s + name));
+    OoxmlSpreadsheet sheet(program.filePath(u"Output"_s));
+    sheet.openTemplate(generator.templatePath(tag));
+    // The receipt number (attribute 21) is digits, as the register keeps it.
+    MacroExpander macros(
+        sheet, [](int code) { return code == 21 ? u"154"_s : u"значение %1"_s.arg(code); },
+        [] {
+            return QList<MacroExpander::Part>{{u"Блок питания"_s, 350.0}, {u"Кабель"_s, 20.5}};
+        },
+        u" руб."_s);
+    generator.fill(sheet, macros);
+    const QString file = program.filePath(QString::number(tag) + u".xlsx"_s);
+    sheet.saveAs(file);
+    return paths[tag] = file;
 }
 
 // From the saved file to the PDF, as the program makes one: read, lay out, draw, write.
-void ReceiptToPdf(benchmark::State& state)
+// The argument is the document's tag.
+void DocumentToPdf(benchmark::State& state)
 {
-    const QString file = filledReceipt();
+    const QString file = filledDocument(int(state.range(0)));
     const QString pdf = QFileInfo(file).absoluteDir().filePath(u"ours.pdf"_s);
     for (auto _ : state) {
         XlsxWorkbook book;
@@ -342,16 +345,16 @@ void ReceiptToPdf(benchmark::State& state)
         SheetRenderer(book).writePdf(pdf);
     }
 }
-BENCHMARK(ReceiptToPdf)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
+BENCHMARK(DocumentToPdf)->DenseRange(1, 4)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
 
-void LibreOfficeReceiptToPdf(benchmark::State& state)
+void LibreOfficeDocumentToPdf(benchmark::State& state)
 {
     const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
     if (soffice.isEmpty()) {
         state.SkipWithError("soffice is not on PATH");
         return;
     }
-    const QString file = filledReceipt();
+    const QString file = filledDocument(int(state.range(0)));
     const QDir folder = QFileInfo(file).absoluteDir();
     const QStringList arguments{u"-env:UserInstallation="_s +
                                     QUrl::fromLocalFile(folder.filePath(u"lo-profile"_s)).toString(),
@@ -368,12 +371,12 @@ void LibreOfficeReceiptToPdf(benchmark::State& state)
     };
     // The first start makes LibreOffice's profile; a desk converts with one made long ago.
     if (!convert()) {
-        state.SkipWithError("LibreOffice did not convert the receipt");
+        state.SkipWithError("LibreOffice did not convert the document");
         return;
     }
     for (auto _ : state)
         if (!convert())
-            state.SkipWithError("LibreOffice did not convert the receipt");
+            state.SkipWithError("LibreOffice did not convert the document");
 }
 // The main grid's export drawn into a PDF: layout and drawing of many pages.
 void ExportToPdf(benchmark::State& state)
@@ -395,10 +398,11 @@ void ExportToPdf(benchmark::State& state)
 }
 BENCHMARK(ExportToPdf)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK(LibreOfficeReceiptToPdf)
+BENCHMARK(LibreOfficeDocumentToPdf)
+    ->DenseRange(1, 4)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(3)
+    ->Iterations(1)
     ->Repetitions(3);
 
 // The console report, keeping each run's CPU time for the ratios.
@@ -483,7 +487,11 @@ int main(int argc, char** argv)
     reporter.printRatio("type list with the status bar / bare", "ExportTypesWithStatusBar/5000",
                         "ExportTypes/5000", 1.2);
     std::printf("\nWall times in this run, the least of the repetitions:\n");
-    reporter.printTimes("receipt on issue to PDF", "ReceiptToPdf", "LibreOfficeReceiptToPdf", 100);
+    reporter.printTimes("receipt on acceptance to PDF", "DocumentToPdf/1", "LibreOfficeDocumentToPdf/1", 100);
+    reporter.printTimes("receipt on issue to PDF", "DocumentToPdf/2", "LibreOfficeDocumentToPdf/2", 100);
+    reporter.printTimes("warning of a late collection to PDF", "DocumentToPdf/3",
+                        "LibreOfficeDocumentToPdf/3", 100);
+    reporter.printTimes("notice of readiness to PDF", "DocumentToPdf/4", "LibreOfficeDocumentToPdf/4", 100);
     benchmark::Shutdown();
     return 0;
 }
