@@ -2,7 +2,7 @@
 // itself carries nothing for the benchmark. Through Qt's start-up hook (the one debugging
 // tools use) it watches every event, and when a main window paints for the first time it
 // writes "probe shown" to stderr. With KORVEL_PROBE_ARCHIVE set it then presses the
-// archive mode button and writes "probe rss KB hwm KB rows N". Then it ends the process.
+// archive mode button, waits for the whole list and writes "probe rss KB hwm KB rows N". Then it ends the process.
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -40,10 +40,20 @@ void listArchiveAndReport()
     if (archive)
         archive->click();
     QCoreApplication::processEvents();
+    QAbstractItemModel* model = nullptr;
     for (QWidget* w : QApplication::allWidgets())
         if (auto* view = qobject_cast<QAbstractItemView*>(w);
             view && view->model() && view->model()->inherits("korvel::MainTableModel"))
-            rows = view->model()->rowCount();
+            model = view->model();
+    // The list arrives between the window's events after its first screen.
+    bool fetching = model != nullptr;
+    while (fetching) {
+        QMetaObject::invokeMethod(model, "isFetching", Q_RETURN_ARG(bool, fetching));
+        if (fetching)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    if (model)
+        rows = model->rowCount();
     std::fprintf(stderr, "probe rss %lld hwm %lld rows %d\n", statusKb("VmRSS"), statusKb("VmHWM"), rows);
     std::fflush(stderr);
     std::_Exit(0);

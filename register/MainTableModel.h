@@ -42,8 +42,9 @@ public:
     // Runs the main query for this state and replaces the rows: all of them on the server
     // engine, the first screen on SQLite, the rest following as fetchFinished() tells.
     void refresh(const Database& db, const MainState& state, const RowColors& colors, const QDate& today);
-    // Whether rows of the last refresh are still to come.
-    bool isFetching() const { return m_fetch != nullptr; }
+    // Whether rows of the last refresh are still to come. Invokable for tools that watch the
+    // program from outside, as the start benchmark's probe does.
+    Q_INVOKABLE bool isFetching() const { return m_fetch != nullptr; }
     // Reads every row still to come, for work that needs the whole list.
     void fetchAll();
 
