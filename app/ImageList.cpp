@@ -1,10 +1,17 @@
 #include "app/ImageList.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QFont>
+#include <QHash>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QStyle>
+#include <QStyleOption>
+#include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -86,12 +93,47 @@ QPixmap draw(const Picture& p, int size)
     return pixmap;
 }
 
+// Draws a picture at the size asked for, the first time it is asked for: a menu's pictures
+// cost nothing until the menu opens, and the start does not wait for glyph fallbacks of
+// pictures nobody sees yet.
+class PictureEngine : public QIconEngine
+{
+public:
+    explicit PictureEngine(Picture picture) : m_picture(std::move(picture)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        Q_UNUSED(state)
+        const int side = std::max(1, std::min(size.width(), size.height()));
+        const int key = (side * 4) + int(mode);
+        if (const auto it = m_drawn.constFind(key); it != m_drawn.cend())
+            return *it;
+        QPixmap drawn = draw(m_picture, side);
+        if (mode != QIcon::Normal) {
+            QStyleOption option;
+            option.palette = QGuiApplication::palette();
+            drawn = QApplication::style()->generatedIconPixmap(mode, drawn, &option);
+        }
+        m_drawn.insert(key, drawn);
+        return drawn;
+    }
+
+    QIconEngine* clone() const override { return new PictureEngine(*this); }
+    QString key() const override { return u"korvel-picture"_s; }
+
+private:
+    Picture m_picture;
+    QHash<int, QPixmap> m_drawn;
+};
+
 QIcon makeIcon(const Picture& p)
 {
-    QIcon icon;
-    icon.addPixmap(draw(p, 16));
-    icon.addPixmap(draw(p, 32));
-    return icon;
+    return QIcon(new PictureEngine(p));
 }
 
 } // namespace
