@@ -1,8 +1,9 @@
 // Loaded into a Qt Widgets program with LD_PRELOAD by bench_start, so that the program
-// itself carries nothing for the benchmark. Through Qt's start-up hook (the one debugging
+// itself carries no code for the benchmark. Through Qt's start-up hook (the one debugging
 // tools use) it watches every event, and when a main window paints for the first time it
 // writes "probe shown" to stderr. With KORVEL_PROBE_ARCHIVE set it then presses the
-// archive mode button, waits for the whole list and writes "probe rss KB hwm KB rows N". Then it ends the process.
+// archive mode button, waits for the whole list (asking the model through Qt's
+// meta-object system) and writes "probe rss KB hwm KB rows N". Then it ends the process.
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
