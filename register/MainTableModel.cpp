@@ -30,6 +30,7 @@ void MainTableModel::setColumns(const QList<GridColumn>& columns)
     m_columns = columns;
     m_rows.clear();
     m_cells.clear();
+    m_shown = 0;
     m_text.clear();
     endResetModel();
 }
@@ -43,7 +44,7 @@ struct RowPlan
     {
         int column = -1;
         int parts[3] = {-1, -1, -1}; // a name the query returns in parts
-        QString alias;
+        MainTableQuery::NameJoin join = MainTableQuery::NameJoin::Whole;
     };
     int id = -1;
     int master = -1;
@@ -67,7 +68,7 @@ struct RowPlan
         repair = find(u"RepairDate"_s);
         for (const GridColumn& c : columns) {
             Cell cell;
-            cell.alias = c.fieldName;
+            cell.join = MainTableQuery::nameJoinOf(c.fieldName);
             cell.column = find(c.fieldName);
             if (cell.column < 0 && MainTableQuery::hasParts(c.fieldName))
                 for (int p = 0; p < 3; ++p)
@@ -193,7 +194,7 @@ void readRow(const Source& r, const RowPlan& plan, QVector<Row>& rows, QVector<C
         if (p.parts[0] >= 0 && !r.isNull(p.parts[0]) && !r.isNull(p.parts[1]) && !r.isNull(p.parts[2])) {
             cell.kind = Cell::Text;
             const auto offset = quint32(text.size());
-            MainTableQuery::appendJoined(text, p.alias, r.utf8(p.parts[0]), r.utf8(p.parts[1]),
+            MainTableQuery::appendJoined(text, p.join, r.utf8(p.parts[0]), r.utf8(p.parts[1]),
                                          r.utf8(p.parts[2]));
             cell.text = {offset, quint32(text.size()) - offset};
         }
@@ -264,6 +265,7 @@ void MainTableModel::refresh(const Database& db, const MainState& state, const R
     beginResetModel();
     m_rows = std::move(rows);
     m_cells = std::move(cells);
+    m_shown = int(m_rows.size());
     m_text = std::move(text);
     m_state = state;
     m_colors = colors;
@@ -280,25 +282,25 @@ void MainTableModel::readMore(int milliseconds)
         return;
     QElapsedTimer clock;
     clock.start();
-    QVector<Row> rows;
-    QVector<Cell> cells;
     bool more = true;
     try {
         sqlite3_stmt* s = m_fetch->cursor->statement();
         // The clock is read every few rows: reading it costs more than a row.
         while ((more = m_fetch->cursor->next())) {
-            readRow(SqliteRow{s}, *m_fetch->plan, rows, cells, m_text);
-            if (milliseconds >= 0 && rows.size() % 64 == 0 && clock.elapsed() >= milliseconds)
+            readRow(SqliteRow{s}, *m_fetch->plan, m_rows, m_cells, m_text);
+            if (milliseconds >= 0 && (m_rows.size() - m_shown) % 64 == 0 && clock.elapsed() >= milliseconds)
                 break;
         }
     } catch (...) {
+        // A row read in part, or rows the view was never told of, must not stay.
+        m_rows.resize(m_shown);
+        m_cells.resize(qsizetype(m_shown) * m_columns.size());
         stopFetching();
         throw;
     }
-    if (!rows.isEmpty()) {
-        beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + rows.size() - 1));
-        m_rows.append(rows);
-        m_cells.append(cells);
+    if (m_rows.size() > m_shown) {
+        beginInsertRows({}, m_shown, int(m_rows.size() - 1));
+        m_shown = int(m_rows.size());
         endInsertRows();
     }
     if (!more) {
@@ -329,7 +331,7 @@ QVariant MainTableModel::cellValue(int row, int column) const
 
 int MainTableModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : m_shown;
 }
 
 int MainTableModel::columnCount(const QModelIndex& parent) const
@@ -370,7 +372,7 @@ QColor MainTableModel::rowColor(int row) const
 
 QVariant MainTableModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size() || index.column() >= m_columns.size())
+    if (!index.isValid() || index.row() >= m_shown || index.column() >= m_columns.size())
         return {};
     switch (role) {
     case Qt::EditRole: {
@@ -423,12 +425,12 @@ QVariant MainTableModel::headerData(int section, Qt::Orientation orientation, in
 
 qint64 MainTableModel::orderId(int row) const
 {
-    return row >= 0 && row < m_rows.size() ? m_rows.at(row).id : 0;
+    return row >= 0 && row < m_shown ? m_rows.at(row).id : 0;
 }
 
 int MainTableModel::loadedRowOfOrder(qint64 id, int from) const
 {
-    for (int i = qMax(0, from); i < m_rows.size(); ++i)
+    for (int i = qMax(0, from); i < m_shown; ++i)
         if (m_rows.at(i).id == id)
             return i;
     return -1;
@@ -436,7 +438,7 @@ int MainTableModel::loadedRowOfOrder(qint64 id, int from) const
 
 int MainTableModel::rowOfOrder(qint64 id)
 {
-    const int loaded = int(m_rows.size());
+    const int loaded = m_shown;
     const int row = loadedRowOfOrder(id);
     if (row >= 0 || !m_fetch)
         return row;

@@ -113,9 +113,12 @@ private:
     QTimer m_fetchTimer;
 
     QList<GridColumn> m_columns;
+    // Rows are read straight onto the end of the list; the view is told of them, and sees
+    // them, only once a step is done: m_shown rows are the model's.
     QVector<Row> m_rows;
     QVector<Cell> m_cells; // row by row, a cell per column
-    QByteArray m_text;     // the text cells, UTF-8, one after another
+    int m_shown = 0;
+    QByteArray m_text; // the text cells, UTF-8, one after another
     MainState m_state;
     RowColors m_colors;
     QDate m_today;

@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -151,7 +152,12 @@ bool MainTableQuery::hasParts(const QString& alias)
     return partsOf(alias) != nullptr;
 }
 
-void MainTableQuery::appendJoined(QByteArray& out, const QString& alias, QByteArrayView a, QByteArrayView b,
+MainTableQuery::NameJoin MainTableQuery::nameJoinOf(const QString& alias)
+{
+    return alias.compare(u"MasterName"_s, Qt::CaseInsensitive) == 0 ? NameJoin::Initials : NameJoin::Whole;
+}
+
+void MainTableQuery::appendJoined(QByteArray& out, NameJoin join, QByteArrayView a, QByteArrayView b,
                                   QByteArrayView c)
 {
     // substr(x, 1, 1) of SQL: the first character, however many bytes it takes.
@@ -162,11 +168,28 @@ void MainTableQuery::appendJoined(QByteArray& out, const QString& alias, QByteAr
         const qsizetype size = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
         return t.first(qMin(size, t.size()));
     };
-    out.append(a).append(' ');
-    if (alias.compare(u"MasterName"_s, Qt::CaseInsensitive) == 0)
-        out.append(firstCharacter(b)).append('.').append(firstCharacter(c)).append('.');
-    else
-        out.append(b).append(' ').append(c);
+    const bool initials = join == NameJoin::Initials;
+    if (initials) {
+        b = firstCharacter(b);
+        c = firstCharacter(c);
+    }
+    // Called for two cells of every listed row: one copy into room made once, not an append
+    // per piece.
+    const qsizetype start = out.size();
+    out.resize(start + a.size() + 1 + b.size() + 1 + c.size() + (initials ? 1 : 0));
+    char* to = out.data() + start;
+    auto put = [&to](QByteArrayView piece) {
+        if (!piece.isEmpty())
+            std::memcpy(to, piece.data(), size_t(piece.size()));
+        to += piece.size();
+    };
+    put(a);
+    *to++ = ' ';
+    put(b);
+    *to++ = initials ? '.' : ' ';
+    put(c);
+    if (initials)
+        *to = '.';
 }
 
 QString MainTableQuery::forOrder(qint64 id)

@@ -29,7 +29,14 @@ public:
     // empty, as in SQL: the reader checks that before it joins.
     static bool hasParts(const QString& alias);
     static QString partAlias(const QString& alias, int part);
-    static void appendJoined(QByteArray& out, const QString& alias, QByteArrayView a, QByteArrayView b,
+    // How a name's parts are joined: the master's as "Surname N.P.", the others whole.
+    enum class NameJoin
+    {
+        Whole,
+        Initials,
+    };
+    static NameJoin nameJoinOf(const QString& alias);
+    static void appendJoined(QByteArray& out, NameJoin join, QByteArrayView a, QByteArrayView b,
                              QByteArrayView c);
     // Every column for one order, whatever its state.
     static QString forOrder(qint64 id);
