@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
 # Starts a throw-away PostgreSQL 15 cluster on a local socket and prints the
-# KORVEL_TEST_PG value that points the tests at it. Usage: pg-throwaway.sh start|stop
+# KORVEL_TEST_PG value that points the tests at it, installing the server first when it
+# is missing. Usage: pg-throwaway.sh start|stop
 set -euo pipefail
 root="${KORVEL_PG_DIR:-/tmp/korvel-pg}"
 bin=/usr/lib/postgresql/15/bin
 run() { if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi; }
 case "${1:-start}" in
   start)
+    if [ ! -x "$bin/initdb" ]; then
+      SUDO=""
+      [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+      $SUDO apt-get update -qq >&2
+      DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends postgresql-15 >&2
+    fi
     mkdir -p "$root"
     [ "$(id -u)" -ne 0 ] || chown postgres "$root"
     if [ ! -f "$root/data/PG_VERSION" ]; then
