@@ -142,6 +142,11 @@ void MainTableExport::fill(SpreadsheetApplication& sheet, const QAbstractItemMod
         return;
     const QString last = CellRange::columnName(columns);
 
+    // Whole columns rather than the data block, so each new cell takes the look of its
+    // column and the rows go in at once.
+    sheet.selectRange(u"A:"_s + last);
+    sheet.setHorizontalAlignment(H::Left);
+
     double total = 0;
     for (int i = 0; i < columns; ++i)
         total += pixelWidths.value(i);
@@ -176,16 +181,12 @@ void MainTableExport::fill(SpreadsheetApplication& sheet, const QAbstractItemMod
     sheet.setVerticalAlignment(SpreadsheetApplication::VerticalAlignment::Top);
 
     const int rows = model.rowCount();
-    // One format call for the whole block rather than one per cell: the same cells, the same look.
-    sheet.selectRange(CellRange{FirstDataRow, 1, FirstDataRow + rows - 1, columns}.address());
-    sheet.setHorizontalAlignment(H::Left);
     ProgressSteps steps(m_progress, rows);
+    QVariantList values(columns);
     for (int k = 0; k < rows; ++k) {
-        for (int i = 0; i < columns; ++i) {
-            const QVariant value = cellValue(model, k, i);
-            if (!value.isNull())
-                sheet.setCellValue(FirstDataRow + k, i + 1, value);
-        }
+        for (int i = 0; i < columns; ++i)
+            values[i] = cellValue(model, k, i);
+        sheet.setRowValues(FirstDataRow + k, 1, values);
         if (steps.done(k) && m_processEvents)
             m_processEvents();
     }

@@ -123,6 +123,11 @@ void OoxmlSpreadsheet::setCellValue(int row, int column, const QVariant& value)
     workbook().setValue(row, column, value);
 }
 
+void OoxmlSpreadsheet::setRowValues(int row, int firstColumn, const QVariantList& values)
+{
+    workbook().setRowValues(row, firstColumn, values);
+}
+
 void OoxmlSpreadsheet::selectCell(int row, int column)
 {
     m_selection = CellRange::cell(row, column);

@@ -37,6 +37,7 @@ public:
     void setCellDate(int row, int column, const QDate& date) override;
     void setCellBoolean(int row, int column, bool value) override;
     void setCellValue(int row, int column, const QVariant& value) override;
+    void setRowValues(int row, int firstColumn, const QVariantList& values) override;
 
     void selectCell(int row, int column) override;
     void selectRange(const QString& address) override;

@@ -77,7 +77,7 @@ QString ReferenceListExport::exportFirms(SpreadsheetApplication& sheet, const Da
     const int n = int(lines.size());
     ProgressSteps steps(progress, n);
     for (int k = 0; k < n; ++k) {
-        put(sheet, k + 3, lines[k].isCategory ? 1 : 2, lines[k].text);
+        sheet.setRowValues(k + 3, lines[k].isCategory ? 1 : 2, {lines[k].text});
         steps.done(k);
     }
     put(sheet, n + 5, 1, u"Список сгенерирован программой Корвель"_s);
@@ -97,7 +97,7 @@ QString ReferenceListExport::exportTypes(SpreadsheetApplication& sheet, const Da
     const int n = int(names.size());
     ProgressSteps steps(progress, n);
     for (int k = 0; k < n; ++k) {
-        put(sheet, k + 3, 1, names[k]);
+        sheet.setRowValues(k + 3, 1, {names[k]});
         steps.done(k);
     }
     put(sheet, n + 5, 1, u"Список сгенерирован программой Корвель"_s);

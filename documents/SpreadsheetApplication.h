@@ -66,6 +66,9 @@ public:
     virtual void setCellBoolean(int row, int column, bool value) = 0;
     // By the value's type; a null value empties the cell.
     virtual void setCellValue(int row, int column, const QVariant& value) = 0;
+    // The values into a row from firstColumn on, as setCellValue() one by one: a range given
+    // an array at once, the fast way to write a long list.
+    virtual void setRowValues(int row, int firstColumn, const QVariantList& values) = 0;
 
     virtual void selectCell(int row, int column) = 0;
     // "A1:A1", "B5", "A:A", "A1:T1"; throws DocumentError on a bad address.

@@ -18,6 +18,8 @@ void XlsxSharedStrings::load(const QByteArray& bytes, const QString& partName, c
     for (pugi::xml_node si : sst.children("si"))
         m_texts << itemText(si);
     m_plain.clear();
+    m_added.clear();
+    m_mark = {};
     m_indexed = false;
     m_modified = false;
 }
@@ -29,14 +31,33 @@ void XlsxSharedStrings::createEmpty()
                       R"( count="0" uniqueCount="0"/>)");
     m_texts.clear();
     m_plain.clear();
+    m_added.clear();
+    m_mark = {};
     m_extensions = {};
     m_indexed = true;
     m_modified = true;
 }
 
-QByteArray XlsxSharedStrings::serialize() const
+QByteArray XlsxSharedStrings::serialize()
 {
-    return XmlPart::serialize(m_doc);
+    if (m_modified) {
+        pugi::xml_node sst = m_doc.child("sst");
+        sst.remove_attribute("count"); // optional, and nobody counts the references for us
+        pugi::xml_attribute unique = sst.attribute("uniqueCount");
+        if (!unique)
+            unique = sst.append_attribute("uniqueCount");
+        unique = count();
+    }
+    if (m_added.isEmpty())
+        return XmlPart::serialize(m_doc);
+    QByteArray out = XmlPart::serialize(m_doc, m_mark, m_added);
+    if (out.isEmpty()) {
+        XmlPart::replaceMark(m_mark, m_added);
+        m_added.clear();
+        m_mark = {};
+        out = XmlPart::serialize(m_doc);
+    }
+    return out;
 }
 
 QString XlsxSharedStrings::itemText(pugi::xml_node item)
@@ -47,16 +68,6 @@ QString XlsxSharedStrings::itemText(pugi::xml_node item)
     for (pugi::xml_node run : item.children("r"))
         text += XmlPart::decodeEscapes(QString::fromUtf8(run.child("t").text().get()));
     return text;
-}
-
-void XlsxSharedStrings::setItemText(pugi::xml_node item, const QString& text)
-{
-    while (item.first_child())
-        item.remove_child(item.first_child());
-    pugi::xml_node t = item.append_child("t");
-    if (!text.isEmpty() && (text.front().isSpace() || text.back().isSpace() || text.contains(u'\n')))
-        t.append_attribute("xml:space") = "preserve";
-    t.text().set(XmlPart::encodeEscapes(text).toUtf8().constData());
 }
 
 int XlsxSharedStrings::add(const QString& text)
@@ -76,15 +87,18 @@ int XlsxSharedStrings::add(const QString& text)
     if (found != m_plain.constEnd())
         return found.value();
     pugi::xml_node sst = m_doc.child("sst");
-    setItemText(m_extensions ? sst.insert_child_before("si", m_extensions) : sst.append_child("si"), text);
+    // Written as text: a list of many new texts costs no tree.
+    if (!m_mark)
+        m_mark = XmlPart::addMark(sst, m_extensions);
+    m_added += "<si><t";
+    if (!text.isEmpty() && (text.front().isSpace() || text.back().isSpace() || text.contains(u'\n')))
+        m_added += " xml:space=\"preserve\"";
+    m_added += '>';
+    XmlPart::appendEscaped(m_added, XmlPart::encodeEscapes(text).toUtf8());
+    m_added += "</t></si>";
     m_texts << text;
     const int index = int(m_texts.size()) - 1;
     m_plain.insert(text, index);
-    sst.remove_attribute("count"); // optional, and nobody counts the references for us
-    pugi::xml_attribute unique = sst.attribute("uniqueCount");
-    if (!unique)
-        unique = sst.append_attribute("uniqueCount");
-    unique = index + 1;
     m_modified = true;
     return index;
 }

@@ -15,7 +15,7 @@ class XlsxSharedStrings
 public:
     void load(const QByteArray& bytes, const QString& partName, const QString& fileName);
     void createEmpty();
-    QByteArray serialize() const;
+    QByteArray serialize();
     bool isModified() const { return m_modified; }
 
     int count() const { return int(m_texts.size()); }
@@ -26,14 +26,14 @@ public:
 
     // The text of a string item (<si> or <is>): its <t>, or its runs' <t> joined.
     static QString itemText(pugi::xml_node item);
-    // Fills a string item with a plain text.
-    static void setItemText(pugi::xml_node item, const QString& text);
 
 private:
     pugi::xml_document m_doc;
     QStringList m_texts;
     QHash<QString, int> m_plain; // built on the first add()
     pugi::xml_node m_extensions; // new entries go before it; looked up once, not per entry
+    QByteArray m_added;          // the entries add() made, as the part writes them
+    pugi::xml_node m_mark;       // their place in the tree
     bool m_indexed = false;
     bool m_modified = false;
 };

@@ -4,7 +4,9 @@
 #include "documents/XmlPart.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <string>
 
 using namespace Qt::StringLiterals;
 
@@ -163,6 +165,9 @@ void XlsxSheet::createEmpty()
 void XlsxSheet::index(const QString& partName, const QString& fileName)
 {
     m_rows.clear();
+    m_tail.clear();
+    m_tailMark = {};
+    m_tailCells.reset();
     m_recent = nullptr;
     m_columnStylesRead = false;
     m_sheetData = XmlPart::insertOrdered(m_doc.child("worksheet"), "sheetData", WorksheetOrder);
@@ -238,11 +243,19 @@ QByteArray XlsxSheet::serialize()
         const std::optional<CellRange> used = usedRange();
         setAttribute(section("dimension"), "ref", (used ? used->address() : u"A1"_s).toUtf8());
     }
-    return XmlPart::serialize(m_doc);
+    if (m_tail.isEmpty())
+        return XmlPart::serialize(m_doc);
+    QByteArray out = XmlPart::serialize(m_doc, m_tailMark, m_tail);
+    if (out.isEmpty()) {
+        takeInTail();
+        out = XmlPart::serialize(m_doc);
+    }
+    return out;
 }
 
 bool XlsxSheet::hasFormulas() const
 {
+    // Rows added as text hold values only.
     for (const auto& [r, row] : m_rows)
         for (const auto& [c, cell] : row.cells)
             if (cell.child("f"))
@@ -266,13 +279,106 @@ std::optional<CellRange> XlsxSheet::usedRange() const
         box->firstColumn = std::min(box->firstColumn, first);
         box->lastColumn = std::max(box->lastColumn, last);
     }
+    // The added rows lie below the tree's.
+    if (m_tailCells) {
+        if (!box)
+            return m_tailCells;
+        box->lastRow = m_tailCells->lastRow;
+        box->firstColumn = std::min(box->firstColumn, m_tailCells->firstColumn);
+        box->lastColumn = std::max(box->lastColumn, m_tailCells->lastColumn);
+    }
     return box;
+}
+
+bool XlsxSheet::canAppendRow(int row) const
+{
+    const int last = m_tailCells ? m_tailCells->lastRow : m_rows.empty() ? 0 : m_rows.rbegin()->first;
+    return row > last && row <= CellRange::MaxRow;
+}
+
+void XlsxSheet::appendRow(int row, const std::vector<TextCell>& cells)
+{
+    if (cells.empty())
+        return;
+    if (!m_tailMark)
+        m_tailMark = XmlPart::addMark(m_sheetData);
+    // As the tree of ensureCell() and the value setters is written.
+    std::string text;
+    text.reserve(16 + 80 * cells.size());
+    char number[16];
+    const auto append = [&](int value) {
+        text.append(number, std::to_chars(number, number + 16, value).ptr);
+    };
+    text += "<row r=\"";
+    append(row);
+    text += "\">";
+    for (const TextCell& cell : cells) {
+        text += "<c r=\"";
+        text += reference(row, cell.column).text;
+        text += '"';
+        if (cell.style > 0) {
+            text += " s=\"";
+            append(cell.style);
+            text += '"';
+        }
+        if (cell.type) {
+            text += " t=\"";
+            text += cell.type;
+            text += '"';
+        }
+        if (cell.value[0]) {
+            text += "><v>";
+            text += cell.value;
+            text += "</v></c>";
+        } else {
+            text += "/>";
+        }
+    }
+    text += "</row>";
+    m_tail.append(text.data(), qsizetype(text.size()));
+    const int firstColumn = cells.front().column;
+    const int lastColumn = cells.back().column;
+    if (m_tailCells) {
+        m_tailCells->lastRow = row;
+        m_tailCells->firstColumn = std::min(m_tailCells->firstColumn, firstColumn);
+        m_tailCells->lastColumn = std::max(m_tailCells->lastColumn, lastColumn);
+    } else {
+        m_tailCells = CellRange{row, firstColumn, row, lastColumn};
+    }
+    m_modified = true;
+}
+
+void XlsxSheet::takeInTail() const
+{
+    if (m_tail.isEmpty())
+        return;
+    // The mark is the last child of sheetData: all from the first node added on are rows.
+    for (pugi::xml_node row = XmlPart::replaceMark(m_tailMark, m_tail); row; row = row.next_sibling()) {
+        RowEntry& entry = m_rows[row.attribute("r").as_int()];
+        entry.node = row;
+        for (pugi::xml_node c : row.children("c")) {
+            int r = 0;
+            int column = 0;
+            parseReference(c.attribute("r").value(), r, column);
+            entry.cells.emplace_hint(entry.cells.end(), column, c);
+        }
+    }
+    m_tail.clear();
+    m_tailMark = {};
+    m_tailCells.reset();
+}
+
+std::map<int, XlsxSheet::RowEntry>& XlsxSheet::rows() const
+{
+    takeInTail();
+    return m_rows;
 }
 
 pugi::xml_node XlsxSheet::findCell(int row, int column) const
 {
-    const auto r = m_rows.find(row);
-    if (r == m_rows.end())
+    const auto& all = rows();
+    const auto r = all.find(row);
+    if (r == all.end())
         return {};
     const auto c = r->second.cells.find(column);
     return c == r->second.cells.end() ? pugi::xml_node() : c->second;
@@ -280,7 +386,8 @@ pugi::xml_node XlsxSheet::findCell(int row, int column) const
 
 std::optional<int> XlsxSheet::nextRow(int row) const
 {
-    for (auto r = m_rows.lower_bound(row); r != m_rows.end(); ++r)
+    const auto& all = rows();
+    for (auto r = all.lower_bound(row); r != all.end(); ++r)
         if (!r->second.cells.empty())
             return r->first;
     return std::nullopt;
@@ -288,8 +395,9 @@ std::optional<int> XlsxSheet::nextRow(int row) const
 
 std::optional<int> XlsxSheet::nextColumn(int row, int column) const
 {
-    const auto r = m_rows.find(row);
-    if (r == m_rows.end())
+    const auto& all = rows();
+    const auto r = all.find(row);
+    if (r == all.end())
         return std::nullopt;
     const auto c = r->second.cells.lower_bound(column);
     return c == r->second.cells.end() ? std::nullopt : std::optional<int>(c->first);
@@ -300,12 +408,13 @@ XlsxSheet::RowEntry& XlsxSheet::ensureRow(int row)
     // Cells are written row after row: the row of the call before is asked for most.
     if (m_recent && m_recentRow == row)
         return *m_recent;
-    auto it = m_rows.lower_bound(row);
-    if (it == m_rows.end() || it->first != row) {
-        pugi::xml_node node = it != m_rows.end() ? m_sheetData.insert_child_before("row", it->second.node)
-                                                 : m_sheetData.append_child("row");
+    auto& all = rows();
+    auto it = all.lower_bound(row);
+    if (it == all.end() || it->first != row) {
+        pugi::xml_node node = it != all.end() ? m_sheetData.insert_child_before("row", it->second.node)
+                                              : m_sheetData.append_child("row");
         node.append_attribute("r") = row;
-        it = m_rows.emplace_hint(it, row, RowEntry{node, {}});
+        it = all.emplace_hint(it, row, RowEntry{node, {}});
     }
     m_recentRow = row;
     m_recent = &it->second;
@@ -346,7 +455,8 @@ pugi::xml_node XlsxSheet::ensureCell(int row, int column)
 void XlsxSheet::forEachCell(const CellRange& range,
                             const std::function<void(int, int, pugi::xml_node)>& visit) const
 {
-    for (auto r = m_rows.lower_bound(range.firstRow); r != m_rows.end() && r->first <= range.lastRow; ++r) {
+    const auto& all = rows();
+    for (auto r = all.lower_bound(range.firstRow); r != all.end() && r->first <= range.lastRow; ++r) {
         const auto& cells = r->second.cells;
         for (auto c = cells.lower_bound(range.firstColumn); c != cells.end() && c->first <= range.lastColumn;
              ++c)
@@ -526,7 +636,7 @@ void XlsxSheet::restyleColumns(int first, int last, const std::function<int(int)
 
 void XlsxSheet::restyleFormattedRows(const std::function<int(int)>& restyle)
 {
-    for (auto& [r, row] : m_rows)
+    for (auto& [r, row] : rows())
         if (row.node.attribute("customFormat").as_bool())
             setAttribute(row.node, "s", QByteArray::number(restyle(row.node.attribute("s").as_int())));
     m_modified = true;
@@ -647,8 +757,9 @@ double XlsxSheet::shownColumnWidth(int column) const
 
 bool XlsxSheet::isRowHidden(int row) const
 {
-    const auto it = m_rows.find(row);
-    return it != m_rows.end() && it->second.node.attribute("hidden").as_bool();
+    const auto& all = rows();
+    const auto it = all.find(row);
+    return it != all.end() && it->second.node.attribute("hidden").as_bool();
 }
 
 void XlsxSheet::setRowHeight(int row, double points)
@@ -665,8 +776,9 @@ void XlsxSheet::setRowHeight(int row, double points)
 
 double XlsxSheet::rowHeight(int row) const
 {
-    const auto it = m_rows.find(row);
-    return it == m_rows.end() ? 0 : it->second.node.attribute("ht").as_double();
+    const auto& all = rows();
+    const auto it = all.find(row);
+    return it == all.end() ? 0 : it->second.node.attribute("ht").as_double();
 }
 
 double XlsxSheet::columnsPoints(int first, int last) const
@@ -705,7 +817,8 @@ double XlsxSheet::rowsPoints(int first, int last) const
     if (last < first)
         return 0;
     double sum = double(last - first + 1) * plain;
-    for (auto r = m_rows.lower_bound(first); r != m_rows.end() && r->first <= last; ++r) {
+    const auto& all = rows();
+    for (auto r = all.lower_bound(first); r != all.end() && r->first <= last; ++r) {
         const pugi::xml_node row = r->second.node;
         if (row.attribute("hidden").as_bool())
             sum -= plain;

@@ -52,6 +52,20 @@ public:
     // The bounding box of the cells present; none for a sheet without cells.
     std::optional<CellRange> usedRange() const;
 
+    // Rows below every row the sheet holds may be added as text in the file's form: the rows
+    // of a long list then cost no tree. Whatever looks at the rows later takes them into the
+    // tree first.
+    struct TextCell
+    {
+        int column = 0;
+        int style = 0;
+        char type = 0;       // 's' a shared string, 'b' a boolean, 0 a number
+        char value[32] = {}; // as the file writes it; empty: the cell holds its style alone
+    };
+    bool canAppendRow(int row) const;
+    // Cells in column order.
+    void appendRow(int row, const std::vector<TextCell>& cells);
+
     pugi::xml_node findCell(int row, int column) const;
     // The first row at or below row that holds cells; the first cell at or right of column.
     std::optional<int> nextRow(int row) const;
@@ -127,6 +141,9 @@ private:
     };
 
     void index(const QString& partName, const QString& fileName);
+    // The rows as a tree, the rows added as text taken in first.
+    std::map<int, RowEntry>& rows() const;
+    void takeInTail() const;
     RowEntry& ensureRow(int row);
     pugi::xml_node section(const char* name);
     // Splits col elements so that none crosses first or last, fills the gaps in first..last
@@ -148,8 +165,12 @@ private:
 
     pugi::xml_document m_doc;
     pugi::xml_node m_sheetData;
-    std::map<int, RowEntry> m_rows;
-    RowEntry* m_recent = nullptr; // the entry ensureRow() gave last, of row m_recentRow
+    // Filled from the rows added as text when something first looks at them.
+    mutable std::map<int, RowEntry> m_rows;
+    mutable QByteArray m_tail; // rows added as text, below those of the tree
+    mutable pugi::xml_node m_tailMark;
+    mutable std::optional<CellRange> m_tailCells; // the bounds of their cells
+    RowEntry* m_recent = nullptr;                 // the entry ensureRow() gave last, of row m_recentRow
     int m_recentRow = 0;
     QString m_fileName; // for messages
     bool m_modified = false;

@@ -12,6 +12,7 @@
 #include <QImageReader>
 #include <QLocale>
 #include <QSet>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -120,6 +121,14 @@ qint64 emuOf(double points)
 double pointsOf(pugi::xml_node element)
 {
     return double(element.text().as_llong()) / EmuPerPoint;
+}
+
+// A cell's number as the file writes it: the fewest digits that read back as the same number.
+QByteArray numberText(double value)
+{
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return QByteArray(text, end - text);
 }
 
 void setNumberText(pugi::xml_node element, qint64 value)
@@ -731,8 +740,7 @@ void XlsxWorkbook::setNumber(int row, int column, double value)
     m_sheet.clearValue(cell);
     if (!std::isfinite(value))
         return;
-    cell.append_child("v").text() =
-        QString::number(value, 'g', QLocale::FloatingPointShortest).toLatin1().constData();
+    cell.append_child("v").text() = numberText(value).constData();
 }
 
 void XlsxWorkbook::setDate(int row, int column, const QDate& date)
@@ -760,12 +768,18 @@ void XlsxWorkbook::setSerial(int row, int column, double serial, bool withTime)
 {
     setNumber(row, column, serial);
     pugi::xml_node cell = m_sheet.findCell(row, column);
-    if (!m_styles.isDateFormat(XlsxSheet::cellStyle(cell))) {
-        QString code = XlsxStyles::shortDateCode();
-        if (withTime)
-            code += u" hh:mm"_s;
-        setStyleOf(cell, {StyleChange::NumberFormat, code});
-    }
+    XlsxSheet::setCellStyle(cell, dateStyle(XlsxSheet::cellStyle(cell), withTime));
+    m_sheet.markModified();
+}
+
+int XlsxWorkbook::dateStyle(int style, bool withTime)
+{
+    if (m_styles.isDateFormat(style))
+        return style;
+    QString code = XlsxStyles::shortDateCode();
+    if (withTime)
+        code += u" hh:mm"_s;
+    return m_styles.derive(style, {StyleChange::NumberFormat, code});
 }
 
 void XlsxWorkbook::setBoolean(int row, int column, bool value)
@@ -807,6 +821,74 @@ void XlsxWorkbook::setValue(int row, int column, const QVariant& value)
     default:
         setText(row, column, value.toString());
     }
+}
+
+void XlsxWorkbook::setRowValues(int row, int firstColumn, const QVariantList& values)
+{
+    const qsizetype lastColumn = firstColumn + values.size() - 1;
+    if (!m_sheet.canAppendRow(row) || firstColumn < 1 || lastColumn > CellRange::MaxColumn) {
+        for (qsizetype i = 0; i < values.size(); ++i)
+            setValue(row, firstColumn + int(i), values[i]);
+        return;
+    }
+    // The cells setValue() would make in a new row, written as text.
+    std::vector<XlsxSheet::TextCell> cells;
+    cells.reserve(size_t(values.size()));
+    const auto setText = [](XlsxSheet::TextCell& cell, const QByteArray& text) {
+        qstrncpy(cell.value, text.constData(), sizeof cell.value);
+    };
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const QVariant& value = values[i];
+        if (value.isNull())
+            continue;
+        XlsxSheet::TextCell cell;
+        cell.column = firstColumn + int(i);
+        cell.style = m_sheet.columnStyle(cell.column);
+        switch (value.typeId()) {
+        case QMetaType::Bool:
+            cell.type = 'b';
+            setText(cell, value.toBool() ? "1" : "0");
+            break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Double:
+        case QMetaType::Float:
+            if (const double number = value.toDouble(); std::isfinite(number))
+                setText(cell, numberText(number));
+            break;
+        case QMetaType::QDate: {
+            const QDate date = value.toDate();
+            if (!date.isValid())
+                continue;
+            const QDate base = m_date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
+            setText(cell, numberText(double(base.daysTo(date))));
+            cell.style = dateStyle(cell.style, false);
+            break;
+        }
+        case QMetaType::QDateTime: {
+            const QDateTime moment = value.toDateTime();
+            if (!moment.isValid())
+                continue;
+            setText(cell, numberText(serialOf(moment)));
+            cell.style = dateStyle(cell.style, moment.time() != QTime(0, 0));
+            break;
+        }
+        default:
+            if (const QString text = value.toString(); !text.isEmpty()) {
+                cell.type = 's';
+                setText(cell, QByteArray::number(m_strings.add(text)));
+            }
+        }
+        cells.push_back(cell);
+    }
+    if (!cells.empty())
+        m_sheet.appendRow(row, cells);
 }
 
 void XlsxWorkbook::setStyleOf(pugi::xml_node cell, const StyleChange& change)

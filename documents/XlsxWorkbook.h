@@ -66,6 +66,9 @@ public:
     // Writes by the value's type (numbers, dates, booleans, text); a null value empties.
     void setValue(int row, int column, const QVariant& value);
     void clear(int row, int column);
+    // Writes values into a row from firstColumn on, as setValue() would one by one. A row
+    // below every row of the sheet is written straight as text: the fast way for long lists.
+    void setRowValues(int row, int firstColumn, const QVariantList& values);
 
     // Applies a format change to every cell of the range. Whole columns change the column
     // formats and the cells present; a finite range adds the cells it lacks.
@@ -104,6 +107,8 @@ private:
     void setStyleOf(pugi::xml_node cell, const StyleChange& change);
     // A date serial number in a cell, given a date format unless it has one.
     void setSerial(int row, int column, double serial, bool withTime);
+    // The style given, or that style with a date format when it has none.
+    int dateStyle(int style, bool withTime);
 
     ZipPackage m_package;
     QString m_fileName;

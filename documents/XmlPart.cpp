@@ -2,6 +2,8 @@
 
 #include "core/Exception.h"
 
+#include <QRandomGenerator>
+#include <algorithm>
 #include <cstring>
 
 using namespace Qt::StringLiterals;
@@ -40,6 +42,67 @@ QByteArray XmlPart::serialize(const pugi::xml_document& doc)
     return writer.out;
 }
 
+pugi::xml_node XmlPart::addMark(pugi::xml_node parent, pugi::xml_node before)
+{
+    pugi::xml_node mark = before ? parent.insert_child_before(pugi::node_comment, before)
+                                 : parent.append_child(pugi::node_comment);
+    // Unlike anything a file brings with it, so the mark is found once in the written part.
+    static const QByteArray text =
+        "korvel-text-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+    mark.set_value(text.constData());
+    return mark;
+}
+
+QByteArray XmlPart::serialize(const pugi::xml_document& doc, pugi::xml_node mark, const QByteArray& text)
+{
+    QByteArray out = serialize(doc);
+    const QByteArray written = "<!--" + QByteArray(mark.value()) + "-->";
+    const qsizetype at = out.indexOf(written);
+    if (at < 0 || out.indexOf(written, at + 1) >= 0)
+        return {};
+    out.replace(at, written.size(), text);
+    return out;
+}
+
+pugi::xml_node XmlPart::replaceMark(pugi::xml_node mark, const QByteArray& text)
+{
+    pugi::xml_node parent = mark.parent();
+    // The text is parsed at the end of the parent, then the rest is moved behind it.
+    pugi::xml_node after = mark.next_sibling();
+    parent.remove_child(mark);
+    pugi::xml_node last = parent.last_child();
+    const unsigned flags = pugi::parse_default | pugi::parse_ws_pcdata_single;
+    const pugi::xml_parse_result result = parent.append_buffer(text.constData(), size_t(text.size()), flags);
+    if (!result)
+        throw DocumentError(u"Внутренняя ошибка: текст листа не читается (%1)."_s.arg(
+            QString::fromUtf8(result.description())));
+    pugi::xml_node first = last ? last.next_sibling() : parent.first_child();
+    if (after && first) {
+        // The nodes that followed the mark follow the new ones again.
+        for (pugi::xml_node n = after; n && n != first;) {
+            pugi::xml_node next = n.next_sibling();
+            parent.append_move(n);
+            n = next;
+        }
+    }
+    return first;
+}
+
+void XmlPart::appendEscaped(QByteArray& out, const QByteArray& utf8)
+{
+    const char* from = utf8.constData();
+    const char* const end = from + utf8.size();
+    for (const char* p = from; p != end; ++p) {
+        const char* entity = *p == '&' ? "&amp;" : *p == '<' ? "&lt;" : *p == '>' ? "&gt;" : nullptr;
+        if (!entity)
+            continue;
+        out.append(from, p - from);
+        out.append(entity);
+        from = p + 1;
+    }
+    out.append(from, end - from);
+}
+
 QString XmlPart::decodeEscapes(const QString& stored)
 {
     if (!stored.contains(u"_x"_s))
@@ -63,6 +126,9 @@ QString XmlPart::decodeEscapes(const QString& stored)
 
 QString XmlPart::encodeEscapes(const QString& text)
 {
+    const auto needsEscape = [](char16_t u) { return u < 0x20 || u == u'_' || u == 0xFFFE || u == 0xFFFF; };
+    if (std::none_of(text.begin(), text.end(), [&](QChar ch) { return needsEscape(ch.unicode()); }))
+        return text;
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {

@@ -18,6 +18,18 @@ public:
     // The part as written back: no indentation added, the declaration the part had.
     static QByteArray serialize(const pugi::xml_document& doc);
 
+    // Long runs of elements the program writes (the rows of a long list, its strings) are
+    // kept as text rather than as a tree: a comment marks their place in the tree, and the
+    // part is written with the text in place of the mark. Empty when the mark is not found
+    // exactly once; the caller then takes the text into the tree and writes that.
+    static pugi::xml_node addMark(pugi::xml_node parent, pugi::xml_node before = {});
+    static QByteArray serialize(const pugi::xml_document& doc, pugi::xml_node mark, const QByteArray& text);
+    // Parses elements written as text into the tree in place of the mark, which goes; returns
+    // the first node added (none when the text held none).
+    static pugi::xml_node replaceMark(pugi::xml_node mark, const QByteArray& text);
+    // Text made safe for element content: &, < and > as entities.
+    static void appendEscaped(QByteArray& out, const QByteArray& utf8);
+
     static QString text(const char* utf8) { return QString::fromUtf8(utf8); }
     static QByteArray utf8(const QString& text) { return text.toUtf8(); }
 

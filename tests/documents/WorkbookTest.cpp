@@ -173,6 +173,111 @@ private slots:
         QCOMPARE(book.sheet().mergedRanges(), QList<CellRange>{CellRange::parse(u"A5:C5"_s)});
     }
 
+    void aRowWrittenAtOnceIsTheRowWrittenCellByCell()
+    {
+        const QString marked = u"Телевизор \"Рубин\" & <пульт>"_s;
+        const QVariantList values{marked,
+                                  u" с пробелом"_s,
+                                  u"две\nстроки"_s,
+                                  u"_x0041_ буквально"_s,
+                                  u"звонок"_s + QChar(7),
+                                  QString(),
+                                  QVariant(),
+                                  1500.5,
+                                  42,
+                                  qlonglong(7),
+                                  -0.1,
+                                  1e21,
+                                  qQNaN(),
+                                  QDate(2024, 1, 5),
+                                  QDate(),
+                                  QDateTime(QDate(2023, 12, 31), QTime(0, 0)),
+                                  QDateTime(QDate(2023, 12, 31), QTime(14, 30)),
+                                  true,
+                                  false,
+                                  marked};
+        const auto write = [&](const QString& name, bool atOnce) {
+            XlsxWorkbook book;
+            book.createNew();
+            // Columns with a look of their own, one of them a date format already.
+            book.applyStyle(CellRange::columns(3, 8), {StyleChange::Bold, true});
+            book.applyStyle(CellRange::columns(16, 16), {StyleChange::NumberFormat, u"yyyy-mm-dd"_s});
+            book.setText(2, 1, u"шапка"_s);
+            // Row 2 is held already; 5 and 6 lie below everything.
+            for (const int r : {2, 5, 6}) {
+                if (atOnce) {
+                    book.setRowValues(r, 3, values);
+                    continue;
+                }
+                for (int i = 0; i < values.size(); ++i)
+                    book.setValue(r, 3 + i, values[i]);
+            }
+            book.save(path(name));
+        };
+        write(u"atonce.xlsx"_s, true);
+        write(u"cells.xlsx"_s, false);
+
+        const QByteArray atOnce = sheetXml(path(u"atonce.xlsx"_s));
+        QCOMPARE(atOnce, sheetXml(path(u"cells.xlsx"_s)));
+        QVERIFY(atOnce.contains(R"(<dimension ref="A2:V6"/>)"));
+        const auto strings = [&](const QString& name) {
+            return ZipPackage::read(path(name)).part(u"xl/sharedStrings.xml"_s);
+        };
+        QCOMPARE(strings(u"atonce.xlsx"_s), strings(u"cells.xlsx"_s));
+
+        XlsxWorkbook back;
+        back.open(path(u"atonce.xlsx"_s));
+        QCOMPARE(back.cellText(5, 3), marked);
+        QCOMPARE(back.cellText(6, 22), marked);
+        QCOMPARE(back.cellText(6, 4), u" с пробелом"_s);
+        QCOMPARE(back.cellText(6, 7), u"звонок"_s + QChar(7));
+        QCOMPARE(back.cellValue(6, 10), QVariant(1500.5));
+        QCOMPARE(back.cellValue(6, 14), QVariant(1e21));
+        QCOMPARE(back.cellValue(6, 16), QVariant(QDate(2024, 1, 5)));
+        QCOMPARE(back.cellFormat(6, 16).numberFormat, u"yyyy-mm-dd"_s);
+        QCOMPARE(back.cellFormat(6, 18).numberFormat, u"dd.mm.yyyy"_s);
+        QCOMPARE(back.cellText(6, 19), u"31.12.2023 14:30"_s);
+        QCOMPARE(back.cellValue(6, 20), QVariant(true));
+        QVERIFY(back.cellFormat(6, 3).bold);
+        // An empty text and a number that is none keep their cells' look; no value and no
+        // date leave no cell.
+        QVERIFY(back.sheet().findCell(6, 8));
+        QVERIFY(back.sheet().findCell(6, 15));
+        QVERIFY(!back.sheet().findCell(6, 9));
+        QVERIFY(!back.sheet().findCell(6, 17));
+    }
+
+    void rowsWrittenAtOnceAreReadAndChangedLikeAnyOther()
+    {
+        XlsxWorkbook book;
+        book.createNew();
+        book.setText(1, 1, u"шапка"_s);
+        for (int r = 3; r <= 5; ++r)
+            book.setRowValues(r, 2, {u"строка %1"_s.arg(r), r * 10});
+        QCOMPARE(book.sheet().usedRange()->address(), u"A1:C5"_s);
+        QCOMPARE(book.cellText(4, 2), u"строка 4"_s);
+        QCOMPARE(book.sheet().nextRow(2), std::optional<int>(3));
+        book.setText(4, 4, u"дописано"_s);
+        book.setRowValues(6, 1, {u"ниже"_s});
+        book.setRowValues(4, 1, {u"левее"_s}); // a row held already: cell by cell
+        book.setNumber(2, 1, 1);
+        book.setRowValues(8, 2, {u"последняя"_s});
+        book.save(path(u"mixed.xlsx"_s));
+
+        // Opening checks that the rows and cells stand in order.
+        XlsxWorkbook back;
+        back.open(path(u"mixed.xlsx"_s));
+        QCOMPARE(back.cellText(1, 1), u"шапка"_s);
+        QCOMPARE(back.cellValue(2, 1), QVariant(1.0));
+        QCOMPARE(back.cellText(3, 2), u"строка 3"_s);
+        QCOMPARE(back.cellValue(5, 3), QVariant(50.0));
+        QCOMPARE(back.cellText(4, 1), u"левее"_s);
+        QCOMPARE(back.cellText(4, 4), u"дописано"_s);
+        QCOMPARE(back.cellText(6, 1), u"ниже"_s);
+        QCOMPARE(back.cellText(8, 2), u"последняя"_s);
+        QCOMPARE(back.sheet().usedRange()->address(), u"A1:D8"_s);
+    }
+
     void newTextsGoBeforeTheSharedStringsExtensions()
     {
         QMap<QString, QByteArray> parts = WorkbookFixture::writeTemplate(path(u"plain.xltx"_s));
