@@ -157,6 +157,10 @@ const QList<IndexDef>& indexes()
         // it of every order whose guarantee still runs.
         {u"MainTableIdStatus"_s, u"MainTable"_s,
          u"CREATE INDEX MainTableIdStatus ON MainTable (Id, Status)"_s, 2},
+        // A list sorted by intake date read in its order, beside MainTableMode for the
+        // lists in order-number order: the first screen shows without sorting every row.
+        {u"MainTableModeDate"_s, u"MainTable"_s,
+         u"CREATE INDEX MainTableModeDate ON MainTable (Status, Erased, GetDate)"_s, 3},
     };
     return list;
 }
@@ -318,18 +322,20 @@ void Schema::upgrade(Database& db)
     if (stored > Version)
         throw DatabaseError(
             u"База данных создана более новой версией программы (версия схемы %1)"_s.arg(stored));
-    if (stored > 0 && stored < 2) {
-        // Indexes only: the rows stay as they are.
-        db.transaction([&] {
+    if (stored == 0 || stored == Version)
+        return;
+    // Indexes only, so far: the rows stay as they are. All steps or none.
+    db.transaction([&] {
+        for (int step = stored + 1; step <= Version; ++step) {
             for (const IndexDef& i : indexes())
-                if (i.until == 2)
+                if (i.until == step)
                     db.exec(u"DROP INDEX IF EXISTS "_s + i.name);
             for (const IndexDef& i : indexes())
-                if (i.since == 2)
+                if (i.since == step)
                     db.exec(i.sql);
-            db.exec(u"UPDATE SchemaInfo SET Version = 2"_s);
-        });
-    }
+        }
+        db.exec(u"UPDATE SchemaInfo SET Version = %1"_s.arg(Version));
+    });
 }
 
 } // namespace korvel

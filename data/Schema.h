@@ -65,7 +65,7 @@ struct ToolButtonDef
 class Schema
 {
 public:
-    static constexpr int Version = 2;
+    static constexpr int Version = 3;
 
     static const QList<TableDef>& tables();
     static const TableDef& table(const QString& name);

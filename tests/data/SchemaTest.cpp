@@ -14,17 +14,24 @@ using korvel::test::TestDatabase;
 
 namespace {
 
-// Turns a new register back into what version 1 left behind: its three indexes in place
-// of the ones that replaced them, and the version number.
-void makeVersion1(Database& db)
+QStringList indexNames(const Database& db);
+
+// Turns a new register back into what an older version left behind: its indexes in place of
+// the ones that replaced them, and the version number.
+void makeVersion(Database& db, int version)
 {
-    for (const char16_t* name : {u"MainTableMode", u"MainTableGetDate", u"RepairedHardwareDate",
-                                 u"SendedHardwareGuaranty", u"SendedGuaranty", u"MainTableIdStatus"})
-        db.exec(u"DROP INDEX "_s + QString::fromUtf16(name));
-    db.exec(u"CREATE INDEX MainTableStatus ON MainTable (Status, Erased, GetDate)"_s);
-    db.exec(u"CREATE INDEX RepairedHardware ON Repaired (HardwareId)"_s);
-    db.exec(u"CREATE INDEX SendedHardware ON Sended (HardwareId)"_s);
-    db.exec(u"UPDATE SchemaInfo SET Version = 1"_s);
+    QStringList then;
+    for (const SchemaObject& o : Schema::objects(db.dialect(), version))
+        if (o.type == u"index")
+            then << o.name.toLower();
+    const QStringList now = indexNames(db);
+    for (const QString& name : now)
+        if (!then.contains(name))
+            db.exec(u"DROP INDEX "_s + name);
+    for (const SchemaObject& o : Schema::objects(db.dialect(), version))
+        if (o.type == u"index" && !now.contains(o.name.toLower()))
+            db.exec(o.sql);
+    db.exec(u"UPDATE SchemaInfo SET Version = %1"_s.arg(version));
 }
 
 QStringList indexNames(const Database& db)
@@ -203,27 +210,36 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DatabaseError, order(5));
     }
 
-    void upgradeFromVersion1ReplacesTheIndexes_data() { addEngines(); }
-    void upgradeFromVersion1ReplacesTheIndexes()
+    void upgradeReplacesTheIndexes_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<int>("from");
+        for (const QString& engine : TestDatabase::engines())
+            for (int from = 1; from < Schema::Version; ++from)
+                QTest::addRow("%s from %d", qPrintable(engine), from) << engine << from;
+    }
+    void upgradeReplacesTheIndexes()
     {
         QFETCH(QString, engine);
+        QFETCH(int, from);
         TestDatabase t(engine);
         addOrders(t.db());
-        makeVersion1(t.db());
-        QCOMPARE(Schema::storedVersion(t.db()), 1);
-        QCOMPARE(indexNames(t.db()), expectedIndexes(t.db(), 1));
+        makeVersion(t.db(), from);
+        QCOMPARE(Schema::storedVersion(t.db()), from);
+        QCOMPARE(indexNames(t.db()), expectedIndexes(t.db(), from));
         const QStringList before = orderRows(t.db());
 
         Schema::upgrade(t.db());
-        QCOMPARE(Schema::storedVersion(t.db()), 2);
-        QCOMPARE(indexNames(t.db()), expectedIndexes(t.db(), 2));
-        QVERIFY(indexNames(t.db()).contains(u"sendedhardwareguaranty"_s));
+        QCOMPARE(Schema::storedVersion(t.db()), Schema::Version);
+        QCOMPARE(indexNames(t.db()), expectedIndexes(t.db(), Schema::Version));
+        for (const QString& name : {u"sendedhardwareguaranty"_s, u"maintablemode"_s, u"maintablemodedate"_s})
+            QVERIFY(indexNames(t.db()).contains(name));
         QVERIFY(!indexNames(t.db()).contains(u"maintablestatus"_s));
         QCOMPARE(orderRows(t.db()), before);
         QCOMPARE(t->scalar(u"SELECT COUNT(*) FROM SchemaInfo"_s).toInt(), 1);
 
         Schema::upgrade(t.db()); // a current register is left as it is
-        QCOMPARE(indexNames(t.db()), expectedIndexes(t.db(), 2));
+        QCOMPARE(indexNames(t.db()), expectedIndexes(t.db(), Schema::Version));
     }
 
     // The file as the program finds it at start: an old register on disk, opened anew.
@@ -235,7 +251,7 @@ private slots:
             auto db = Database::openSqlite(path);
             Schema::create(*db);
             addOrders(*db);
-            makeVersion1(*db);
+            makeVersion(*db, 1);
         }
         const RegisterFileCheck::Result old = RegisterFileCheck::inspect(path);
         QVERIFY2(old.sound(), qPrintable(old.detail));
@@ -246,7 +262,7 @@ private slots:
         }
         const RegisterFileCheck::Result upgraded = RegisterFileCheck::inspect(path);
         QVERIFY2(upgraded.sound(), qPrintable(upgraded.detail));
-        QCOMPARE(upgraded.version, 2);
+        QCOMPARE(upgraded.version, Schema::Version);
     }
 
     void failedUpgradeLeavesVersion1Whole_data() { addEngines(); }
@@ -255,7 +271,7 @@ private slots:
         QFETCH(QString, engine);
         TestDatabase t(engine);
         addOrders(t.db());
-        makeVersion1(t.db());
+        makeVersion(t.db(), 1);
         // A table holding a name the step needs makes its last index fail.
         t->exec(u"CREATE TABLE SendedGuaranty (X INTEGER)"_s);
         QVERIFY_THROWS_EXCEPTION(DatabaseError, Schema::upgrade(t.db()));
