@@ -194,6 +194,20 @@ void ArchiveLongestStep(benchmark::State& st)
 }
 BENCHMARK(ArchiveLongestStep)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The warranty pass as it runs at start, on a connection of its own whose page cache is as
+// cold as then (argument 1); argument 0 only opens the connection, for the difference.
+void WarrantyPassAtStart(benchmark::State& st)
+{
+    largeRegister();
+    const QString path = benchFile(u"large-register.dat"_s);
+    for (auto _ : st) {
+        auto db = Database::openSqlite(path);
+        if (st.range(0) == 1)
+            WarrantyPass::run(*db, QDate::currentDate());
+    }
+}
+BENCHMARK(WarrantyPassAtStart)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // The archive's grid query sorted by client, stepped through the program's connection:
 // argument 1 in Russian order (as the refresh runs it), 0 the same SQL with the collation
 // taken out. The first should stay within 1.5 times the second.

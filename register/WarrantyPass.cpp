@@ -8,18 +8,18 @@ namespace korvel {
 
 void WarrantyPass::run(Database& db, const QDate& today)
 {
-    // One statement per direction instead of a row-by-row walk; orders without a Sended row
-    // are left alone. Neither visits the archive, and both pick their orders from indexes
-    // alone before any order itself is read: issued ones by status, then the guarantee by
-    // order; archived ones by the guarantees still running, then the status by order.
+    // One statement per direction; orders without a Sended row are left alone. Each reads
+    // two short runs of index entries, the orders under guarantee and the guarantees still
+    // running, and looks up single orders only where the two differ: an order whose guarantee
+    // ended goes to the archive, a running one brings it back from there.
     db.transaction([&] {
-        db.exec(
-            u"UPDATE MainTable SET Status = 4 WHERE Id IN (SELECT Issued.Id FROM MainTable AS Issued "
-            u"WHERE Issued.Status = 3 AND EXISTS (SELECT 1 FROM Sended WHERE Sended.HardwareId = Issued.Id "
-            u"AND Sended.GuarantyDate <= ?))"_s,
-            {today});
-        db.exec(u"UPDATE MainTable SET Status = 3 WHERE Id IN (SELECT Sended.HardwareId FROM Sended "
-                u"WHERE Sended.GuarantyDate > ?) AND Status = 4"_s,
+        db.exec(u"UPDATE MainTable SET Status = 4 WHERE Status = 3 AND Id NOT IN (SELECT HardwareId "
+                u"FROM Sended WHERE GuarantyDate > ? AND HardwareId IS NOT NULL) AND EXISTS (SELECT 1 "
+                u"FROM Sended WHERE Sended.HardwareId = MainTable.Id AND Sended.GuarantyDate <= ?)"_s,
+                {today, today});
+        db.exec(u"UPDATE MainTable SET Status = 3 WHERE Id IN (SELECT HardwareId FROM Sended WHERE "
+                u"GuarantyDate > ? AND HardwareId NOT IN (SELECT Id FROM MainTable WHERE Status = 3)) "
+                u"AND Status = 4"_s,
                 {today});
     });
 }

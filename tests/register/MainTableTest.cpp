@@ -408,6 +408,18 @@ private slots:
         QFETCH(QString, engine);
         Register r(engine);
         const qint64 unissued = r.order(r.masterA, 3, QDate(2026, 1, 1), r.tv, r.sony, u"NO-SENDED"_s);
+        // Issued twice: the guarantee of the first issue is over, the second's runs.
+        const qint64 twiceIssued = r.order(r.masterA, 3, QDate(2025, 1, 1), r.tv, r.sony, u"TWICE"_s);
+        const qint64 twiceArchived = r.order(r.masterA, 4, QDate(2025, 1, 1), r.tv, r.sony, u"TWICE-A"_s);
+        for (const qint64 id : {twiceIssued, twiceArchived}) {
+            r.t->append(u"Sended"_s, {id, QDate(2025, 1, 10), QDate(2025, 7, 10)});
+            r.t->append(u"Sended"_s, {id, QDate(2026, 1, 10), today.addMonths(6)});
+        }
+        // A guarantee of an order in repair again moves nothing; one that names no order
+        // (a stray row) must not stop the pass.
+        const qint64 inRepair = r.order(r.masterA, 1, QDate(2026, 11, 1), r.tv, r.sony, u"AGAIN"_s);
+        r.t->append(u"Sended"_s, {inRepair, QDate(2026, 1, 10), today.addMonths(6)});
+        r.t->append(u"Sended"_s, {QVariant(), QDate(2026, 1, 10), today.addMonths(6)});
         WarrantyPass::run(r.t.db(), today);
         auto status = [&](qint64 id) {
             return r.t->scalar(u"SELECT Status FROM MainTable WHERE Id = %1"_s.arg(id)).toInt();
@@ -416,6 +428,9 @@ private slots:
         QCOMPARE(status(r.revived), 3);
         QCOMPARE(status(r.returned), 3);
         QCOMPARE(status(unissued), 3);
+        QCOMPARE(status(twiceIssued), 3);
+        QCOMPARE(status(twiceArchived), 3);
+        QCOMPARE(status(inRepair), 1);
     }
 
     // At start the warranty pass and the year menu must not read the archive order by order:
