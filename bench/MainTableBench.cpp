@@ -400,7 +400,7 @@ void explainOnServer()
     MainState start = stateFor(ModeInRepair);
     start.yearFilter = QDate::currentDate().year();
     start.monthFilter = QDate::currentDate().month();
-    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const QString quotedToday = u"'%1'"_s.arg(QDate::currentDate().toString(Qt::ISODate));
     const QList<std::pair<QString, QString>> statements = {
         {u"archive"_s,
          MainTableQuery::buildForGrid(stateFor(ModeArchive), QString(), db.dialect(), visibleFields(db))},
@@ -409,10 +409,12 @@ void explainOnServer()
         {u"in repair, this month"_s,
          MainTableQuery::buildForGrid(start, QString(), db.dialect(), visibleFields(db))},
         {u"first intake year"_s, u"SELECT %1 FROM MainTable"_s.arg(db.dialect().yearOf(u"MIN(GetDate)"_s))},
+        {u"warranty pass, to the archive"_s,
+         u"SELECT Id FROM MainTable WHERE "_s +
+             QString(WarrantyPass::toArchive()).replace(u'?', quotedToday)},
         {u"warranty pass, back from the archive"_s,
-         u"SELECT Id FROM MainTable WHERE Id IN (SELECT Sended.HardwareId FROM Sended WHERE "
-         u"Sended.GuarantyDate > "
-         u"'%1') AND Status = 4"_s.arg(today)},
+         u"SELECT Id FROM MainTable WHERE "_s +
+             QString(WarrantyPass::fromArchive()).replace(u'?', quotedToday)},
     };
     for (const auto& [what, sql] : statements) {
         std::printf("\nPostgreSQL, %s: EXPLAIN ANALYZE\n", qPrintable(what));

@@ -10,6 +10,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <dlfcn.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
@@ -125,8 +126,15 @@ bool Database::noticeLoss() const
     const QVariant v = handle().driver()->handle();
     if (qstrcmp(v.typeName(), "PGconn*") != 0)
         return false;
+    // libpq comes with Qt's driver and is asked for by name: a desk on a register file then
+    // loads neither it nor the dozen libraries it brings at start.
+    using StatusOf = ConnStatusType (*)(const PGconn*);
+    static const auto statusOf = [] {
+        void* library = dlopen("libpq.so.5", RTLD_LAZY);
+        return library ? reinterpret_cast<StatusOf>(dlsym(library, "PQstatus")) : nullptr;
+    }();
     PGconn* connection = *static_cast<PGconn* const*>(v.data());
-    m_lost = connection == nullptr || PQstatus(connection) == CONNECTION_BAD;
+    m_lost = connection == nullptr || (statusOf && statusOf(connection) == CONNECTION_BAD);
     return m_lost;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QString>
 
 namespace korvel {
 
@@ -12,6 +13,11 @@ class WarrantyPass
 {
 public:
     static void run(Database& db, const QDate& today);
+
+    // The orders each direction moves, as a condition on MainTable with today bound to every
+    // "?": issued ones to the archive, archived ones back.
+    static QString toArchive();
+    static QString fromArchive();
 };
 
 } // namespace korvel
