@@ -123,6 +123,44 @@ double pointsOf(pugi::xml_node element)
     return double(element.text().as_llong()) / EmuPerPoint;
 }
 
+// How a value goes into a cell.
+enum class ValueKind
+{
+    Empty,
+    Boolean,
+    Number,
+    Date,
+    DateTime,
+    Text,
+};
+
+ValueKind kindOf(const QVariant& value)
+{
+    if (value.isNull())
+        return ValueKind::Empty;
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return ValueKind::Boolean;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return ValueKind::Number;
+    case QMetaType::QDate:
+        return ValueKind::Date;
+    case QMetaType::QDateTime:
+        return ValueKind::DateTime;
+    default:
+        return ValueKind::Text;
+    }
+}
+
 // A cell's number as the file writes it: the fewest digits that read back as the same number.
 QByteArray numberText(double value)
 {
@@ -619,19 +657,28 @@ QList<SheetPicture> XlsxWorkbook::pictures() const
     return list;
 }
 
+QDate XlsxWorkbook::epoch() const
+{
+    return m_date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
+}
+
+double XlsxWorkbook::serialOf(const QDate& date) const
+{
+    // Straight from the calendar: a date has no time of day, even where midnight is skipped
+    // by the clock change, and the time zone need not be consulted.
+    return double(epoch().daysTo(date));
+}
+
 double XlsxWorkbook::serialOf(const QDateTime& moment) const
 {
-    const QDate base = m_date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
-    const double days = double(base.daysTo(moment.date()));
-    return days + moment.time().msecsSinceStartOfDay() / 86400000.0;
+    return serialOf(moment.date()) + moment.time().msecsSinceStartOfDay() / 86400000.0;
 }
 
 QDateTime XlsxWorkbook::momentOf(double serial) const
 {
-    const QDate base = m_date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
     const double whole = std::floor(serial);
     const int msecs = int(std::round((serial - whole) * 86400000.0));
-    return QDateTime(base.addDays(qint64(whole)), QTime(0, 0).addMSecs(msecs));
+    return QDateTime(epoch().addDays(qint64(whole)), QTime(0, 0).addMSecs(msecs));
 }
 
 QVariant XlsxWorkbook::cellValue(int row, int column) const
@@ -745,14 +792,11 @@ void XlsxWorkbook::setNumber(int row, int column, double value)
 
 void XlsxWorkbook::setDate(int row, int column, const QDate& date)
 {
-    // Straight from the calendar: a date has no time of day, even where midnight is skipped
-    // by the clock change, and the time zone need not be consulted.
     if (!date.isValid()) {
         clear(row, column);
         return;
     }
-    const QDate base = m_date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
-    setSerial(row, column, double(base.daysTo(date)), false);
+    setSerial(row, column, serialOf(date), false);
 }
 
 void XlsxWorkbook::setDateTime(int row, int column, const QDateTime& moment)
@@ -792,34 +836,25 @@ void XlsxWorkbook::setBoolean(int row, int column, bool value)
 
 void XlsxWorkbook::setValue(int row, int column, const QVariant& value)
 {
-    if (value.isNull()) {
+    switch (kindOf(value)) {
+    case ValueKind::Empty:
         clear(row, column);
         return;
-    }
-    switch (value.typeId()) {
-    case QMetaType::Bool:
+    case ValueKind::Boolean:
         setBoolean(row, column, value.toBool());
         return;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
+    case ValueKind::Number:
         setNumber(row, column, value.toDouble());
         return;
-    case QMetaType::QDate:
+    case ValueKind::Date:
         setDate(row, column, value.toDate());
         return;
-    case QMetaType::QDateTime:
+    case ValueKind::DateTime:
         setDateTime(row, column, value.toDateTime());
         return;
-    default:
+    case ValueKind::Text:
         setText(row, column, value.toString());
+        return;
     }
 }
 
@@ -839,39 +874,32 @@ void XlsxWorkbook::setRowValues(int row, int firstColumn, const QVariantList& va
     };
     for (qsizetype i = 0; i < values.size(); ++i) {
         const QVariant& value = values[i];
-        if (value.isNull())
+        const ValueKind kind = kindOf(value);
+        if (kind == ValueKind::Empty)
             continue;
         XlsxSheet::TextCell cell;
         cell.column = firstColumn + int(i);
         cell.style = m_sheet.columnStyle(cell.column);
-        switch (value.typeId()) {
-        case QMetaType::Bool:
+        switch (kind) {
+        case ValueKind::Empty:
+            break;
+        case ValueKind::Boolean:
             cell.type = 'b';
             setText(cell, value.toBool() ? "1" : "0");
             break;
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Long:
-        case QMetaType::ULong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::Double:
-        case QMetaType::Float:
+        case ValueKind::Number:
             if (const double number = value.toDouble(); std::isfinite(number))
                 setText(cell, numberText(number));
             break;
-        case QMetaType::QDate: {
+        case ValueKind::Date: {
             const QDate date = value.toDate();
             if (!date.isValid())
                 continue;
-            const QDate base = m_date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
-            setText(cell, numberText(double(base.daysTo(date))));
+            setText(cell, numberText(serialOf(date)));
             cell.style = dateStyle(cell.style, false);
             break;
         }
-        case QMetaType::QDateTime: {
+        case ValueKind::DateTime: {
             const QDateTime moment = value.toDateTime();
             if (!moment.isValid())
                 continue;
@@ -879,11 +907,12 @@ void XlsxWorkbook::setRowValues(int row, int firstColumn, const QVariantList& va
             cell.style = dateStyle(cell.style, moment.time() != QTime(0, 0));
             break;
         }
-        default:
+        case ValueKind::Text:
             if (const QString text = value.toString(); !text.isEmpty()) {
                 cell.type = 's';
                 setText(cell, QByteArray::number(m_strings.add(text)));
             }
+            break;
         }
         cells.push_back(cell);
     }

@@ -84,6 +84,7 @@ public:
     QList<SheetPicture> pictures() const;
 
     // Date serial numbers of the workbook's date system.
+    double serialOf(const QDate& date) const;
     double serialOf(const QDateTime& moment) const;
     QDateTime momentOf(double serial) const;
 
@@ -107,6 +108,8 @@ private:
     void setStyleOf(pugi::xml_node cell, const StyleChange& change);
     // A date serial number in a cell, given a date format unless it has one.
     void setSerial(int row, int column, double serial, bool withTime);
+    // Day 0 of the workbook's date system.
+    QDate epoch() const;
     // The style given, or that style with a date format when it has none.
     int dateStyle(int style, bool withTime);
 
