@@ -151,35 +151,46 @@ void RefreshArchiveByClient(benchmark::State& st)
 }
 BENCHMARK(RefreshArchiveByClient)->Unit(benchmark::kMillisecond);
 
-// From the click to the archive's first screen in the model, in its own order (argument 0),
-// sorted by the client's name (1), where the engine must sort every row first, and by the
-// intake date (2). The rest of the list follows between the window's events.
+// The grid columns the first-screen benchmarks sort by, by argument: the archive in its own
+// order (0); by the client's name (1), where the engine would sort every row first; by the
+// intake date (2), which an index gives; by the device (3) and by the master (4).
+const char16_t* const SortedBy[] = {u"", u"ClientName", u"GetDate", u"Name", u"MasterName"};
+
+MainState archiveSortedBy(const QList<GridColumn>& columns, int which)
+{
+    MainState s = stateFor(ModeArchive);
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns.at(i).fieldName == QStringView(SortedBy[which]))
+            s.sortColumn = i;
+    return s;
+}
+
+// From the click to the archive's first screen in the model. The rest of the list follows
+// between the window's events.
 void ArchiveFirstScreen(benchmark::State& st)
 {
     Database& db = largeRegister();
     MainTableModel model;
     model.setColumns(GridColumns::visible(db));
-    MainState s = stateFor(ModeArchive);
-    const QString sortedBy = st.range(0) == 1 ? u"ClientName"_s : st.range(0) == 2 ? u"GetDate"_s : QString();
-    for (int i = 0; i < model.columns().size(); ++i)
-        if (model.columns().at(i).fieldName == sortedBy)
-            s.sortColumn = i;
+    const MainState s = archiveSortedBy(model.columns(), int(st.range(0)));
     for (auto _ : st)
         model.refresh(db, s, RowColors{}, QDate::currentDate());
     st.counters["rows"] = model.rowCount();
 }
-BENCHMARK(ArchiveFirstScreen)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ArchiveFirstScreen)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The longest time one step of reading the rest keeps the window from its events.
+// The longest time one step of reading the rest keeps the window from its events, in the
+// archive's own order (0) and sorted by the client's name (1).
 void ArchiveLongestStep(benchmark::State& st)
 {
     Database& db = largeRegister();
     MainTableModel model;
     model.setColumns(GridColumns::visible(db));
+    const MainState s = archiveSortedBy(model.columns(), int(st.range(0)));
     double longest = 0;
     int steps = 0;
     for (auto _ : st) {
-        model.refresh(db, stateFor(ModeArchive), RowColors{}, QDate::currentDate());
+        model.refresh(db, s, RowColors{}, QDate::currentDate());
         QElapsedTimer clock;
         while (model.isFetching()) {
             clock.start();
@@ -192,7 +203,7 @@ void ArchiveLongestStep(benchmark::State& st)
     st.counters["steps"] = double(steps) / double(st.iterations());
     st.counters["rows"] = model.rowCount();
 }
-BENCHMARK(ArchiveLongestStep)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ArchiveLongestStep)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The warranty pass as it runs at start, on a connection of its own whose page cache is as
 // cold as then (argument 1); argument 0 only opens the connection, for the difference.
@@ -488,6 +499,10 @@ int main(int argc, char** argv)
     reporter.milliseconds("first screen, sorted by the client's name", "ArchiveFirstScreen/1/real_time",
                           "  goal <= 100");
     reporter.milliseconds("first screen, sorted by the intake date", "ArchiveFirstScreen/2/real_time",
+                          "  goal <= 100");
+    reporter.milliseconds("first screen, sorted by the device", "ArchiveFirstScreen/3/real_time",
+                          "  goal <= 100");
+    reporter.milliseconds("first screen, sorted by the master", "ArchiveFirstScreen/4/real_time",
                           "  goal <= 100");
 #ifdef KORVEL_BENCH_PG
     if (server) {

@@ -1,9 +1,11 @@
 #include "register/MainTableModel.h"
 
 #include "data/Database.h"
+#include "register/ListOrder.h"
 #include "register/MainTableQuery.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QLocale>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -206,8 +208,56 @@ void readRow(const Source& r, const RowPlan& plan, QVector<Row>& rows, QVector<C
 
 struct MainTableModel::Fetch
 {
-    std::unique_ptr<SqliteCursor> cursor;
     std::optional<RowPlan> plan;
+    // Either the list's statement, stepped as it goes,
+    std::unique_ptr<SqliteCursor> cursor;
+    // or the list's keys in order, whose rows are read a batch at a time.
+    const Database* db = nullptr;
+    MainState state;
+    QStringList fields;
+    QVector<qint64> ids;
+    qsizetype nextId = 0;
+
+    bool done() const { return !cursor && nextId >= ids.size(); }
+
+    // Appends the rows of the next count keys, in the keys' order; those no longer listed
+    // (another desk moved or deleted them since) are left out.
+    void readBatch(qsizetype count, const QList<GridColumn>& columns, QVector<Row>& rows,
+                   QVector<Cell>& cells, QByteArray& text)
+    {
+        const QVector<qint64> batch = ids.mid(nextId, count);
+        const auto rowCursor =
+            db->sqliteCursor(MainTableQuery::buildForGridRows(state, db->dialect(), fields, batch));
+        sqlite3_stmt* s = rowCursor->statement();
+        if (!plan)
+            plan.emplace(columnNames(s), columns);
+        QVector<Row> read;
+        QVector<Cell> readCells;
+        while (rowCursor->next())
+            readRow(SqliteRow{s}, *plan, read, readCells, text);
+        // The engine gives them in key order.
+        QHash<qint64, qsizetype> at;
+        at.reserve(read.size());
+        for (qsizetype i = 0; i < read.size(); ++i)
+            at.insert(read.at(i).id, i);
+        const qsizetype width = columns.size();
+        for (const qint64 id : batch) {
+            const auto found = at.constFind(id);
+            if (found == at.cend())
+                continue;
+            rows.append(read.at(*found));
+            cells.append(readCells.mid(*found * width, width));
+        }
+        nextId += batch.size();
+    }
+
+    static QStringList columnNames(sqlite3_stmt* s)
+    {
+        QStringList names;
+        for (int c = 0; c < sqlite3_column_count(s); ++c)
+            names << QString::fromUtf8(sqlite3_column_name(s, c));
+        return names;
+    }
 };
 
 void MainTableModel::stopFetching()
@@ -222,8 +272,8 @@ void MainTableModel::refresh(const Database& db, const MainState& state, const R
     QStringList fields;
     for (const GridColumn& c : m_columns)
         fields << c.fieldName;
-    const QString sql = MainTableQuery::buildForGrid(
-        state, GridColumns::sortSqlFor(m_columns, state.sortColumn), db.dialect(), fields);
+    const QString sortSql = GridColumns::sortSqlFor(m_columns, state.sortColumn);
+    const QString sql = MainTableQuery::buildForGrid(state, sortSql, db.dialect(), fields);
 
     // A list is mostly refreshed as it was: room for as many rows again saves the copies of
     // growing block by block.
@@ -239,12 +289,19 @@ void MainTableModel::refresh(const Database& db, const MainState& state, const R
     // rest between the window's events.
     auto fetch = std::make_unique<Fetch>();
     fetch->cursor = db.sqliteCursor(sql);
-    if (fetch->cursor) {
+    if (fetch->cursor && ListOrder::sortsWhole(db, sql)) {
+        // Sorting every wide row would keep the first screen waiting for the whole list.
+        fetch->cursor.reset();
+        fetch->db = &db;
+        fetch->state = state;
+        fetch->fields = fields;
+        fetch->ids = ListOrder::ids(db, state, sortSql);
+        fetch->readBatch(FirstScreenRows, m_columns, rows, cells, text);
+        if (fetch->done())
+            fetch.reset();
+    } else if (fetch->cursor) {
         sqlite3_stmt* s = fetch->cursor->statement();
-        QStringList names;
-        for (int c = 0; c < sqlite3_column_count(s); ++c)
-            names << QString::fromUtf8(sqlite3_column_name(s, c));
-        fetch->plan.emplace(names, m_columns);
+        fetch->plan.emplace(Fetch::columnNames(s), m_columns);
         bool more = true;
         while (rows.size() < FirstScreenRows && (more = fetch->cursor->next()))
             readRow(SqliteRow{s}, *fetch->plan, rows, cells, text);
@@ -284,12 +341,22 @@ void MainTableModel::readMore(int milliseconds)
     clock.start();
     bool more = true;
     try {
-        sqlite3_stmt* s = m_fetch->cursor->statement();
-        // The clock is read every few rows: reading it costs more than a row.
-        while ((more = m_fetch->cursor->next())) {
-            readRow(SqliteRow{s}, *m_fetch->plan, m_rows, m_cells, m_text);
-            if (milliseconds >= 0 && (m_rows.size() - m_shown) % 64 == 0 && clock.elapsed() >= milliseconds)
-                break;
+        if (m_fetch->cursor) {
+            sqlite3_stmt* s = m_fetch->cursor->statement();
+            // The clock is read every few rows: reading it costs more than a row.
+            while ((more = m_fetch->cursor->next())) {
+                readRow(SqliteRow{s}, *m_fetch->plan, m_rows, m_cells, m_text);
+                if (milliseconds >= 0 && (m_rows.size() - m_shown) % 64 == 0 &&
+                    clock.elapsed() >= milliseconds)
+                    break;
+            }
+        } else {
+            while (!m_fetch->done()) {
+                m_fetch->readBatch(BatchRows, m_columns, m_rows, m_cells, m_text);
+                if (milliseconds >= 0 && clock.elapsed() >= milliseconds)
+                    break;
+            }
+            more = !m_fetch->done();
         }
     } catch (...) {
         // A row read in part, or rows the view was never told of, must not stay.

@@ -66,6 +66,8 @@ public:
 
     // Rows read before the list is first shown: more than a maximised grid shows.
     static constexpr int FirstScreenRows = 200;
+    // Rows read by key at once when the list's order was worked out first.
+    static constexpr int BatchRows = 500;
     // How long one step of reading may keep the window from its events.
     static constexpr int StepMilliseconds = 12;
 

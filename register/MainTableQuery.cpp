@@ -63,10 +63,27 @@ bool namesWord(const QString& sql, const QString& word)
     return sql.contains(whole);
 }
 
-const QString joins = u"FROM MainTable LEFT JOIN Clients ON Clients.Id = MainTable.ClientId "
-                      u"LEFT JOIN Users ON Users.Id = MainTable.MasterId "
-                      u"LEFT JOIN Types ON Types.Id = MainTable.Type "
-                      u"LEFT JOIN Firms ON Firms.Id = MainTable.Firm"_s;
+// The tables the main query joins, each by a key column of MainTable.
+struct Lookup
+{
+    const char16_t* table;
+    const char16_t* key;
+};
+
+constexpr Lookup lookups[] = {
+    {u"Clients", u"ClientId"},
+    {u"Users", u"MasterId"},
+    {u"Types", u"Type"},
+    {u"Firms", u"Firm"},
+};
+
+const QString joins = [] {
+    QString from = u"FROM MainTable"_s;
+    for (const Lookup& l : lookups)
+        from += u" LEFT JOIN %1 ON %1.Id = MainTable.%2"_s.arg(QString::fromUtf16(l.table),
+                                                               QString::fromUtf16(l.key));
+    return from;
+}();
 
 QString computedColumn(const Computed& c)
 {
@@ -140,7 +157,107 @@ QString ordering(const MainState& state, const QString& sortSql, const Dialect& 
     return u"ORDER BY %1 %2 %3, MainTable.Id %2"_s.arg(expression, direction, nulls);
 }
 
+// The computed columns a sort expression names, shown or not: the engine must return them
+// for the expression to read them.
+QStringList computedNamedBy(const QString& sortSql)
+{
+    QStringList columns;
+    for (const Computed& c : computed)
+        if (sortSql.contains(QString::fromUtf16(c.alias), Qt::CaseInsensitive))
+            columns << computedColumn(c);
+    return columns;
+}
+
+// The select list of the grid's rows: the fields shown, the key, the master, the two flags
+// and the repair date, with the names kept in parts where that is cheaper.
+QString gridSelect(const QString& sortSql, const QStringList& fields)
+{
+    QStringList columns{u"MainTable.Id"_s, u"MainTable.MasterId"_s, u"MainTable.Attention1"_s,
+                        u"MainTable.Attention2"_s};
+    const QStringList own = Schema::columnNames(u"MainTable"_s);
+    for (const QString& field : fields)
+        for (const QString& column : own)
+            if (column.compare(field, Qt::CaseInsensitive) == 0 &&
+                !columns.contains(u"MainTable."_s + column))
+                columns << u"MainTable."_s + column;
+    for (const Computed& c : computed) {
+        const QString alias = QString::fromUtf16(c.alias);
+        // A sort expression may name any computed column, shown or not.
+        if (alias != u"RepairDate" && !fields.contains(alias, Qt::CaseInsensitive) &&
+            !sortSql.contains(alias, Qt::CaseInsensitive))
+            continue;
+        const NameParts* parts = partsOf(alias);
+        if (parts && fields.contains(alias, Qt::CaseInsensitive) && !namesWord(sortSql, alias)) {
+            for (int i = 0; i < 3; ++i)
+                columns << QString::fromUtf16(parts->expressions[i]) + u" AS "_s +
+                               MainTableQuery::partAlias(alias, i);
+        } else {
+            columns << computedColumn(c);
+        }
+    }
+    return u"SELECT "_s + columns.join(u", "_s);
+}
+
 } // namespace
+
+std::optional<MainTableQuery::RankedSort> MainTableQuery::rankedSort(const QString& sortSql)
+{
+    const QString bare = sortSql.trimmed();
+    for (const Computed& c : computed) {
+        if (bare.compare(QString::fromUtf16(c.alias), Qt::CaseInsensitive) != 0 || c.alias == u"RepairDate"_s)
+            continue;
+        // Only an expression over one joined table's columns: its rows can be ranked alone.
+        const QString expression = QString::fromUtf16(c.expression);
+        static const QRegularExpression tableName(u"\\b(\\w+)\\."_s);
+        QStringList tables;
+        for (const QRegularExpressionMatch& m : tableName.globalMatch(expression))
+            if (!tables.contains(m.captured(1)))
+                tables << m.captured(1);
+        if (tables.size() != 1)
+            return std::nullopt;
+        for (const Lookup& l : lookups)
+            if (tables.constFirst() == QString::fromUtf16(l.table))
+                return RankedSort{QString::fromUtf16(l.table), QString::fromUtf16(l.key), expression};
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+QString MainTableQuery::buildRanks(const RankedSort& sort, const Dialect& dialect)
+{
+    return u"SELECT %1.Id, %2 FROM %1 ORDER BY %3 ASC NULLS FIRST"_s.arg(sort.table, sort.expression,
+                                                                         dialect.collated(sort.expression));
+}
+
+QString MainTableQuery::buildKeys(const MainState& state, const RankedSort& sort, const Dialect& dialect)
+{
+    QStringList lines{u"SELECT MainTable.Id, MainTable.%1"_s.arg(sort.key), joins};
+    lines << conditions(state, dialect);
+    return lines.join(u'\n');
+}
+
+QString MainTableQuery::buildIds(const MainState& state, const QString& sortSql, const Dialect& dialect)
+{
+    QStringList lines{(QStringList{u"SELECT MainTable.Id"_s} << computedNamedBy(sortSql)).join(u", "_s),
+                      joins};
+    lines << conditions(state, dialect) << ordering(state, sortSql, dialect);
+    return lines.join(u'\n');
+}
+
+QString MainTableQuery::buildForGridRows(const MainState& state, const Dialect& dialect,
+                                         const QStringList& fields, const QVector<qint64>& ids)
+{
+    QString list;
+    list.reserve(ids.size() * 8);
+    for (const qint64 id : ids) {
+        if (!list.isEmpty())
+            list += u',';
+        list += QString::number(id);
+    }
+    QStringList lines{gridSelect(QString(), fields), joins};
+    lines << conditions(state, dialect) << u" AND MainTable.Id IN (%1)"_s.arg(list);
+    return lines.join(u'\n');
+}
 
 QString MainTableQuery::partAlias(const QString& alias, int part)
 {
@@ -211,29 +328,7 @@ QString MainTableQuery::buildForGrid(const MainState& state, const QString& sort
 {
     // Only what the grid shows and the colour rules read: sorting narrow rows is about
     // twice as fast as sorting whole ones when a list runs to tens of thousands.
-    QStringList columns{u"MainTable.Id"_s, u"MainTable.MasterId"_s, u"MainTable.Attention1"_s,
-                        u"MainTable.Attention2"_s};
-    const QStringList own = Schema::columnNames(u"MainTable"_s);
-    for (const QString& field : fields)
-        for (const QString& column : own)
-            if (column.compare(field, Qt::CaseInsensitive) == 0 &&
-                !columns.contains(u"MainTable."_s + column))
-                columns << u"MainTable."_s + column;
-    for (const Computed& c : computed) {
-        const QString alias = QString::fromUtf16(c.alias);
-        // A sort expression may name any computed column, shown or not.
-        if (alias != u"RepairDate" && !fields.contains(alias, Qt::CaseInsensitive) &&
-            !sortSql.contains(alias, Qt::CaseInsensitive))
-            continue;
-        const NameParts* parts = partsOf(alias);
-        if (parts && fields.contains(alias, Qt::CaseInsensitive) && !namesWord(sortSql, alias)) {
-            for (int i = 0; i < 3; ++i)
-                columns << QString::fromUtf16(parts->expressions[i]) + u" AS "_s + partAlias(alias, i);
-        } else {
-            columns << computedColumn(c);
-        }
-    }
-    QStringList lines{u"SELECT "_s + columns.join(u", "_s), joins};
+    QStringList lines{gridSelect(sortSql, fields), joins};
     lines << conditions(state, dialect) << ordering(state, sortSql, dialect);
     return lines.join(u'\n');
 }

@@ -9,6 +9,8 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QVector>
+#include <optional>
 
 namespace korvel {
 
@@ -23,6 +25,28 @@ public:
     // the master, the two flags and the repair date.
     static QString buildForGrid(const MainState& state, const QString& sortSql, const Dialect& dialect,
                                 const QStringList& fields);
+
+    // A long list the engine could only give by sorting every wide row before the first is
+    // instead ordered from narrow reads, and its rows are then read by key, screen by screen.
+    // The orders' keys in the list's order, with the columns a sort expression names.
+    static QString buildIds(const MainState& state, const QString& sortSql, const Dialect& dialect);
+    // A sort by an expression over one joined table (the client's name, the master's, the
+    // firm) ranks that table's rows, a few thousand, instead of sorting every order by text.
+    struct RankedSort
+    {
+        QString table;      // the joined table
+        QString key;        // MainTable's column that joins it
+        QString expression; // what is sorted, over the table's columns
+    };
+    static std::optional<RankedSort> rankedSort(const QString& sortSql);
+    // The joined table's keys and sorted values, in Russian order, empty values first.
+    static QString buildRanks(const RankedSort& sort, const Dialect& dialect);
+    // The listed orders' keys with their key into the joined table, in no order.
+    static QString buildKeys(const MainState& state, const RankedSort& sort, const Dialect& dialect);
+    // The grid's columns for the listed orders among ids, in no order.
+    static QString buildForGridRows(const MainState& state, const Dialect& dialect, const QStringList& fields,
+                                    const QVector<qint64>& ids);
+
     // buildForGrid returns a shown MasterName or Name, when the list is not sorted by it, in
     // three columns named partAlias(alias, 0..2); appendJoined adds to out, in UTF-8, the text
     // the full query gives. A missing part (an outer join that found nothing) leaves the whole

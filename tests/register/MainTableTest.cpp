@@ -16,6 +16,7 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <optional>
 #include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
@@ -308,26 +309,58 @@ private slots:
     }
 
     // A long list shows its first screen at once and the rest arrives while the window
-    // runs, in the query's order; work that needs the whole list reads the rest itself,
-    // and a refresh or a release in the middle leaves nothing half-read or open.
-    void longListArrivesWhileTheWindowRuns_data() { addEngines(); }
+    // runs, in the query's order, whether the engine reads that order from an index or the
+    // order is worked out first (by ranking clients or masters, or from the keys alone).
+    // Work that needs the whole list reads the rest itself, and a refresh or a release in
+    // the middle leaves nothing half-read or open.
+    void longListArrivesWhileTheWindowRuns_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("sortBy");
+        QTest::addColumn<int>("direction");
+        for (const QString& e : TestDatabase::engines()) {
+            QTest::newRow(qPrintable(e + u" intake date descending"_s)) << e << u"GetDate"_s << 2;
+            QTest::newRow(qPrintable(e + u" client"_s)) << e << u"ClientName"_s << 1;
+            QTest::newRow(qPrintable(e + u" client descending"_s)) << e << u"ClientName"_s << 2;
+            QTest::newRow(qPrintable(e + u" master descending"_s)) << e << u"MasterName"_s << 2;
+            QTest::newRow(qPrintable(e + u" device"_s)) << e << u"Name"_s << 1;
+        }
+    }
     void longListArrivesWhileTheWindowRuns()
     {
         QFETCH(QString, engine);
+        QFETCH(QString, sortBy);
+        QFETCH(int, direction);
         Register r(engine);
         Database& db = r.t.db();
+        // Names that differ only in case or in the dots of Ё, one name for two clients, an
+        // empty and a missing name, and a client that does not exist.
+        QList<qint64> clients;
+        for (const QVariant& name :
+             {QVariant(u"Петров П.П."_s), QVariant(u"петров П.П."_s), QVariant(u"Ёлкин"_s),
+              QVariant(u"Елкин"_s), QVariant(u"Петров П.П."_s), QVariant(u""_s),
+              QVariant(QMetaType::fromType<QString>()), QVariant(u"Lee"_s)})
+            clients << db.append(u"Clients"_s, {name, u""_s, u""_s, u""_s, false, false});
+        clients << 999999;
+        const qint64 unnamedMaster = db.append(
+            u"Users"_s, {QVariant(QMetaType::fromType<QString>()), u"Ян"_s, u"Ли"_s, u""_s, u""_s, 1, 0.0});
+        const QList<qint64> masters{r.masterA, r.masterB, 0, unnamedMaster};
         const int added = MainTableModel::FirstScreenRows * 5 + 7;
         db.transaction([&] {
             for (int i = 0; i < added; ++i)
-                r.order(i % 2 ? r.masterA : r.masterB, 1, today.addDays(-(i % 400)), r.tv, r.sony,
-                        u"M-%1"_s.arg(i));
+                r.order(masters.at(i % masters.size()), 1, today.addDays(-(i % 400)), i % 3 ? r.tv : r.oven,
+                        i % 5 ? r.sony : r.lg, u"M-%1"_s.arg(i % 13), false, clients.at(i % clients.size()));
         });
         MainState s = stateFor(1);
-        s.sortColumn = 1; // intake date: the engine sorts before the first row comes
-        s.sortDirection = 2;
+        s.sortDirection = direction;
+        const QList<GridColumn> columns = GridColumns::visible(db);
+        for (int i = 0; i < columns.size(); ++i)
+            if (columns.at(i).fieldName == sortBy)
+                s.sortColumn = i;
+        QCOMPARE(columns.at(s.sortColumn).fieldName, sortBy);
         QList<qint64> expected;
         {
-            const QString sort = GridColumns::sortSqlFor(GridColumns::visible(db), s.sortColumn);
+            const QString sort = GridColumns::sortSqlFor(columns, s.sortColumn);
             QSqlQuery q = db.query(MainTableQuery::build(s, sort, db.dialect()));
             while (q.next())
                 expected << q.value(u"Id"_s).toLongLong();
@@ -336,13 +369,25 @@ private slots:
 
         MainTableModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        model.setColumns(GridColumns::visible(db));
+        model.setColumns(columns);
         QSignalSpy finished(&model, &MainTableModel::fetchFinished);
         QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        std::optional<StatementCosts> costs;
+        if (stepwise)
+            costs.emplace(db);
         model.refresh(db, s, {}, today);
         QCOMPARE(model.rowCount(), stepwise ? MainTableModel::FirstScreenRows : int(expected.size()));
         QCOMPARE(model.isFetching(), stepwise);
         QTRY_VERIFY(!model.isFetching());
+        // However it is sorted, the engine never sorts the list's wide rows: the first
+        // screen would wait for all of them.
+        if (costs) {
+            const QList<StatementCosts::Cost> run = costs->take();
+            QVERIFY(!run.isEmpty());
+            for (const StatementCosts::Cost& c : run)
+                QVERIFY2(c.sorts == 0 || !c.sql.contains(u"RepairDate"_s), qPrintable(c.sql));
+        }
+        costs.reset();
         QCOMPARE(finished.count(), stepwise ? 1 : 0);
         QCOMPARE(inserted.isEmpty(), !stepwise);
         QList<qint64> listed;
@@ -364,6 +409,24 @@ private slots:
         model.refresh(db, s, {}, today);
         model.fetchAll();
         QCOMPARE(model.rowCount(), int(expected.size()));
+
+        // An order that leaves the list, or is deleted, before its row is read is not listed;
+        // the others keep their places.
+        model.refresh(db, s, {}, today);
+        const qint64 issued = expected.at(expected.size() - 3);
+        const qint64 deleted = expected.at(expected.size() - 2);
+        db.setField(u"MainTable"_s, issued, u"Status"_s, 3);
+        db.exec(u"DELETE FROM MainTable WHERE Id = %1"_s.arg(deleted));
+        model.fetchAll();
+        if (stepwise) {
+            listed.clear();
+            for (int row = 0; row < model.rowCount(); ++row)
+                listed << model.orderId(row);
+            QList<qint64> left = expected;
+            left.removeOne(issued);
+            left.removeOne(deleted);
+            QCOMPARE(listed, left);
+        }
 
         // Letting go of the list closes its statement, so the connection can be closed.
         model.refresh(db, s, {}, today);
