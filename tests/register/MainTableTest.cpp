@@ -217,7 +217,9 @@ private slots:
         };
         for (int mode = 1; mode <= 5; ++mode)
             for (int year : {0, 2025, 2026})
-                for (const QString& sortBy : {u"Id"_s, u"Name"_s, u"MasterName"_s, u"ClientName"_s}) {
+                for (const QString& sortBy :
+                     {u"Id"_s, u"Name"_s, u"MasterName"_s, u"ClientName"_s, u"FirmName"_s, u"ClientHPhone"_s,
+                      u"RepairDate"_s, u"Model"_s}) {
                     MainState s = stateFor(mode, year);
                     s.sortColumn = indexOf(sortBy);
                     model.refresh(db, s, {}, today);
