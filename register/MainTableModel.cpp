@@ -228,6 +228,10 @@ struct MainTableModel::Fetch
         const QVector<qint64> batch = ids.mid(nextId, count);
         const auto rowCursor =
             db->sqliteCursor(MainTableQuery::buildForGridRows(state, db->dialect(), fields, batch));
+        if (!rowCursor) { // the connection was closed under the list
+            nextId = ids.size();
+            return;
+        }
         sqlite3_stmt* s = rowCursor->statement();
         if (!plan)
             plan.emplace(columnNames(s), columns);

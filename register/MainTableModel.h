@@ -4,7 +4,8 @@
 // only what the grid shows plus what the colour rules need (master, urgency, warranty
 // case, repair date), so painting runs no query at all, even with 100,000 orders.
 // On SQLite a refresh shows the first screen at once and reads the rest in short steps
-// between the window's events, appending rows as they come.
+// between the window's events, appending rows as they come. A list the engine would sort
+// whole first is ordered from narrow reads (ListOrder) and then read by key.
 
 #include "register/GridColumns.h"
 #include "register/MainState.h"
