@@ -211,7 +211,10 @@ struct MainTableModel::Fetch
     std::optional<RowPlan> plan;
     // Either the list's statement, stepped as it goes,
     std::unique_ptr<SqliteCursor> cursor;
-    // or the list's keys in order, whose rows are read a batch at a time.
+    // or the list's keys in order, whose rows are read a batch at a time. All of it in one
+    // read of the register, as the statement would be: the keys and the rows agree, and the
+    // batches need not lock the file again each.
+    std::unique_ptr<SqliteCursor> reading;
     const Database* db = nullptr;
     MainState state;
     QStringList fields;
@@ -296,6 +299,9 @@ void MainTableModel::refresh(const Database& db, const MainState& state, const R
     if (fetch->cursor && ListOrder::sortsWhole(db, sql)) {
         // Sorting every wide row would keep the first screen waiting for the whole list.
         fetch->cursor.reset();
+        // A statement stopped after its first row keeps the read open.
+        fetch->reading = db.sqliteCursor(u"SELECT 1 FROM MainTable"_s);
+        fetch->reading->next();
         fetch->db = &db;
         fetch->state = state;
         fetch->fields = fields;
