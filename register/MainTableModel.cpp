@@ -295,10 +295,9 @@ void MainTableModel::refresh(const Database& db, const MainState& state, const R
     // and a UTF-16 copy of every text, for each cell. The first screen is read now, the
     // rest between the window's events.
     auto fetch = std::make_unique<Fetch>();
-    fetch->cursor = db.sqliteCursor(sql);
-    if (fetch->cursor && ListOrder::sortsWhole(db, sql)) {
+    const bool onSqlite = db.sqliteHandle() != nullptr;
+    if (onSqlite && ListOrder::sortsWhole(db, sql)) {
         // Sorting every wide row would keep the first screen waiting for the whole list.
-        fetch->cursor.reset();
         // A statement stopped after its first row keeps the read open.
         fetch->reading = db.sqliteCursor(u"SELECT 1 FROM MainTable"_s);
         fetch->reading->next();
@@ -309,7 +308,8 @@ void MainTableModel::refresh(const Database& db, const MainState& state, const R
         fetch->readBatch(FirstScreenRows, m_columns, rows, cells, text);
         if (fetch->done())
             fetch.reset();
-    } else if (fetch->cursor) {
+    } else if (onSqlite) {
+        fetch->cursor = db.sqliteCursor(sql);
         sqlite3_stmt* s = fetch->cursor->statement();
         fetch->plan.emplace(Fetch::columnNames(s), m_columns);
         bool more = true;

@@ -17,19 +17,24 @@ struct Computed
 {
     const char16_t* alias;
     const char16_t* expression;
+    // The one joined table the expression reads, when it reads no other: sorted by, that
+    // table's rows can be ranked alone.
+    const char16_t* table = nullptr;
 };
 
 // The columns the main query adds to MainTable's own. RepairDate rides along so that the
 // long-wait colour needs no query per painted row.
 constexpr Computed computed[] = {
-    {u"MasterName", u"(Users.LastName || ' ' || substr(Users.FirstName, 1, 1) || '.' || "
-                    u"substr(Users.FatherName, 1, 1) || '.')"},
-    {u"ClientName", u"Clients.Name"},
-    {u"ClientHPhone", u"Clients.PhoneH"},
-    {u"ClientWPhone", u"Clients.PhoneW"},
-    {u"ClientAddress", u"Clients.Address"},
-    {u"FirmName", u"Firms.Name"},
-    {u"TypeName", u"Types.Name"},
+    {u"MasterName",
+     u"(Users.LastName || ' ' || substr(Users.FirstName, 1, 1) || '.' || substr(Users.FatherName, 1, 1) || "
+     u"'.')",
+     u"Users"},
+    {u"ClientName", u"Clients.Name", u"Clients"},
+    {u"ClientHPhone", u"Clients.PhoneH", u"Clients"},
+    {u"ClientWPhone", u"Clients.PhoneW", u"Clients"},
+    {u"ClientAddress", u"Clients.Address", u"Clients"},
+    {u"FirmName", u"Firms.Name", u"Firms"},
+    {u"TypeName", u"Types.Name", u"Types"},
     {u"Name", u"(Types.Name || ' ' || Firms.Name || ' ' || MainTable.Model)"},
     {u"RepairDate",
      u"(SELECT MIN(Repaired.RepairDate) FROM Repaired WHERE Repaired.HardwareId = MainTable.Id)"},
@@ -204,21 +209,12 @@ std::optional<MainTableQuery::RankedSort> MainTableQuery::rankedSort(const QStri
 {
     const QString bare = sortSql.trimmed();
     for (const Computed& c : computed) {
-        if (bare.compare(QString::fromUtf16(c.alias), Qt::CaseInsensitive) != 0 || c.alias == u"RepairDate"_s)
+        if (!c.table || bare.compare(QString::fromUtf16(c.alias), Qt::CaseInsensitive) != 0)
             continue;
-        // Only an expression over one joined table's columns: its rows can be ranked alone.
-        const QString expression = QString::fromUtf16(c.expression);
-        static const QRegularExpression tableName(u"\\b(\\w+)\\."_s);
-        QStringList tables;
-        for (const QRegularExpressionMatch& m : tableName.globalMatch(expression))
-            if (!tables.contains(m.captured(1)))
-                tables << m.captured(1);
-        if (tables.size() != 1)
-            return std::nullopt;
         for (const Lookup& l : lookups)
-            if (tables.constFirst() == QString::fromUtf16(l.table))
-                return RankedSort{QString::fromUtf16(l.table), QString::fromUtf16(l.key), expression};
-        return std::nullopt;
+            if (QStringView(l.table) == QStringView(c.table))
+                return RankedSort{QString::fromUtf16(l.table), QString::fromUtf16(l.key),
+                                  QString::fromUtf16(c.expression)};
     }
     return std::nullopt;
 }
