@@ -15,6 +15,7 @@ constexpr quint32 DigitBase = 0x120000;
 constexpr quint32 CyrillicBase = 0x130000;
 constexpr quint32 LatinBase = 0x140000;
 constexpr quint32 LetterBase = 0x150000;
+static_assert(LetterBase + 0x10FFFF <= 0xFFFFFF, "a primary weight fits in three bytes");
 
 struct Weights
 {
@@ -152,6 +153,21 @@ int CompareRussian(const char* a, int lengthA, const char* b, int lengthB)
     if (const int r = std::memcmp(a, b, size_t(shorter)))
         return r < 0 ? -1 : 1;
     return lengthA == lengthB ? 0 : (lengthA < lengthB ? -1 : 1);
+}
+
+int RussianKey(const char* text, int length, char* out)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    const auto* end = p + length;
+    char* to = out;
+    // Three bytes hold every primary weight, high byte first.
+    while (p < end) {
+        const quint32 w = weigh(next(p, end)).primary;
+        *to++ = char(w >> 16);
+        *to++ = char(w >> 8);
+        *to++ = char(w);
+    }
+    return int(to - out);
 }
 
 int CompareRussian(const QString& a, const QString& b)

@@ -16,6 +16,14 @@ namespace korvel {
 int CompareRussian(const char* a, int lengthA, const char* b, int lengthB);
 int CompareRussian(const QString& a, const QString& b);
 
+// The first level of the comparison as bytes: when two texts' keys differ, the texts
+// compare as their keys do byte by byte, the shorter first when one begins the other; texts
+// with equal keys differ only in case, the dots of Ё or code points, and only CompareRussian
+// tells them apart. Sorting many texts, bytes compare far faster than characters decoded
+// and weighed at every comparison.
+// Writes the key to out, which has room for three bytes per byte of text; returns its size.
+int RussianKey(const char* text, int length, char* out);
+
 // The name of the collation on the SQLite connection.
 inline constexpr char RussianCollationName[] = "korvel_ru";
 

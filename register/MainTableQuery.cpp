@@ -42,15 +42,23 @@ constexpr Computed computed[] = {
 
 // Names the grid query returns in their three parts, joined by its reader: cheaper than
 // the engine's || when the list runs to tens of thousands. Sorted by, they stay joined in SQL.
+struct Column
+{
+    const char16_t* table;
+    const char16_t* name;
+
+    QString expression() const { return QString::fromUtf16(table) + u'.' + QString::fromUtf16(name); }
+};
+
 struct NameParts
 {
     const char16_t* alias;
-    const char16_t* expressions[3];
+    Column parts[3];
 };
 
 constexpr NameParts nameParts[] = {
-    {u"MasterName", {u"Users.LastName", u"Users.FirstName", u"Users.FatherName"}},
-    {u"Name", {u"Types.Name", u"Firms.Name", u"MainTable.Model"}},
+    {u"MasterName", {{u"Users", u"LastName"}, {u"Users", u"FirstName"}, {u"Users", u"FatherName"}}},
+    {u"Name", {{u"Types", u"Name"}, {u"Firms", u"Name"}, {u"MainTable", u"Model"}}},
 };
 
 const NameParts* partsOf(const QString& alias)
@@ -82,13 +90,30 @@ constexpr Lookup lookups[] = {
     {u"Firms", u"Firm"},
 };
 
+QString joinOf(const Lookup& l)
+{
+    return u" LEFT JOIN %1 ON %1.Id = MainTable.%2"_s.arg(QString::fromUtf16(l.table),
+                                                          QString::fromUtf16(l.key));
+}
+
 const QString joins = [] {
     QString from = u"FROM MainTable"_s;
     for (const Lookup& l : lookups)
-        from += u" LEFT JOIN %1 ON %1.Id = MainTable.%2"_s.arg(QString::fromUtf16(l.table),
-                                                               QString::fromUtf16(l.key));
+        from += joinOf(l);
     return from;
 }();
+
+// Only the joins the rest of a statement names: each costs a lookup per listed order, and
+// the narrow reads that order a long list need two joined tables at most. A join on a key
+// finds one row or none, so leaving one out never changes which orders are listed.
+QString joinsNamedBy(const QString& rest)
+{
+    QString from = u"FROM MainTable"_s;
+    for (const Lookup& l : lookups)
+        if (namesWord(rest, QString::fromUtf16(l.table)))
+            from += joinOf(l);
+    return from;
+}
 
 QString computedColumn(const Computed& c)
 {
@@ -130,21 +155,10 @@ QStringList conditions(const MainState& state, const Dialect& dialect)
 // PostgreSQL takes an output name in ORDER BY only when it stands alone.
 QString sortExpression(const QString& sortSql, const Dialect& dialect)
 {
-    const QString bare = sortSql.trimmed();
-    if (bare.isEmpty())
+    if (sortSql.trimmed().isEmpty())
         return u"MainTable.Id"_s;
-    for (const Computed& c : computed) {
-        const QString alias = QString::fromUtf16(c.alias);
-        if (alias != u"RepairDate" && bare.compare(alias, Qt::CaseInsensitive) == 0)
-            return dialect.collated(QString::fromUtf16(c.expression));
-    }
-    QString column = bare;
-    if (column.startsWith(u"MainTable."_s, Qt::CaseInsensitive))
-        column = column.mid(10);
-    for (const ColumnDef& c : Schema::table(u"MainTable"_s).columns)
-        if (c.name.compare(column, Qt::CaseInsensitive) == 0 &&
-            (c.type == ColumnType::Text || c.type == ColumnType::Memo))
-            return dialect.collated(u"MainTable."_s + c.name);
+    if (const std::optional<QString> text = MainTableQuery::sortedText(sortSql))
+        return dialect.collated(*text);
     return sortSql;
 }
 
@@ -194,8 +208,7 @@ QString gridSelect(const QString& sortSql, const QStringList& fields)
         const NameParts* parts = partsOf(alias);
         if (parts && fields.contains(alias, Qt::CaseInsensitive) && !namesWord(sortSql, alias)) {
             for (int i = 0; i < 3; ++i)
-                columns << QString::fromUtf16(parts->expressions[i]) + u" AS "_s +
-                               MainTableQuery::partAlias(alias, i);
+                columns << parts->parts[i].expression() + u" AS "_s + MainTableQuery::partAlias(alias, i);
         } else {
             columns << computedColumn(c);
         }
@@ -204,6 +217,24 @@ QString gridSelect(const QString& sortSql, const QStringList& fields)
 }
 
 } // namespace
+
+std::optional<QString> MainTableQuery::sortedText(const QString& sortSql)
+{
+    const QString bare = sortSql.trimmed();
+    for (const Computed& c : computed) {
+        const QString alias = QString::fromUtf16(c.alias);
+        if (alias != u"RepairDate" && bare.compare(alias, Qt::CaseInsensitive) == 0)
+            return QString::fromUtf16(c.expression);
+    }
+    QString column = bare;
+    if (column.startsWith(u"MainTable."_s, Qt::CaseInsensitive))
+        column = column.mid(10);
+    for (const ColumnDef& c : Schema::table(u"MainTable"_s).columns)
+        if (c.name.compare(column, Qt::CaseInsensitive) == 0 &&
+            (c.type == ColumnType::Text || c.type == ColumnType::Memo))
+            return u"MainTable."_s + c.name;
+    return std::nullopt;
+}
 
 std::optional<MainTableQuery::RankedSort> MainTableQuery::rankedSort(const QString& sortSql)
 {
@@ -219,6 +250,40 @@ std::optional<MainTableQuery::RankedSort> MainTableQuery::rankedSort(const QStri
     return std::nullopt;
 }
 
+std::optional<MainTableQuery::PartsSort> MainTableQuery::partsSort(const QString& sortSql)
+{
+    const NameParts* name = partsOf(sortSql.trimmed());
+    if (!name)
+        return std::nullopt;
+    PartsSort sort;
+    sort.join = nameJoinOf(QString::fromUtf16(name->alias));
+    for (int i = 0; i < 3; ++i) {
+        const Column& c = name->parts[i];
+        PartsSort::Part& part = sort.parts[i];
+        part.column = QString::fromUtf16(c.name);
+        for (const Lookup& l : lookups)
+            if (QStringView(l.table) == QStringView(c.table)) {
+                part.table = QString::fromUtf16(l.table);
+                part.key = QString::fromUtf16(l.key);
+            }
+    }
+    return sort;
+}
+
+QString MainTableQuery::buildParts(const MainState& state, const PartsSort& sort, const Dialect& dialect)
+{
+    QString select = u"SELECT MainTable.Id"_s;
+    for (const PartsSort::Part& part : sort.parts)
+        select += u", MainTable."_s + (part.table.isEmpty() ? part.column : part.key);
+    const QString where = conditions(state, dialect).join(u'\n');
+    return QStringList{select, joinsNamedBy(where), where}.join(u'\n');
+}
+
+QString MainTableQuery::buildPartValues(const PartsSort::Part& part)
+{
+    return u"SELECT Id, %1 FROM %2"_s.arg(part.column, part.table);
+}
+
 QString MainTableQuery::buildRanks(const RankedSort& sort, const Dialect& dialect)
 {
     return u"SELECT %1.Id, %2 FROM %1 ORDER BY %3 ASC NULLS FIRST"_s.arg(sort.table, sort.expression,
@@ -227,17 +292,23 @@ QString MainTableQuery::buildRanks(const RankedSort& sort, const Dialect& dialec
 
 QString MainTableQuery::buildKeys(const MainState& state, const RankedSort& sort, const Dialect& dialect)
 {
-    QStringList lines{u"SELECT MainTable.Id, MainTable.%1"_s.arg(sort.key), joins};
-    lines << conditions(state, dialect);
-    return lines.join(u'\n');
+    const QString select = u"SELECT MainTable.Id, MainTable.%1"_s.arg(sort.key);
+    const QString where = conditions(state, dialect).join(u'\n');
+    return QStringList{select, joinsNamedBy(where), where}.join(u'\n');
+}
+
+QString MainTableQuery::buildTexts(const MainState& state, const QString& text, const Dialect& dialect)
+{
+    const QString select = u"SELECT MainTable.Id, "_s + text;
+    const QString where = conditions(state, dialect).join(u'\n');
+    return QStringList{select, joinsNamedBy(select + where), where}.join(u'\n');
 }
 
 QString MainTableQuery::buildIds(const MainState& state, const QString& sortSql, const Dialect& dialect)
 {
-    QStringList lines{(QStringList{u"SELECT MainTable.Id"_s} << computedNamedBy(sortSql)).join(u", "_s),
-                      joins};
-    lines << conditions(state, dialect) << ordering(state, sortSql, dialect);
-    return lines.join(u'\n');
+    const QString select = (QStringList{u"SELECT MainTable.Id"_s} << computedNamedBy(sortSql)).join(u", "_s);
+    const QString rest = (conditions(state, dialect) << ordering(state, sortSql, dialect)).join(u'\n');
+    return QStringList{select, joinsNamedBy(select + rest), rest}.join(u'\n');
 }
 
 QString MainTableQuery::buildForGridRows(const MainState& state, const Dialect& dialect,

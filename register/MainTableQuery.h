@@ -43,6 +43,34 @@ public:
     static QString buildRanks(const RankedSort& sort, const Dialect& dialect);
     // The listed orders' keys with their key into the joined table, in no order.
     static QString buildKeys(const MainState& state, const RankedSort& sort, const Dialect& dialect);
+    // A sort by a name the grid reads in parts (the device: type, firm and model) reads the
+    // parts' keys, and the few types and firms once each, instead of joining them per order.
+    enum class NameJoin
+    {
+        Whole,
+        Initials,
+    };
+    struct PartsSort
+    {
+        struct Part
+        {
+            QString table;  // the joined table, or empty for MainTable's own column
+            QString key;    // MainTable's column that joins it
+            QString column; // the part, a column of that table
+        };
+        NameJoin join = NameJoin::Whole;
+        Part parts[3];
+    };
+    static std::optional<PartsSort> partsSort(const QString& sortSql);
+    // The listed orders' keys with, for each part, its own column or its key into its table.
+    static QString buildParts(const MainState& state, const PartsSort& sort, const Dialect& dialect);
+    // A joined part's table: its keys and the part.
+    static QString buildPartValues(const PartsSort::Part& part);
+    // The text a sort orders by in Russian order, when it orders by one text: a joined name
+    // or a text column of MainTable.
+    static std::optional<QString> sortedText(const QString& sortSql);
+    // The listed orders' keys with that text, in no order.
+    static QString buildTexts(const MainState& state, const QString& text, const Dialect& dialect);
     // The grid's columns for the listed orders among ids, in no order.
     static QString buildForGridRows(const MainState& state, const Dialect& dialect, const QStringList& fields,
                                     const QVector<qint64>& ids);
@@ -54,11 +82,6 @@ public:
     static bool hasParts(const QString& alias);
     static QString partAlias(const QString& alias, int part);
     // How a name's parts are joined: the master's as "Surname N.P.", the others whole.
-    enum class NameJoin
-    {
-        Whole,
-        Initials,
-    };
     static NameJoin nameJoinOf(const QString& alias);
     static void appendJoined(QByteArray& out, NameJoin join, QByteArrayView a, QByteArrayView b,
                              QByteArrayView c);

@@ -75,6 +75,39 @@ private slots:
         QCOMPARE(list, InRussianOrder);
     }
 
+    // Wherever two keys differ, they order the texts as the comparison does: blanks, signs,
+    // digits, Cyrillic, Latin, other letters, text beyond three bytes of UTF-8, bytes that
+    // are no UTF-8. Texts alike but for case and Ё share a key.
+    void keysOrderAsTheComparison()
+    {
+        QList<QByteArray> texts;
+        for (const QString& t : InRussianOrder + QStringList{QString(), u"-"_s, u"a-b"_s, u"a b"_s, u"ab"_s,
+                                                             u"10"_s, u"9"_s, u"١"_s, u"α"_s, u"Z"_s, u"z"_s,
+                                                             u"😀"_s, u"і"_s, u"Ёж "_s, u"ежик"_s})
+            texts << t.toUtf8();
+        texts << QByteArray("a\xff") << QByteArray("a\xc3") << QByteArray("\xe2\x82");
+        auto keyOf = [](const QByteArray& text) {
+            QByteArray key(3 * text.size(), Qt::Uninitialized);
+            key.resize(RussianKey(text.constData(), int(text.size()), key.data()));
+            return key;
+        };
+        auto sign = [](int x) { return x < 0 ? -1 : x > 0 ? 1 : 0; };
+        int told = 0;
+        for (const QByteArray& a : std::as_const(texts))
+            for (const QByteArray& b : std::as_const(texts)) {
+                const QByteArray ka = keyOf(a);
+                const QByteArray kb = keyOf(b);
+                if (ka == kb)
+                    continue;
+                ++told;
+                QVERIFY2(sign(ka.compare(kb)) ==
+                             sign(CompareRussian(a.constData(), int(a.size()), b.constData(), int(b.size()))),
+                         (a + " / " + b).constData());
+            }
+        QVERIFY(told > texts.size() * (texts.size() - 2));
+        QCOMPARE(keyOf(u"Елкин"_s.toUtf8()), keyOf(u"ёлкин"_s.toUtf8()));
+    }
+
     void bothEnginesSortInRussianOrder_data() { addEngines(); }
     void bothEnginesSortInRussianOrder()
     {

@@ -326,6 +326,8 @@ private slots:
             QTest::newRow(qPrintable(e + u" client descending"_s)) << e << u"ClientName"_s << 2;
             QTest::newRow(qPrintable(e + u" master descending"_s)) << e << u"MasterName"_s << 2;
             QTest::newRow(qPrintable(e + u" device"_s)) << e << u"Name"_s << 1;
+            QTest::newRow(qPrintable(e + u" device descending"_s)) << e << u"Name"_s << 2;
+            QTest::newRow(qPrintable(e + u" model"_s)) << e << u"Model"_s << 1;
         }
     }
     void longListArrivesWhileTheWindowRuns()
@@ -347,12 +349,25 @@ private slots:
         const qint64 unnamedMaster = db.append(
             u"Users"_s, {QVariant(QMetaType::fromType<QString>()), u"Ян"_s, u"Ли"_s, u""_s, u""_s, 1, 0.0});
         const QList<qint64> masters{r.masterA, r.masterB, 0, unnamedMaster};
+        // Devices alike but for case and Ё, in the type, the firm or the model; a firm and a
+        // type that do not exist, a nameless firm, an empty model and a missing one.
+        const QList<qint64> types{r.tv, r.oven, db.append(u"Types"_s, {u"телевизор"_s}), 888};
+        const QList<qint64> firms{r.sony, r.lg, db.append(u"Firms"_s, {1, u"sony"_s}),
+                                  db.append(u"Firms"_s, {1, QVariant(QMetaType::fromType<QString>())}), 999};
+        const QStringList models{u"M-1"_s, u"m-1"_s, u"ёлка"_s, u"елка"_s, u"Елка"_s, u""_s,
+                                 u"10"_s,  u"9"_s,   u"Zeta"_s, u"α"_s,    u"M-1 "_s};
         const int added = MainTableModel::FirstScreenRows * 5 + 7;
         db.transaction([&] {
-            for (int i = 0; i < added; ++i)
-                r.order(masters.at(i % masters.size()), 1, today.addDays(-(i % 400)), i % 3 ? r.tv : r.oven,
-                        i % 5 ? r.sony : r.lg, u"M-%1"_s.arg(i % 13), false, clients.at(i % clients.size()));
+            for (int i = 0; i < added; ++i) {
+                const qint64 id =
+                    r.order(masters.at(i % masters.size()), 1, today.addDays(-(i % 400)),
+                            types.at(i % 7 % types.size()), firms.at(i % 9 % firms.size()),
+                            models.at(i % models.size()), false, clients.at(i % clients.size()));
+                if (i % 23 == 0)
+                    db.setField(u"MainTable"_s, id, u"Model"_s, QVariant(QMetaType::fromType<QString>()));
+            }
         });
+        db.exec(u"UPDATE Captions SET Visible = true WHERE FieldName = 'Model'"_s);
         MainState s = stateFor(1);
         s.sortDirection = direction;
         const QList<GridColumn> columns = GridColumns::visible(db);
