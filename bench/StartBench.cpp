@@ -1,7 +1,7 @@
 // bench_start [RUNS]: times the program from its start to its main window painted, on the
-// register of 100,000 orders, beside a Qt program that shows one empty window; both run
-// offscreen with the probe preloaded (ShownProbe.cpp), which reports the first paint. Then
-// it lists the archive in the program once and reports the resident set.
+// register of 100,000 orders, beside a Qt program that shows one empty window and one that
+// shows a table of text with no data behind it; all run offscreen with the probe preloaded (ShownProbe.cpp),
+// which reports the first paint. Then it lists the archive in the program once and reports the resident set.
 
 #include "data/Database.h"
 #include "data/Schema.h"
@@ -107,24 +107,30 @@ int main(int argc, char** argv)
     const QString program = QStringLiteral(KORVEL_PROGRAM);
     const QStringList programArgs{u"--home"_s, home.path()};
     const QString empty = QStringLiteral(KORVEL_EMPTY_WINDOW);
+    const QString text = QStringLiteral(KORVEL_TEXT_WINDOW);
 
     runToProbe(program, programArgs, false, nullptr); // the first start settles the warranty pass
-    QList<double> programWall, programCpu, emptyWall, emptyCpu;
+    QList<double> programWall, programCpu, emptyWall, emptyCpu, textWall, textCpu;
     for (int i = 0; i < runs; ++i) {
         Timing t;
         runToProbe(empty, {}, false, &t);
         emptyWall << t.wallMs;
         emptyCpu << t.cpuMs;
+        runToProbe(text, {}, false, &t);
+        textWall << t.wallMs;
+        textCpu << t.cpuMs;
         runToProbe(program, programArgs, false, &t);
         programWall << t.wallMs;
         programCpu << t.cpuMs;
     }
     const double pw = median(programWall), ew = median(emptyWall), pc = median(programCpu),
-                 ec = median(emptyCpu);
+                 ec = median(emptyCpu), tw = median(textWall), tc = median(textCpu);
     std::printf("start to the main window shown, median of %d, offscreen, 100,000 orders:\n", runs);
     std::printf("  program       %8.1f ms wall %8.1f ms CPU\n", pw, pc);
     std::printf("  empty window  %8.1f ms wall %8.1f ms CPU\n", ew, ec);
+    std::printf("  text window   %8.1f ms wall %8.1f ms CPU\n", tw, tc);
     std::printf("  ratio         %8.2f wall      %8.2f CPU   (goal <= 2)\n", pw / ew, pc / ec);
+    std::printf("  ratio to the text window %5.2f wall %8.2f CPU\n", pw / tw, pc / tc);
 
     // The archive of every year: without the month and year of today preset at start.
     QTemporaryDir everyYear;
