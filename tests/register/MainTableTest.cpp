@@ -215,12 +215,14 @@ private slots:
                        grid.toDate() == full.toDate();
             return grid.toString() == full.toString() && grid.isNull() == full.isNull();
         };
+        // The filter panel's clause names MainTable's columns bare.
+        const QString firmFilter = u"(Firm in (%1, 999))"_s.arg(r.sony);
         for (int mode = 1; mode <= 5; ++mode)
             for (int year : {0, 2025, 2026})
                 for (const QString& sortBy :
                      {u"Id"_s, u"Name"_s, u"MasterName"_s, u"ClientName"_s, u"FirmName"_s, u"ClientHPhone"_s,
                       u"RepairDate"_s, u"Model"_s}) {
-                    MainState s = stateFor(mode, year);
+                    MainState s = stateFor(mode, year, 0, year == 2026 ? firmFilter : QString());
                     s.sortColumn = indexOf(sortBy);
                     model.refresh(db, s, {}, today);
                     QSqlQuery full = db.query(MainTableQuery::build(
