@@ -67,6 +67,12 @@ QString SqliteDialect::collated(const QString& textExpr) const
     return u"%1 COLLATE %2"_s.arg(textExpr, QLatin1StringView(RussianCollationName));
 }
 
+QString SqliteDialect::byKeyOnly(const QString& table) const
+{
+    // The rowid is no index: NOT INDEXED leaves key lookups in place.
+    return table + u" NOT INDEXED"_s;
+}
+
 QString SqliteDialect::equalsIgnoringCase(const QString& column, const QString& placeholder) const
 {
     // SQLite's own lower() only folds ASCII; the connection registers a Unicode-aware one.
@@ -145,6 +151,12 @@ QString PostgresDialect::monthOf(const QString& dateExpr) const
 QString PostgresDialect::collated(const QString& textExpr) const
 {
     return u"%1 COLLATE \"ru-x-icu\""_s.arg(textExpr);
+}
+
+QString PostgresDialect::byKeyOnly(const QString& table) const
+{
+    // The server weighs the key's index against the others itself.
+    return table;
 }
 
 QString PostgresDialect::equalsIgnoringCase(const QString& column, const QString& placeholder) const

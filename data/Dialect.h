@@ -37,6 +37,9 @@ public:
     virtual QString collated(const QString& textExpr) const = 0;
     // Case-insensitive equality of a column and a bound parameter, also for Cyrillic text.
     virtual QString equalsIgnoringCase(const QString& column, const QString& placeholder) const = 0;
+    // A table in FROM whose rows are found by their keys alone, though other conditions name
+    // an index: reading a few hundred scattered rows, the index is a second lookup per row.
+    virtual QString byKeyOnly(const QString& table) const = 0;
     // A statement that writes a compact copy of the open database into another file, or an
     // empty text when the engine has no such thing.
     virtual QString vacuumInto(const QString& path) const = 0;
@@ -67,6 +70,7 @@ public:
     QString monthOf(const QString& dateExpr) const override;
     QString collated(const QString& textExpr) const override;
     QString equalsIgnoringCase(const QString& column, const QString& placeholder) const override;
+    QString byKeyOnly(const QString& table) const override;
     QString vacuumInto(const QString& path) const override;
     QString vacuum() const override;
     QString databaseSize() const override;
@@ -85,6 +89,7 @@ public:
     QString monthOf(const QString& dateExpr) const override;
     QString collated(const QString& textExpr) const override;
     QString equalsIgnoringCase(const QString& column, const QString& placeholder) const override;
+    QString byKeyOnly(const QString& table) const override;
     QString vacuumInto(const QString& path) const override;
     QString vacuum() const override;
     QString databaseSize() const override;

@@ -96,12 +96,15 @@ QString joinOf(const Lookup& l)
                                                           QString::fromUtf16(l.key));
 }
 
-const QString joins = [] {
-    QString from = u"FROM MainTable"_s;
+QString joinsFrom(const QString& mainTable)
+{
+    QString from = u"FROM "_s + mainTable;
     for (const Lookup& l : lookups)
         from += joinOf(l);
     return from;
-}();
+}
+
+const QString joins = joinsFrom(u"MainTable"_s);
 
 // Only the joins the rest of a statement names: each costs a lookup per listed order, and
 // the narrow reads that order a long list need two joined tables at most. A join on a key
@@ -321,7 +324,7 @@ QString MainTableQuery::buildForGridRows(const MainState& state, const Dialect& 
             list += u',';
         list += QString::number(id);
     }
-    QStringList lines{gridSelect(QString(), fields), joins};
+    QStringList lines{gridSelect(QString(), fields), joinsFrom(dialect.byKeyOnly(u"MainTable"_s))};
     lines << conditions(state, dialect) << u" AND MainTable.Id IN (%1)"_s.arg(list);
     return lines.join(u'\n');
 }

@@ -455,6 +455,33 @@ private slots:
             QVERIFY(sqlite3_next_stmt(db.sqliteHandle(), nullptr) == nullptr);
     }
 
+    // The rows of a list ordered first are read by their keys, only those still listed; on
+    // SQLite without the mode's index, which would be a second lookup per row.
+    void rowsAreReadByTheirKeys_data() { addEngines(); }
+    void rowsAreReadByTheirKeys()
+    {
+        QFETCH(QString, engine);
+        Register r(engine);
+        Database& db = r.t.db();
+        const QString sql =
+            MainTableQuery::buildForGridRows(stateFor(1), db.dialect(), {u"Name"_s, u"ClientName"_s},
+                                             {r.inRepair, r.repairedLong, r.orphan, 424242});
+        QSet<qint64> read;
+        QSqlQuery q = db.query(sql);
+        while (q.next())
+            read << q.value(u"Id"_s).toLongLong();
+        QCOMPARE(read, (QSet<qint64>{r.inRepair, r.orphan}));
+        if (engine != u"sqlite")
+            return;
+        QStringList plan;
+        QSqlQuery p = db.query(u"EXPLAIN QUERY PLAN "_s + sql);
+        while (p.next())
+            plan << p.value(3).toString();
+        const QString main = plan.filter(u"MainTable"_s).join(u'\n');
+        QVERIFY2(main.contains(u"INTEGER PRIMARY KEY"_s) && !main.contains(u"INDEX"_s),
+                 qPrintable(plan.join(u'\n')));
+    }
+
     void colourRulesApplyInOrder_data() { addEngines(); }
     void colourRulesApplyInOrder()
     {
