@@ -1,7 +1,8 @@
 // bench_start [RUNS]: times the program from its start to its main window painted, on the
 // register of 100,000 orders, beside a Qt program that shows one empty window and one that
-// shows a table of text with no data behind it; all run offscreen with the probe preloaded (ShownProbe.cpp),
-// which reports the first paint. Then it lists the archive in the program once and reports the resident set.
+// shows a table of text with no data behind it. All run offscreen with the probe preloaded
+// (ShownProbe.cpp), which reports the first paint. Then it lists the archive in the program
+// once and reports the resident set.
 
 #include "data/Database.h"
 #include "data/Schema.h"

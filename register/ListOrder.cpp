@@ -173,30 +173,15 @@ QVector<qint64> byParts(const Database& db, const MainState& state, const MainTa
     return order.ids(descending);
 }
 
-} // namespace
-
-QVector<qint64> ListOrder::ids(const Database& db, const MainState& state, const QString& sortSql)
+// An expression over one joined table: that table is ranked alone, by the engine, and the
+// orders take their row's rank. Equal values share a rank, so that ties fall to the order
+// number as in the query.
+QVector<qint64> byRank(const Database& db, const MainState& state, const MainTableQuery::RankedSort& sort,
+                       bool descending)
 {
-    const std::optional<MainTableQuery::RankedSort> ranked = MainTableQuery::rankedSort(sortSql);
-    const bool descending = state.sortDirection != 1;
-    if (!ranked) {
-        if (const std::optional<MainTableQuery::PartsSort> parts = MainTableQuery::partsSort(sortSql))
-            return byParts(db, state, *parts, descending);
-        if (const std::optional<QString> text = MainTableQuery::sortedText(sortSql))
-            if (std::optional<QVector<qint64>> list =
-                    byText(db, MainTableQuery::buildTexts(state, *text, db.dialect()), descending))
-                return *list;
-        QVector<qint64> list;
-        const auto cursor = db.sqliteCursor(MainTableQuery::buildIds(state, sortSql, db.dialect()));
-        while (cursor->next())
-            list << sqlite3_column_int64(cursor->statement(), 0);
-        return list;
-    }
-
-    // Equal values share a rank, so that ties fall to the order number as in the query.
     QHash<qint64, int> rankOf;
     {
-        const auto cursor = db.sqliteCursor(MainTableQuery::buildRanks(*ranked, db.dialect()));
+        const auto cursor = db.sqliteCursor(MainTableQuery::buildRanks(sort, db.dialect()));
         sqlite3_stmt* s = cursor->statement();
         int rank = 0;
         int lastType = SQLITE_NULL;
@@ -215,15 +200,41 @@ QVector<qint64> ListOrder::ids(const Database& db, const MainState& state, const
             rankOf.insert(sqlite3_column_int64(s, 0), rank);
         }
     }
-    QVector<Ranked> orders;
-    const auto cursor = db.sqliteCursor(MainTableQuery::buildKeys(state, *ranked, db.dialect()));
+    QVector<ListOrder::Ranked> orders;
+    const auto cursor = db.sqliteCursor(MainTableQuery::buildKeys(state, sort, db.dialect()));
     sqlite3_stmt* s = cursor->statement();
     while (cursor->next()) {
         const int rank =
             sqlite3_column_type(s, 1) == SQLITE_NULL ? 0 : rankOf.value(sqlite3_column_int64(s, 1));
         orders.append({sqlite3_column_int64(s, 0), rank});
     }
-    return arrange(std::move(orders), descending);
+    return ListOrder::arrange(std::move(orders), descending);
+}
+
+// Any other sort: the engine sorts the keys alone.
+QVector<qint64> byEngine(const Database& db, const MainState& state, const QString& sortSql)
+{
+    QVector<qint64> list;
+    const auto cursor = db.sqliteCursor(MainTableQuery::buildIds(state, sortSql, db.dialect()));
+    while (cursor->next())
+        list << sqlite3_column_int64(cursor->statement(), 0);
+    return list;
+}
+
+} // namespace
+
+QVector<qint64> ListOrder::ids(const Database& db, const MainState& state, const QString& sortSql)
+{
+    const bool descending = state.sortDirection != 1;
+    if (const std::optional<MainTableQuery::RankedSort> ranked = MainTableQuery::rankedSort(sortSql))
+        return byRank(db, state, *ranked, descending);
+    if (const std::optional<MainTableQuery::PartsSort> parts = MainTableQuery::partsSort(sortSql))
+        return byParts(db, state, *parts, descending);
+    if (const std::optional<QString> text = MainTableQuery::sortedText(sortSql))
+        if (std::optional<QVector<qint64>> list =
+                byText(db, MainTableQuery::buildTexts(state, *text, db.dialect()), descending))
+            return *list;
+    return byEngine(db, state, sortSql);
 }
 
 QVector<qint64> ListOrder::arrange(QVector<Ranked> orders, bool descending)

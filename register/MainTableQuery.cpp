@@ -90,33 +90,30 @@ constexpr Lookup lookups[] = {
     {u"Firms", u"Firm"},
 };
 
-QString joinOf(const Lookup& l)
+const Lookup* lookupOf(QStringView table)
 {
-    return u" LEFT JOIN %1 ON %1.Id = MainTable.%2"_s.arg(QString::fromUtf16(l.table),
-                                                          QString::fromUtf16(l.key));
+    for (const Lookup& l : lookups)
+        if (QStringView(l.table) == table)
+            return &l;
+    return nullptr;
 }
 
-QString joinsFrom(const QString& mainTable)
+// FROM the main table with its joins. Given what the rest of a statement says, only the
+// joins it names: each costs a lookup per listed order, and the narrow reads that order a
+// long list need two joined tables at most. A join on a key finds one row or none, so
+// leaving one out never changes which orders are listed.
+QString joinsFrom(const QString& mainTable, const QString* namedBy = nullptr)
 {
     QString from = u"FROM "_s + mainTable;
-    for (const Lookup& l : lookups)
-        from += joinOf(l);
+    for (const Lookup& l : lookups) {
+        const QString table = QString::fromUtf16(l.table);
+        if (!namedBy || namesWord(*namedBy, table))
+            from += u" LEFT JOIN %1 ON %1.Id = MainTable.%2"_s.arg(table, QString::fromUtf16(l.key));
+    }
     return from;
 }
 
 const QString joins = joinsFrom(u"MainTable"_s);
-
-// Only the joins the rest of a statement names: each costs a lookup per listed order, and
-// the narrow reads that order a long list need two joined tables at most. A join on a key
-// finds one row or none, so leaving one out never changes which orders are listed.
-QString joinsNamedBy(const QString& rest)
-{
-    QString from = u"FROM MainTable"_s;
-    for (const Lookup& l : lookups)
-        if (namesWord(rest, QString::fromUtf16(l.table)))
-            from += joinOf(l);
-    return from;
-}
 
 QString computedColumn(const Computed& c)
 {
@@ -152,6 +149,18 @@ QStringList conditions(const MainState& state, const Dialect& dialect)
     if (state.monthFilter != 0)
         lines << u" AND (%1 = %2)"_s.arg(dialect.monthOf(u"MainTable.GetDate"_s)).arg(state.monthFilter);
     return lines;
+}
+
+// A narrow read of the listed orders, the tail (an ORDER BY) after their conditions.
+QString narrowRead(const QString& select, const MainState& state, const Dialect& dialect,
+                   const QString& tail = {})
+{
+    QStringList rest = conditions(state, dialect);
+    if (!tail.isEmpty())
+        rest << tail;
+    const QString after = rest.join(u'\n');
+    const QString named = select + after;
+    return QStringList{select, joinsFrom(u"MainTable"_s, &named), after}.join(u'\n');
 }
 
 // Text sorts in Russian alphabetical order. A computed column is sorted by its expression:
@@ -245,10 +254,9 @@ std::optional<MainTableQuery::RankedSort> MainTableQuery::rankedSort(const QStri
     for (const Computed& c : computed) {
         if (!c.table || bare.compare(QString::fromUtf16(c.alias), Qt::CaseInsensitive) != 0)
             continue;
-        for (const Lookup& l : lookups)
-            if (QStringView(l.table) == QStringView(c.table))
-                return RankedSort{QString::fromUtf16(l.table), QString::fromUtf16(l.key),
-                                  QString::fromUtf16(c.expression)};
+        if (const Lookup* l = lookupOf(c.table))
+            return RankedSort{QString::fromUtf16(l->table), QString::fromUtf16(l->key),
+                              QString::fromUtf16(c.expression)};
     }
     return std::nullopt;
 }
@@ -264,11 +272,10 @@ std::optional<MainTableQuery::PartsSort> MainTableQuery::partsSort(const QString
         const Column& c = name->parts[i];
         PartsSort::Part& part = sort.parts[i];
         part.column = QString::fromUtf16(c.name);
-        for (const Lookup& l : lookups)
-            if (QStringView(l.table) == QStringView(c.table)) {
-                part.table = QString::fromUtf16(l.table);
-                part.key = QString::fromUtf16(l.key);
-            }
+        if (const Lookup* l = lookupOf(c.table)) {
+            part.table = QString::fromUtf16(l->table);
+            part.key = QString::fromUtf16(l->key);
+        }
     }
     return sort;
 }
@@ -278,8 +285,7 @@ QString MainTableQuery::buildParts(const MainState& state, const PartsSort& sort
     QString select = u"SELECT MainTable.Id"_s;
     for (const PartsSort::Part& part : sort.parts)
         select += u", MainTable."_s + (part.table.isEmpty() ? part.column : part.key);
-    const QString where = conditions(state, dialect).join(u'\n');
-    return QStringList{select, joinsNamedBy(where), where}.join(u'\n');
+    return narrowRead(select, state, dialect);
 }
 
 QString MainTableQuery::buildPartValues(const PartsSort::Part& part)
@@ -295,23 +301,18 @@ QString MainTableQuery::buildRanks(const RankedSort& sort, const Dialect& dialec
 
 QString MainTableQuery::buildKeys(const MainState& state, const RankedSort& sort, const Dialect& dialect)
 {
-    const QString select = u"SELECT MainTable.Id, MainTable.%1"_s.arg(sort.key);
-    const QString where = conditions(state, dialect).join(u'\n');
-    return QStringList{select, joinsNamedBy(where), where}.join(u'\n');
+    return narrowRead(u"SELECT MainTable.Id, MainTable.%1"_s.arg(sort.key), state, dialect);
 }
 
 QString MainTableQuery::buildTexts(const MainState& state, const QString& text, const Dialect& dialect)
 {
-    const QString select = u"SELECT MainTable.Id, "_s + text;
-    const QString where = conditions(state, dialect).join(u'\n');
-    return QStringList{select, joinsNamedBy(select + where), where}.join(u'\n');
+    return narrowRead(u"SELECT MainTable.Id, "_s + text, state, dialect);
 }
 
 QString MainTableQuery::buildIds(const MainState& state, const QString& sortSql, const Dialect& dialect)
 {
-    const QString select = (QStringList{u"SELECT MainTable.Id"_s} << computedNamedBy(sortSql)).join(u", "_s);
-    const QString rest = (conditions(state, dialect) << ordering(state, sortSql, dialect)).join(u'\n');
-    return QStringList{select, joinsNamedBy(select + rest), rest}.join(u'\n');
+    return narrowRead((QStringList{u"SELECT MainTable.Id"_s} << computedNamedBy(sortSql)).join(u", "_s),
+                      state, dialect, ordering(state, sortSql, dialect));
 }
 
 QString MainTableQuery::buildForGridRows(const MainState& state, const Dialect& dialect,
