@@ -542,6 +542,43 @@ private slots:
         QCOMPARE(status(inRepair), 1);
     }
 
+    // After a long pause many guarantees end at once; a revised end can bring many back. Each
+    // side is more than one statement's worth, interleaved with orders that stay.
+    void warrantyPassMovesMany_data() { addEngines(); }
+    void warrantyPassMovesMany()
+    {
+        QFETCH(QString, engine);
+        Register r(engine);
+        QList<qint64> ended, revived, stay;
+        r.t->transaction([&] {
+            for (int i = 0; i < 1800; ++i) {
+                const int kind = i % 3;
+                const qint64 id =
+                    r.order(r.masterA, kind == 1 ? 4 : 3, QDate(2025, 1, 1), r.tv, r.sony, u"M"_s);
+                const QDate end = kind == 0 ? today.addDays(-(i % 40)) : today.addDays(1 + (i % 40));
+                r.t->append(u"Sended"_s, {id, QDate(2025, 1, 10), end});
+                (kind == 0 ? ended : kind == 1 ? revived : stay) << id;
+            }
+        });
+        WarrantyPass::run(r.t.db(), today);
+        auto statusOf = [&](const QList<qint64>& ids) {
+            QSet<int> seen;
+            QStringList list;
+            for (const qint64 id : ids)
+                list << QString::number(id);
+            QSqlQuery q =
+                r.t->query(u"SELECT DISTINCT Status FROM MainTable WHERE Id IN (%1)"_s.arg(list.join(u',')));
+            while (q.next())
+                seen << q.value(0).toInt();
+            return seen;
+        };
+        QCOMPARE(statusOf(ended), QSet<int>{4});
+        QCOMPARE(statusOf(revived), QSet<int>{3});
+        QCOMPARE(statusOf(stay), QSet<int>{3});
+        // Nothing else moved: the archive holds these and the fixture's own ended guarantee.
+        QCOMPARE(r.t->scalar(u"SELECT COUNT(*) FROM MainTable WHERE Status = 4"_s).toInt(), ended.size() + 1);
+    }
+
     // At start the warranty pass and the year menu must not read the archive order by order:
     // what they cost stays the same when the archive grows. The archive itself comes in key
     // order without a sort of its own.
