@@ -7,9 +7,8 @@
 #include <QLockFile>
 #include <QObject>
 #include <QString>
-#include <memory>
 
-class QLocalServer;
+class QSocketNotifier;
 
 namespace korvel {
 
@@ -31,11 +30,15 @@ signals:
     void raiseRequested();
 
 private:
-    QString serverName() const;
+    QString socketPath() const;
+    void listen();
+    void askToRaise() const;
+    void acceptAll();
 
     QString m_path;
     QLockFile m_lock;
-    std::unique_ptr<QLocalServer> m_server;
+    int m_socket = -1;
+    QSocketNotifier* m_notifier = nullptr;
     bool m_held = false;
 };
 

@@ -475,6 +475,12 @@ private slots:
         scripted().clear();
         MainWindow after(p.folder);
         QVERIFY(after.start());
+        // Nor does the socket it left: the new copy is the one asked to come forward.
+        after.show();
+        after.hide();
+        MainWindow next(p.folder);
+        QVERIFY(!next.start());
+        QTRY_VERIFY(after.isVisible());
     }
 
     void startStateAndSplash_data()
