@@ -3,6 +3,7 @@
 #include "data/Dialect.h"
 #include "data/Schema.h"
 
+#include <QDate>
 #include <QRegularExpression>
 #include <QStringList>
 #include <cstring>
@@ -141,13 +142,15 @@ QStringList conditions(const MainState& state, const Dialect& dialect)
         lines << u" AND (MainTable.Attention2 = false)"_s;
     if (!state.filterClause.isEmpty())
         lines << u" AND "_s + state.filterClause;
-    // The year as a range of dates, so that the intake-date index serves it.
-    if (state.yearFilter != 0)
-        lines << u" AND (MainTable.GetDate >= '%1-01-01' AND MainTable.GetDate < '%2-01-01')"_s
-                     .arg(state.yearFilter, 4, 10, QChar(u'0'))
-                     .arg(state.yearFilter + 1, 4, 10, QChar(u'0'));
-    if (state.monthFilter != 0)
+    // A year, or a month of a year, as a range of dates, so that the intake-date index serves it.
+    if (state.yearFilter != 0) {
+        const QDate from(state.yearFilter, state.monthFilter != 0 ? state.monthFilter : 1, 1);
+        const QDate to = state.monthFilter != 0 ? from.addMonths(1) : from.addYears(1);
+        lines << u" AND (MainTable.GetDate >= '%1' AND MainTable.GetDate < '%2')"_s.arg(
+            from.toString(u"yyyy-MM-dd"_s), to.toString(u"yyyy-MM-dd"_s));
+    } else if (state.monthFilter != 0) {
         lines << u" AND (%1 = %2)"_s.arg(dialect.monthOf(u"MainTable.GetDate"_s)).arg(state.monthFilter);
+    }
     return lines;
 }
 

@@ -259,7 +259,8 @@ private slots:
                  u"Телевизор LG LG-3"_s);
     }
 
-    // The year filter takes the first and the last day of the year and nothing around them.
+    // The year filter takes the first and the last day of the year and nothing around them;
+    // a month of it likewise.
     void yearFilterKeepsToTheCalendarYear_data() { addEngines(); }
     void yearFilterKeepsToTheCalendarYear()
     {
@@ -273,6 +274,10 @@ private slots:
         QCOMPARE(r.ids(stateFor(1, 2027)), (L{firstOf2027}));
         QCOMPARE(r.ids(stateFor(1, 2026, 1)), (L{firstOf2026}));
         QCOMPARE(r.ids(stateFor(1, 2025, 12)), (L{lastOf2025}));
+        // A month of a year from its first day (the fixture's 1 December) to its last.
+        const qint64 lastOfNovember = r.order(r.masterA, 1, QDate(2026, 11, 30), r.tv, r.sony, u"D"_s);
+        QCOMPARE(r.ids(stateFor(1, 2026, 12)), (L{r.inRepair, r.orphan}));
+        QCOMPARE(r.ids(stateFor(1, 2026, 11)), (L{r.unassigned, lastOfNovember}));
         QCOMPARE(r.ids(stateFor(1, 0, 12)), (L{r.inRepair, r.orphan, lastOf2025}));
     }
 
