@@ -18,8 +18,10 @@ namespace korvel {
 
 MainTableModel::MainTableModel(QObject* parent) : QAbstractTableModel(parent)
 {
-    m_fetchTimer.setInterval(0);
-    connect(&m_fetchTimer, &QTimer::timeout, this, [this] { readMore(StepMilliseconds); });
+    connect(&m_fetchTimer, &QTimer::timeout, this, [this] {
+        m_fetchTimer.setInterval(0);
+        readMore(StepMilliseconds);
+    });
 }
 
 MainTableModel::~MainTableModel() = default;
@@ -340,7 +342,7 @@ void MainTableModel::refresh(const Database& db, const MainState& state, const R
     m_fetch = std::move(fetch);
     endResetModel();
     if (m_fetch)
-        m_fetchTimer.start();
+        m_fetchTimer.start(RestAfterMilliseconds);
 }
 
 void MainTableModel::readMore(int milliseconds)

@@ -71,6 +71,9 @@ public:
     static constexpr int BatchRows = 500;
     // How long one step of reading may keep the window from its events.
     static constexpr int StepMilliseconds = 12;
+    // When the rest of a list starts to arrive. A window just shown gets its first paint from
+    // the window system a moment later; the rest waits for it, not the other way round.
+    static constexpr int RestAfterMilliseconds = 20;
 
 signals:
     void fetchFinished();
