@@ -104,8 +104,10 @@ void InstanceGuard::askToRaise() const
     // A first copy that hangs must not hang this one.
     const timeval limit{0, 500000};
     ::setsockopt(peer, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
+    // The first copy may close its end before the message arrives: that must end in an error
+    // here, not in the signal that would end this copy before it says why.
     if (::connect(peer, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0)
-        (void)::write(peer, "raise\n", 6);
+        (void)::send(peer, "raise\n", 6, MSG_NOSIGNAL);
     ::close(peer);
 }
 
