@@ -35,7 +35,8 @@ Splash::Splash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::Framele
 void Splash::setStatus(const QString& text)
 {
     m_status->setText(text);
-    repaint();
+    // Only the line that changed: the picture behind it stays as painted.
+    m_status->repaint();
 }
 
 QString Splash::status() const
