@@ -131,7 +131,9 @@ void RefreshMainTable(benchmark::State& st)
     }
     st.counters["rows"] = model.rowCount();
 }
-BENCHMARK(RefreshMainTable)->DenseRange(1, 5)->Unit(benchmark::kMillisecond);
+// The two sides of the summary's first ratio run for seconds each: at a few iterations of a
+// quarter second, a neighbour's burst on a shared machine moved it by a third.
+BENCHMARK(RefreshMainTable)->DenseRange(1, 5)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 // The archive, the longest list, sorted by the client's name (a title click).
 void RefreshArchiveByClient(benchmark::State& st)
@@ -299,7 +301,7 @@ void BareSqliteQuery(benchmark::State& st)
             .toUtf8();
     stepBare(st, db.params().path, sql, keys::PageCache.fallback);
 }
-BENCHMARK(BareSqliteQuery)->DenseRange(1, 5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BareSqliteQuery)->DenseRange(1, 5)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 // The archive bare, by page cache in MiB (0: SQLite's 2 MB), to see what the cache buys.
 void BareArchiveByCache(benchmark::State& st)
@@ -444,8 +446,11 @@ public:
     {
         for (const Run& r : runs)
             if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median") {
-                cpu[r.run_name.str()] = r.GetAdjustedCPUTime();
-                real[r.run_name.str()] = r.GetAdjustedRealTime();
+                // Named without a minimum time of their own, as the summary asks for them.
+                benchmark::BenchmarkName name = r.run_name;
+                name.min_time.clear();
+                cpu[name.str()] = r.GetAdjustedCPUTime();
+                real[name.str()] = r.GetAdjustedRealTime();
             }
         ConsoleReporter::ReportRuns(runs);
     }
