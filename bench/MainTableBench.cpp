@@ -64,7 +64,7 @@ Database& largeRegister()
 // The same orders with the indexes of schema version 1, for the figures from before.
 QString registerBefore()
 {
-    const QString path = benchFile(u"large-register-v1.dat"_s);
+    QString path = benchFile(u"large-register-v1.dat"_s);
     if (QFile::exists(path))
         return path;
     Database& now = largeRegister();
