@@ -195,10 +195,13 @@ void ArchiveLongestStep(benchmark::State& st)
         model.refresh(db, s, RowColors{}, QDate::currentDate());
         QElapsedTimer clock;
         while (model.isFetching()) {
+            const int before = model.rowCount();
             clock.start();
             QCoreApplication::processEvents();
             longest = std::max(longest, clock.nsecsElapsed() / 1e6);
-            ++steps;
+            // Turns of the loop while the rest has yet to start are not steps of reading.
+            if (model.rowCount() != before || !model.isFetching())
+                ++steps;
         }
     }
     st.counters["longest_ms"] = longest;
