@@ -263,6 +263,18 @@ bool Database::eachSqliteRow(const QString& sql, const std::function<void(sqlite
     return true;
 }
 
+QString Database::keyList(const QList<qint64>& keys)
+{
+    QString list;
+    list.reserve(keys.size() * 8);
+    for (const qint64 key : keys) {
+        if (!list.isEmpty())
+            list += u',';
+        list += QString::number(key);
+    }
+    return list;
+}
+
 std::unique_ptr<SqliteCursor> Database::sqliteCursor(const QString& sql) const
 {
     sqlite3* sqlite = sqliteHandle();

@@ -113,6 +113,8 @@ public:
     void exec(const QString& sql, const QVariantList& binds = {});
     // The first column of the first row, or a null variant when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& binds = {}) const;
+    // Keys for an IN (…) list, "1,2,3": numbers only, so safe to write into a statement.
+    static QString keyList(const QList<qint64>& keys);
     // Appends a row: values in the table's column order after the key. Returns the new key.
     qint64 append(const QString& table, const QVariantList& valuesAfterKey);
     // Sets one column of the row with the given key.

@@ -37,16 +37,16 @@ QString FilterSelection::clause(int* emptyBranch) const
     QStringList parts;
     *emptyBranch = -1;
     for (int b = 0; b < 3; ++b) {
-        QStringList ids;
+        QList<qint64> ids;
         for (const FilterItem& item : m_branches[b].items)
             if (item.marked)
-                ids << QString::number(item.id);
+                ids << item.id;
         if (ids.isEmpty()) {
             *emptyBranch = b;
             return {};
         }
         if (ids.size() < m_branches[b].items.size())
-            parts << u"(%1 in (%2))"_s.arg(columns[b], ids.join(u','));
+            parts << u"(%1 in (%2))"_s.arg(columns[b], Database::keyList(ids));
     }
     return parts.join(u" and "_s);
 }

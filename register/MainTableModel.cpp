@@ -19,7 +19,8 @@ namespace korvel {
 MainTableModel::MainTableModel(QObject* parent) : QAbstractTableModel(parent)
 {
     connect(&m_fetchTimer, &QTimer::timeout, this, [this] {
-        m_fetchTimer.setInterval(0);
+        if (m_fetchTimer.interval() != 0) // after the wait for the first paint; setting restarts
+            m_fetchTimer.setInterval(0);
         readMore(StepMilliseconds);
     });
 }

@@ -1,5 +1,6 @@
 #include "register/MainTableQuery.h"
 
+#include "data/Database.h"
 #include "data/Dialect.h"
 #include "data/Schema.h"
 
@@ -321,15 +322,8 @@ QString MainTableQuery::buildIds(const MainState& state, const QString& sortSql,
 QString MainTableQuery::buildForGridRows(const MainState& state, const Dialect& dialect,
                                          const QStringList& fields, const QVector<qint64>& ids)
 {
-    QString list;
-    list.reserve(ids.size() * 8);
-    for (const qint64 id : ids) {
-        if (!list.isEmpty())
-            list += u',';
-        list += QString::number(id);
-    }
     QStringList lines{gridSelect(QString(), fields), joinsFrom(dialect.byKeyOnly(u"MainTable"_s))};
-    lines << conditions(state, dialect) << u" AND MainTable.Id IN (%1)"_s.arg(list);
+    lines << conditions(state, dialect) << u" AND MainTable.Id IN (%1)"_s.arg(Database::keyList(ids));
     return lines.join(u'\n');
 }
 

@@ -37,24 +37,20 @@ QList<qint64> without(const QList<qint64>& keys, const QList<qint64>& left)
 void move(Database& db, const QList<qint64>& keys, int status, const QString& condition,
           const QVariantList& binds)
 {
-    for (qsizetype from = 0; from < keys.size(); from += KeysPerStatement) {
-        QStringList list;
-        for (const qint64 key : keys.mid(from, KeysPerStatement))
-            list << QString::number(key);
-        db.exec(u"UPDATE MainTable SET Status = %1 WHERE Id IN (%2) AND %3"_s.arg(status).arg(list.join(u','),
-                                                                                              condition),
+    for (qsizetype from = 0; from < keys.size(); from += KeysPerStatement)
+        db.exec(u"UPDATE MainTable SET Status = %1 WHERE Id IN (%2) AND %3"_s.arg(status).arg(
+                    Database::keyList(keys.mid(from, KeysPerStatement)), condition),
                 binds);
-    }
 }
 
 } // namespace
 
 QString WarrantyPass::toArchive()
 {
-    return u"Status = 3 AND NOT EXISTS (SELECT 1 FROM Sended WHERE Sended.HardwareId = MainTable.Id AND "
-           u"Sended.GuarantyDate > ?) AND EXISTS (SELECT 1 FROM Sended WHERE Sended.HardwareId = "
-           u"MainTable.Id "
-           u"AND Sended.GuarantyDate <= ?)"_s;
+    return u"Status = 3"
+           u" AND NOT EXISTS (SELECT 1 FROM Sended WHERE Sended.HardwareId = MainTable.Id AND "
+           u"Sended.GuarantyDate > ?)"
+           u" AND EXISTS (SELECT 1 FROM Sended WHERE Sended.HardwareId = MainTable.Id AND Sended.GuarantyDate <= ?)"_s;
 }
 
 QString WarrantyPass::fromArchive()
