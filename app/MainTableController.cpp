@@ -124,13 +124,21 @@ MainState& MainTableController::state() const
 
 void MainTableController::prepare()
 {
-    WarrantyPass::run(db(), QDate::currentDate());
     m_filter->fill(db());
     const OrderAttribute attr(db(), settings());
     PeriodMenus::fillYears(m_window->statusPanel()->yearMenu(),
                            attr.value(QSqlRecord(), OrderAttribute::FirstIntakeYear).toInt(),
                            attr.value(QSqlRecord(), OrderAttribute::LastIntakeYear).toInt());
     rebuildColumns();
+}
+
+void MainTableController::runWarrantyPass()
+{
+    if (!db().isOpen() || db().connectionLost())
+        return; // the connection's keeper tells why; the next start moves them
+    const int mode = state().selectionMode;
+    if (WarrantyPass::run(db(), QDate::currentDate()) > 0 && mode != ModeInRepair && mode != ModeRepaired)
+        m_window->refreshMainTable();
 }
 
 void MainTableController::rebuildColumns()

@@ -31,8 +31,11 @@ public:
     MainGrid* grid() const { return m_grid; }
     FilterPanel* filterPanel() const { return m_filter; }
 
-    // At start: warranty pass, filter tree, year menu, grid columns.
+    // At start: filter tree, year menu, grid columns.
     void prepare();
+    // Moves the orders whose guarantee ended or runs again; a list of issued or archived
+    // orders is read again when any moved.
+    void runWarrantyPass();
     void refresh();
     // Forgets the rows before the connection closes.
     void release();

@@ -579,6 +579,9 @@ bool MainWindow::start()
     if (!logIn())
         return false;
     m_started = true;
+    // The list shown at start holds no issued or archived order, so the pass that moves
+    // them waits until the window is on the screen.
+    m_warrantyPassDue = true;
     return true;
 }
 
@@ -714,6 +717,10 @@ void MainWindow::setProgress(int percent, const QString& caption)
 
 bool MainWindow::event(QEvent* event)
 {
+    if (event->type() == QEvent::Paint && m_warrantyPassDue) {
+        m_warrantyPassDue = false;
+        QTimer::singleShot(0, this, [this] { m_table->runWarrantyPass(); });
+    }
     if (event->type() == QEvent::StatusTip) {
         m_status->showHint(static_cast<QStatusTipEvent*>(event)->tip());
         return true;

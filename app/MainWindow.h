@@ -152,6 +152,7 @@ private:
     std::unique_ptr<Maintenance> m_maintenance;
     MainState m_state;
     bool m_started = false;
+    bool m_warrantyPassDue = false;
     bool m_closed = false;
 
     StatusPanel* m_status = nullptr;

@@ -110,7 +110,10 @@ int main(int argc, char** argv)
     const QString empty = QStringLiteral(KORVEL_EMPTY_WINDOW);
     const QString text = QStringLiteral(KORVEL_TEXT_WINDOW);
 
-    runToProbe(program, programArgs, false, nullptr); // the first start settles the warranty pass
+    // The probe ends the program abruptly, which leaves its lock behind as a crash would;
+    // each start is timed as a normal one, after a program that closed.
+    const QString lock = home.filePath(u"korvel2.lock"_s);
+    runToProbe(program, programArgs, false, nullptr); // the page cache holds the register after this
     QList<double> programWall, programCpu, emptyWall, emptyCpu, textWall, textCpu;
     for (int i = 0; i < runs; ++i) {
         Timing t;
@@ -120,6 +123,7 @@ int main(int argc, char** argv)
         runToProbe(text, {}, false, &t);
         textWall << t.wallMs;
         textCpu << t.cpuMs;
+        QFile::remove(lock);
         runToProbe(program, programArgs, false, &t);
         programWall << t.wallMs;
         programCpu << t.cpuMs;

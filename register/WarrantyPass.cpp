@@ -33,14 +33,19 @@ QList<qint64> without(const QList<qint64>& keys, const QList<qint64>& left)
     return rest;
 }
 
-// Sets the status of those orders among `keys` that still meet `condition` when written.
-void move(Database& db, const QList<qint64>& keys, int status, const QString& condition,
-          const QVariantList& binds)
+// Sets the status of those orders among `keys` that still meet `condition` when written;
+// returns how many it set.
+int move(Database& db, const QList<qint64>& keys, int status, const QString& condition,
+         const QVariantList& binds)
 {
-    for (qsizetype from = 0; from < keys.size(); from += KeysPerStatement)
-        db.exec(u"UPDATE MainTable SET Status = %1 WHERE Id IN (%2) AND %3"_s.arg(status).arg(
-                    Database::keyList(keys.mid(from, KeysPerStatement)), condition),
-                binds);
+    int moved = 0;
+    for (qsizetype from = 0; from < keys.size(); from += KeysPerStatement) {
+        QSqlQuery q = db.query(u"UPDATE MainTable SET Status = %1 WHERE Id IN (%2) AND %3"_s.arg(status).arg(
+                                   Database::keyList(keys.mid(from, KeysPerStatement)), condition),
+                               binds);
+        moved += std::max(0, q.numRowsAffected());
+    }
+    return moved;
 }
 
 } // namespace
@@ -63,16 +68,18 @@ QString WarrantyPass::fromArchive()
 // the whole table. Two short index reads find the few orders whose side has changed: those
 // under guarantee without a running one, and those with a running guarantee not under it.
 // Only these are then asked, and written.
-void WarrantyPass::run(Database& db, const QDate& today)
+int WarrantyPass::run(Database& db, const QDate& today)
 {
+    int moved = 0;
     db.transaction([&] {
         const QList<qint64> held = sortedKeys(db, u"SELECT Id FROM MainTable WHERE Status = 3"_s);
         const QList<qint64> running = sortedKeys(
             db, u"SELECT HardwareId FROM Sended WHERE GuarantyDate > ? AND HardwareId IS NOT NULL"_s,
             {today});
-        move(db, without(held, running), 4, toArchive(), {today, today});
-        move(db, without(running, held), 3, fromArchive(), {today});
+        moved = move(db, without(held, running), 4, toArchive(), {today, today}) +
+                move(db, without(running, held), 3, fromArchive(), {today});
     });
+    return moved;
 }
 
 } // namespace korvel

@@ -12,7 +12,8 @@ class Database;
 class WarrantyPass
 {
 public:
-    static void run(Database& db, const QDate& today);
+    // Returns how many orders moved either way.
+    static int run(Database& db, const QDate& today);
 
     // The orders each direction moves, as a condition on MainTable with today bound to every
     // "?": issued ones to the archive, archived ones back.

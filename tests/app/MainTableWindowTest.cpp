@@ -127,6 +127,54 @@ private slots:
         QCOMPARE(grid()->currentRow(), 5);
     }
 
+    // The orders whose guarantee ended since the last start go to the archive once the
+    // window is on the screen, and one whose guarantee runs again comes back; a list of
+    // them already shown is read again.
+    void warrantyPassRunsOnceTheWindowIsShown()
+    {
+        const QDate today = QDate::currentDate();
+        qint64 ended = 0;
+        qint64 running = 0;
+        {
+            auto db = Database::openSqlite(m_program->folder.defaultDatabasePath());
+            SampleRegister::fill(*db, 300);
+            ended =
+                db->scalar(
+                      u"SELECT MIN(Id) FROM MainTable WHERE Status = 3 AND Erased = false AND Attention2 = false"_s)
+                    .toLongLong();
+            running =
+                db->scalar(
+                      u"SELECT MIN(Id) FROM MainTable WHERE Status = 4 AND Erased = false AND Attention2 = false"_s)
+                    .toLongLong();
+            QVERIFY(ended > 0 && running > 0);
+            db->exec(u"UPDATE Sended SET GuarantyDate = ? WHERE HardwareId = ?"_s,
+                     {today.addDays(-1), ended});
+            db->exec(u"UPDATE Sended SET GuarantyDate = ? WHERE HardwareId = ?"_s,
+                     {today.addDays(10), running});
+        }
+        m_program->settings().set(keys::AutoFilterApply, false);
+        m_window = std::make_unique<MainWindow>(m_program->folder);
+        QVERIFY(m_window->start());
+        MainWindow& w = *m_window;
+        const QString status = u"SELECT Status FROM MainTable WHERE Id = %1"_s;
+        QCOMPARE(count(status.arg(ended)), 3); // the first screen did not wait for it
+        w.setSelectionMode(ModeWarranty);
+        rows();
+        QVERIFY(grid()->model()->rowOfOrder(ended) >= 0);
+        QCOMPARE(grid()->model()->rowOfOrder(running), -1);
+
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_COMPARE(count(status.arg(ended)), 4);
+        QCOMPARE(count(status.arg(running)), 3);
+        QTRY_COMPARE(grid()->model()->rowOfOrder(ended), -1);
+        QTRY_VERIFY(grid()->model()->rowOfOrder(running) >= 0);
+        QCOMPARE(
+            rows(),
+            count(
+                u"SELECT COUNT(*) FROM MainTable WHERE Status = 3 AND Erased = false AND Attention2 = false"_s));
+    }
+
     void monthAndYearMenus()
     {
         MainWindow& w = startWindow();

@@ -554,6 +554,7 @@ private slots:
     {
         QFETCH(QString, engine);
         Register r(engine);
+        WarrantyPass::run(r.t.db(), today); // what the fixture leaves to move
         QList<qint64> ended, revived, stay;
         r.t->transaction([&] {
             for (int i = 0; i < 1800; ++i) {
@@ -565,7 +566,8 @@ private slots:
                 (kind == 0 ? ended : kind == 1 ? revived : stay) << id;
             }
         });
-        WarrantyPass::run(r.t.db(), today);
+        QCOMPARE(WarrantyPass::run(r.t.db(), today), int(ended.size() + revived.size()));
+        QCOMPARE(WarrantyPass::run(r.t.db(), today), 0); // settled
         auto statusOf = [&](const QList<qint64>& ids) {
             QSet<int> seen;
             QStringList list;
