@@ -308,7 +308,7 @@ void MainTableModel::refresh(const Database& db, const MainState& state, const R
         fetch->state = state;
         fetch->fields = fields;
         fetch->ids = ListOrder::ids(db, state, sortSql);
-        fetch->readBatch(FirstScreenRows, m_columns, rows, cells, text);
+        fetch->readBatch(m_firstScreenRows, m_columns, rows, cells, text);
         if (fetch->done())
             fetch.reset();
     } else if (onSqlite) {
@@ -316,7 +316,7 @@ void MainTableModel::refresh(const Database& db, const MainState& state, const R
         sqlite3_stmt* s = fetch->cursor->statement();
         fetch->plan.emplace(Fetch::columnNames(s), m_columns);
         bool more = true;
-        while (rows.size() < FirstScreenRows && (more = fetch->cursor->next()))
+        while (rows.size() < m_firstScreenRows && (more = fetch->cursor->next()))
             readRow(SqliteRow{s}, *fetch->plan, rows, cells, text);
         if (!more)
             fetch.reset();

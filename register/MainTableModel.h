@@ -65,8 +65,11 @@ public:
 
     static Qt::Alignment alignment(int code);
 
-    // Rows read before the list is first shown: more than a maximised grid shows.
+    // Rows read before the list is first shown, unless the grid tells how many it can show:
+    // more than a maximised grid shows.
     static constexpr int FirstScreenRows = 200;
+    void setFirstScreenRows(int rows) { m_firstScreenRows = qMax(1, rows); }
+    int firstScreenRows() const { return m_firstScreenRows; }
     // Rows read by key at once when the list's order was worked out first.
     static constexpr int BatchRows = 500;
     // How long one step of reading may keep the window from its events.
@@ -124,6 +127,7 @@ private:
     QVector<Row> m_rows;
     QVector<Cell> m_cells; // row by row, a cell per column
     int m_shown = 0;
+    int m_firstScreenRows = FirstScreenRows;
     QByteArray m_text; // the text cells, UTF-8, one after another
     MainState m_state;
     RowColors m_colors;

@@ -6,16 +6,19 @@
 
 #include <QApplication>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolTip>
+#include <algorithm>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -90,6 +93,12 @@ MainGrid::MainGrid(QWidget* parent)
     m_view->verticalHeader()->hide();
     m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_view->verticalHeader()->setDefaultSectionSize(RowHeight);
+    // A list shows at once what the tallest screen holds; the rest follows between events.
+    int tallest = 0;
+    for (const QScreen* screen : QGuiApplication::screens())
+        tallest = std::max(tallest, screen->availableGeometry().height());
+    if (tallest > 0)
+        m_model->setFirstScreenRows(tallest / RowHeight + 1);
     m_view->horizontalHeader()->setSectionsClickable(true);
     m_view->horizontalHeader()->setHighlightSections(false);
     m_view->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -100,7 +109,10 @@ MainGrid::MainGrid(QWidget* parent)
     m_view->setMouseTracking(true);
     connect(m_model, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex&, int first, int) { rowsArrived(first); });
-    connect(m_model, &MainTableModel::fetchFinished, this, [this] { m_pendingOrder = 0; });
+    connect(m_model, &MainTableModel::fetchFinished, this, [this] {
+        m_pendingOrder = 0;
+        m_pendingTop = 0;
+    });
     m_scroll->setRange(1, 1);
     m_scroll->setPageStep(1);
     m_noRecords->hide();
@@ -184,12 +196,21 @@ void MainGrid::afterRefresh(int sortColumn, int sortDirection, qint64 keepOrder,
 
 void MainGrid::keepTopRow(int current, qint64 topOrder)
 {
+    m_pendingTop = 0;
     const int top = topOrder ? m_model->loadedRowOfOrder(topOrder) : -1;
     if (top < 0)
         return;
+    // The view sizes its scroll range for rows just arrived only later; scrolling before
+    // that would stop at the end of the old range.
+    m_view->doItemsLayout();
     const int column = qMax(0, m_view->currentIndex().column());
     m_view->scrollTo(m_model->index(top, column), QAbstractItemView::PositionAtTop);
     m_view->scrollTo(m_model->index(current, column)); // when rows came between the two
+    // Too few rows below it yet to scroll that far: once more as the rest arrives.
+    if (m_view->rowAt(0) != top && m_model->isFetching()) {
+        m_pendingTop = topOrder;
+        m_placedAt = m_view->verticalScrollBar()->value();
+    }
 }
 
 void MainGrid::rowsArrived(int first)
@@ -199,11 +220,18 @@ void MainGrid::rowsArrived(int first)
         // Unless the user has moved meanwhile, the order that was current becomes so again.
         if (currentRow() > 0) {
             m_pendingOrder = 0;
+            m_pendingTop = 0;
         } else if (const int row = m_model->loadedRowOfOrder(m_pendingOrder, first); row >= 0) {
             m_pendingOrder = 0;
             setCurrentRow(row);
             keepTopRow(row, m_pendingTop);
         }
+    } else if (m_pendingTop != 0) {
+        // Likewise the first row in view, unless the user has scrolled.
+        if (m_view->verticalScrollBar()->value() == m_placedAt && currentRow() >= 0)
+            keepTopRow(currentRow(), m_pendingTop);
+        else
+            m_pendingTop = 0;
     }
     syncPosition();
 }

@@ -84,6 +84,7 @@ private:
     QMap<QString, int> m_pendingWidths; // column title -> width, not yet stored
     qint64 m_pendingOrder = 0;          // to be made current when its row arrives
     qint64 m_pendingTop = 0;            // and this one then the first row in view
+    int m_placedAt = 0;                 // where the view was scrolled for m_pendingTop
 };
 
 } // namespace korvel

@@ -115,7 +115,7 @@ private slots:
         grid()->setCurrentRow(deep);
         const qint64 id = grid()->currentOrder();
         w.refreshMainTable();
-        QCOMPARE(grid()->model()->rowCount(), MainTableModel::FirstScreenRows);
+        QCOMPARE(grid()->model()->rowCount(), grid()->model()->firstScreenRows());
         QTRY_COMPARE(grid()->currentOrder(), id);
         QCOMPARE(grid()->currentRow(), deep);
         QCOMPARE(rows(), total);
@@ -125,6 +125,23 @@ private slots:
         grid()->setCurrentRow(5);
         QCOMPARE(rows(), total);
         QCOMPARE(grid()->currentRow(), 5);
+    }
+
+    // What is read before a list is first shown fills the grid of a window as tall as the
+    // screen, and no more than a few screens' worth.
+    void firstScreenFillsAMaximisedGrid()
+    {
+        MainWindow& w = startWindow(3000);
+        w.showMaximized();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::mouseClick(w.modeButton(ModeArchive), Qt::LeftButton);
+        const int first = grid()->model()->rowCount();
+        QTableView* view = grid()->view();
+        QVERIFY2(view->viewport()->height() > 20 * MainGrid::RowHeight,
+                 qPrintable(QString::number(view->viewport()->height())));
+        QVERIFY2(view->rowAt(view->viewport()->height() - 1) >= 0, qPrintable(QString::number(first)));
+        QVERIFY2(first < MainTableModel::FirstScreenRows, qPrintable(QString::number(first)));
+        QVERIFY(rows() > first);
     }
 
     // The orders whose guarantee ended since the last start go to the archive once the
