@@ -1,12 +1,12 @@
 #include "documents/ZipPackage.h"
 
 #include "core/Exception.h"
+#include "documents/ZipLibrary.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <zip.h>
 
 using namespace Qt::StringLiterals;
 
@@ -14,9 +14,14 @@ namespace korvel {
 
 namespace {
 
+const ZipLibrary& zip()
+{
+    return ZipLibrary::get();
+}
+
 QString zipErrorText(zip_error_t* error)
 {
-    return QString::fromLocal8Bit(zip_error_strerror(error));
+    return QString::fromLocal8Bit(zip().zip_error_strerror(error));
 }
 
 QString megabytes(qint64 bytes)
@@ -35,7 +40,7 @@ struct ZipPackage::Source
     ~Source()
     {
         if (archive)
-            zip_discard(archive);
+            zip().zip_discard(archive);
     }
 };
 
@@ -64,33 +69,34 @@ ZipPackage ZipPackage::fromBytes(const QByteArray& bytes, const QString& fileNam
     source->bytes = bytes;
     source->fileName = fileName;
     zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* buffer =
-        zip_source_buffer_create(source->bytes.constData(), zip_uint64_t(source->bytes.size()), 0, &error);
+    zip().zip_error_init(&error);
+    zip_source_t* buffer = zip().zip_source_buffer_create(source->bytes.constData(),
+                                                          zip_uint64_t(source->bytes.size()), 0, &error);
     if (!buffer) {
         const QString why = zipErrorText(&error);
-        zip_error_fini(&error);
+        zip().zip_error_fini(&error);
         throw DocumentError(damaged + u" ("_s + why + u")."_s);
     }
-    source->archive = zip_open_from_source(buffer, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    source->archive = zip().zip_open_from_source(buffer, ZIP_RDONLY | ZIP_CHECKCONS, &error);
     if (!source->archive) {
-        zip_source_free(buffer);
+        zip().zip_source_free(buffer);
         const QString why = zipErrorText(&error);
-        zip_error_fini(&error);
+        zip().zip_error_fini(&error);
         throw DocumentError(damaged + u" ("_s + why + u")."_s);
     }
-    zip_error_fini(&error);
+    zip().zip_error_fini(&error);
 
     ZipPackage package;
     package.m_source = source;
-    const zip_int64_t count = zip_get_num_entries(source->archive, 0);
+    const zip_int64_t count = zip().zip_get_num_entries(source->archive, 0);
     if (count > MaxParts)
         throw DocumentError(u"Книга \"%1\" отклонена: в ней больше %2 частей."_s.arg(fileName).arg(MaxParts));
     QSet<QString> seen;
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(source->archive, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
+        zip().zip_stat_init(&st);
+        if (zip().zip_stat_index(source->archive, zip_uint64_t(i), 0, &st) != 0 ||
+            !(st.valid & ZIP_STAT_NAME))
             throw DocumentError(damaged + u"."_s);
         const QString name = QString::fromUtf8(st.name);
         if (name.endsWith(u'/'))
@@ -113,8 +119,8 @@ QByteArray ZipPackage::inflate(const Entry& entry) const
     const QString damaged = u"Книга \"%1\" повреждена: часть %2 не читается"_s.arg(fileName, entry.name);
     zip_t* archive = m_source->archive;
     zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(archive, entry.index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+    zip().zip_stat_init(&st);
+    if (zip().zip_stat_index(archive, entry.index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
         throw DocumentError(damaged + u"."_s);
     if (st.size > zip_uint64_t(MaxPartSize))
         throw DocumentError(u"Книга \"%1\" отклонена: часть %2 в распакованном виде больше %3 МБ."_s.arg(
@@ -124,13 +130,14 @@ QByteArray ZipPackage::inflate(const Entry& entry) const
         throw DocumentError(u"Книга \"%1\" отклонена: часть %2 сжата слишком сильно (в %3 раз)."_s.arg(
             fileName, entry.name, QString::number(packed ? st.size / packed : st.size)));
 
-    zip_file_t* file = zip_fopen_index(archive, entry.index, 0);
+    zip_file_t* file = zip().zip_fopen_index(archive, entry.index, 0);
     if (!file)
-        throw DocumentError(damaged + u" ("_s + QString::fromLocal8Bit(zip_strerror(archive)) + u")."_s);
+        throw DocumentError(damaged + u" ("_s + QString::fromLocal8Bit(zip().zip_strerror(archive)) +
+                            u")."_s);
     QByteArray data(qsizetype(st.size), Qt::Uninitialized);
     zip_uint64_t got = 0;
     while (got < st.size) {
-        const zip_int64_t n = zip_fread(file, data.data() + got, st.size - got);
+        const zip_int64_t n = zip().zip_fread(file, data.data() + got, st.size - got);
         if (n <= 0)
             break;
         got += zip_uint64_t(n);
@@ -138,8 +145,8 @@ QByteArray ZipPackage::inflate(const Entry& entry) const
     // One byte more must find the end: a part holding more than its directory says is
     // refused rather than read without bound, and the end is where the checksum is checked.
     char extra = 0;
-    const zip_int64_t beyond = got == st.size ? zip_fread(file, &extra, 1) : -1;
-    zip_fclose(file);
+    const zip_int64_t beyond = got == st.size ? zip().zip_fread(file, &extra, 1) : -1;
+    zip().zip_fclose(file);
     if (got != st.size || beyond != 0)
         throw DocumentError(damaged + u"."_s);
     return data;
@@ -156,35 +163,36 @@ void ZipPackage::write(const QString& path) const
 
     int errorCode = 0;
     zip_t* archive =
-        zip_open(QFile::encodeName(temporary).constData(), ZIP_CREATE | ZIP_TRUNCATE, &errorCode);
+        zip().zip_open(QFile::encodeName(temporary).constData(), ZIP_CREATE | ZIP_TRUNCATE, &errorCode);
     if (!archive) {
         zip_error_t error;
-        zip_error_init_with_code(&error, errorCode);
+        zip().zip_error_init_with_code(&error, errorCode);
         const QString why = zipErrorText(&error);
-        zip_error_fini(&error);
+        zip().zip_error_fini(&error);
         fail(why);
     }
     for (const Entry& e : m_entries) {
         // The archive reads the buffers at zip_close, and the entries and the source outlive
         // that call. A part never inflated is copied compressed, as it was read.
         zip_source_t* source =
-            e.inflated ? zip_source_buffer(archive, e.data.constData(), zip_uint64_t(e.data.size()), 0)
-                       : zip_source_zip(archive, m_source->archive, e.index, 0, 0, -1);
+            e.inflated ? zip().zip_source_buffer(archive, e.data.constData(), zip_uint64_t(e.data.size()), 0)
+                       : zip().zip_source_zip(archive, m_source->archive, e.index, 0, 0, -1);
         const QByteArray name = e.name.toUtf8();
-        zip_int64_t index = source ? zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8) : -1;
+        zip_int64_t index =
+            source ? zip().zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8) : -1;
         if (index < 0) {
-            const QString why = QString::fromLocal8Bit(zip_strerror(archive));
+            const QString why = QString::fromLocal8Bit(zip().zip_strerror(archive));
             if (source)
-                zip_source_free(source);
-            zip_discard(archive);
+                zip().zip_source_free(source);
+            zip().zip_discard(archive);
             fail(why);
         }
         if (e.inflated)
-            zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 6);
+            zip().zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 6);
     }
-    if (zip_close(archive) != 0) {
-        const QString why = QString::fromLocal8Bit(zip_strerror(archive));
-        zip_discard(archive);
+    if (zip().zip_close(archive) != 0) {
+        const QString why = QString::fromLocal8Bit(zip().zip_strerror(archive));
+        zip().zip_discard(archive);
         fail(why);
     }
     QFile::remove(path);
