@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 
 #include <dlfcn.h>
+#include <type_traits>
 
 using namespace Qt::StringLiterals;
 
