@@ -1,5 +1,9 @@
 #include "app/Application.h"
 
+#include "app/ProgramStyle.h"
+
+#include <QStyle>
+
 using namespace Qt::StringLiterals;
 
 namespace korvel {
@@ -8,6 +12,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName(QString::fromUtf16(u"korvel2"));
     setApplicationVersion(u"2.07"_s);
+    setStyle(new ProgramStyle(style()->name()));
 }
 
 Application* Application::instance()

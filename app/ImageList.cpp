@@ -25,6 +25,8 @@ enum class Shape
     Document, // a sheet with a folded corner and a letter
     Lens,     // the search glass
     Bars,     // a small chart
+    More,     // two arrows pointing right, turned for a vertical bar
+    Clear,    // a cross in a disc
 };
 
 struct Picture
@@ -32,6 +34,7 @@ struct Picture
     Shape shape;
     QString sign;
     QColor colour;
+    bool turned = false; // a quarter turn clockwise
 };
 
 QPixmap draw(const Picture& p, int size)
@@ -87,6 +90,27 @@ QPixmap draw(const Picture& p, int size)
             painter.setBrush(i % 2 ? p.colour : p.colour.lighter(140));
             painter.drawRect(QRectF((1 + 3.6 * i) * u, (15 - heights[i]) * u, 3 * u, heights[i] * u));
         }
+        break;
+    }
+    case Shape::More: {
+        if (p.turned) {
+            painter.translate(size, 0);
+            painter.rotate(90);
+        }
+        painter.setPen(QPen(p.colour, 1.5 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        for (const qreal x : {3.5, 8.5}) {
+            const QPointF arrow[] = {{x * u, 4 * u}, {(x + 4) * u, 8 * u}, {x * u, 12 * u}};
+            painter.drawPolyline(arrow, 3);
+        }
+        break;
+    }
+    case Shape::Clear: {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(p.colour);
+        painter.drawEllipse(QRectF(1 * u, 1 * u, 14 * u, 14 * u));
+        painter.setPen(QPen(Qt::white, 1.5 * u, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(QPointF(5.5 * u, 5.5 * u), QPointF(10.5 * u, 10.5 * u));
+        painter.drawLine(QPointF(10.5 * u, 5.5 * u), QPointF(5.5 * u, 10.5 * u));
         break;
     }
     }
@@ -182,6 +206,27 @@ const QList<QIcon>& ImageList::icons()
         return result;
     }();
     return list;
+}
+
+QIcon ImageList::styleIcon(QStyle::StandardPixmap which)
+{
+    const QColor grey(60, 60, 60);
+    switch (which) {
+    case QStyle::SP_ToolBarHorizontalExtensionButton: {
+        static const QIcon right = makeIcon({Shape::More, QString(), grey});
+        return right;
+    }
+    case QStyle::SP_ToolBarVerticalExtensionButton: {
+        static const QIcon down = makeIcon({Shape::More, QString(), grey, true});
+        return down;
+    }
+    case QStyle::SP_LineEditClearButton: {
+        static const QIcon clear = makeIcon({Shape::Clear, QString(), QColor(150, 150, 150)});
+        return clear;
+    }
+    default:
+        return {};
+    }
 }
 
 QIcon ImageList::icon(int index)

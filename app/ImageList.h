@@ -5,6 +5,7 @@
 
 #include <QIcon>
 #include <QList>
+#include <QStyle>
 
 namespace korvel {
 
@@ -15,6 +16,10 @@ public:
 
     // The picture at index, or an empty icon outside 0..Count-1.
     static QIcon icon(int index);
+    // The style's pictures the program draws itself (not part of the numbered list): the
+    // double arrow of a bar too narrow for its items and a field's clear button. An empty
+    // icon for any other.
+    static QIcon styleIcon(QStyle::StandardPixmap which);
 
 private:
     static const QList<QIcon>& icons();

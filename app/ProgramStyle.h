@@ -1,0 +1,22 @@
+#pragma once
+
+// The platform's style, with the few pictures the main window asks of it at start drawn
+// in code (ImageList::styleIcon). The style's own are image files, and the first image
+// read loads every image-format plugin: several milliseconds of the start.
+
+#include <QProxyStyle>
+
+namespace korvel {
+
+class ProgramStyle : public QProxyStyle
+{
+    Q_OBJECT
+public:
+    // Wraps a new instance of the style named, as QStyleFactory knows it.
+    explicit ProgramStyle(const QString& baseName);
+
+    QIcon standardIcon(StandardPixmap which, const QStyleOption* option = nullptr,
+                       const QWidget* widget = nullptr) const override;
+};
+
+} // namespace korvel
