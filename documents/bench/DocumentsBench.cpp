@@ -283,6 +283,13 @@ void ExportTypesWithStatusBar(benchmark::State& state)
 }
 BENCHMARK(ExportTypesWithStatusBar)->Arg(5000)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
+// The receipt number (attribute 21) is digits, as the register keeps it: it goes into
+// the receipts' barcode.
+QString orderAttribute(int code)
+{
+    return code == 21 ? u"154"_s : u"значение %1"_s.arg(code);
+}
+
 void FillReceiptOnIssue(benchmark::State& state)
 {
     QTemporaryDir program;
@@ -292,7 +299,7 @@ void FillReceiptOnIssue(benchmark::State& state)
     DocumentGenerator generator(program.path(), {});
     generator.setProcessEvents({});
     DocumentGenerator::Order order;
-    order.attributes = [](int code) { return u"значение %1"_s.arg(code); };
+    order.attributes = orderAttribute;
     order.parts = [] { return QList<MacroExpander::Part>{{u"Блок питания"_s, 350.0}, {u"Кабель"_s, 20.5}}; };
     order.currencySuffix = u" руб."_s;
     for (auto _ : state) {
@@ -320,9 +327,8 @@ QString filledDocument(int tag)
                 program.filePath(u"Documents/"_s + name));
     OoxmlSpreadsheet sheet(program.filePath(u"Output"_s));
     sheet.openTemplate(generator.templatePath(tag));
-    // The receipt number (attribute 21) is digits, as the register keeps it.
     MacroExpander macros(
-        sheet, [](int code) { return code == 21 ? u"154"_s : u"значение %1"_s.arg(code); },
+        sheet, orderAttribute,
         [] {
             return QList<MacroExpander::Part>{{u"Блок питания"_s, 350.0}, {u"Кабель"_s, 20.5}};
         },
