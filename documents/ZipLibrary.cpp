@@ -2,6 +2,7 @@
 
 #include "core/Exception.h"
 
+#include <QScopeGuard>
 #include <dlfcn.h>
 #include <type_traits>
 
@@ -9,24 +10,23 @@ using namespace Qt::StringLiterals;
 
 namespace korvel {
 
-namespace {
-
-ZipLibrary load()
+ZipLibrary ZipLibrary::load(const char* soname)
 {
-    const char* name = KORVEL_LIBZIP_SONAME;
-    void* handle = dlopen(name, RTLD_NOW | RTLD_LOCAL);
-    const auto fail = [name] {
+    void* handle = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+    const auto fail = [soname] {
         const char* why = dlerror();
         throw DocumentError(u"Не удалось загрузить библиотеку %1: %2."_s.arg(
-            QString::fromLatin1(name), why ? QString::fromLocal8Bit(why) : QString()));
+            QString::fromLatin1(soname), why ? QString::fromLocal8Bit(why) : QString()));
     };
     if (!handle)
         fail();
     ZipLibrary z{};
     const auto bind = [&](auto& function, const char* symbol) {
         function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, symbol));
-        if (!function)
+        if (!function) {
+            const auto closing = qScopeGuard([handle] { dlclose(handle); });
             fail();
+        }
     };
 #define KORVEL_BIND(symbol) bind(z.symbol, #symbol)
     KORVEL_BIND(zip_close);
@@ -55,12 +55,10 @@ ZipLibrary load()
     return z;
 }
 
-} // namespace
-
 const ZipLibrary& ZipLibrary::get()
 {
     // A failed load throws out of the initialisation, and the next use tries again.
-    static const ZipLibrary library = load();
+    static const ZipLibrary library = load(KORVEL_LIBZIP_SONAME);
     return library;
 }
 

@@ -33,6 +33,9 @@ struct ZipLibrary
 
     // Loads the library on first use; throws DocumentError when it cannot.
     static const ZipLibrary& get();
+    // Loads the library of that name and binds its functions; throws DocumentError naming
+    // the library when it is missing or lacks one of them.
+    static ZipLibrary load(const char* soname);
 };
 
 } // namespace korvel

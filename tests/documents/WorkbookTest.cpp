@@ -2,6 +2,7 @@
 #include "documents/OoxmlSpreadsheet.h"
 #include "documents/XlsxWorkbook.h"
 #include "documents/XmlPart.h"
+#include "documents/ZipLibrary.h"
 #include "documents/ZipPackage.h"
 #include "tests/documents/WorkbookFixture.h"
 #include "tests/support/TestMain.h"
@@ -502,6 +503,31 @@ private slots:
             QVERIFY(e.classChain().contains(u"DocumentError"_s));
         }
         QVERIFY(!sheet.hasWorkbook());
+    }
+
+    void aMissingOrWrongZipLibraryIsReported_data()
+    {
+        QTest::addColumn<QByteArray>("soname");
+        QTest::addColumn<QString>("why");
+        // The loader's own words may be in the user's language; the missing function's name is not.
+        QTest::newRow("missing") << QByteArray("libkorvel-no-such-library.so.1") << QString();
+        QTest::newRow("not libzip") << QByteArray("libz.so.1") << u"zip_close"_s;
+    }
+
+    void aMissingOrWrongZipLibraryIsReported()
+    {
+        QFETCH(QByteArray, soname);
+        QFETCH(QString, why);
+        try {
+            ZipLibrary::load(soname.constData());
+            QFAIL("the library was accepted");
+        } catch (const DocumentError& e) {
+            QVERIFY2(
+                e.message().startsWith(u"Не удалось загрузить библиотеку "_s + QString::fromLatin1(soname)),
+                qPrintable(e.message()));
+            QVERIFY2(e.message().contains(why), qPrintable(e.message()));
+        }
+        QVERIFY(ZipLibrary::load(KORVEL_LIBZIP_SONAME).zip_close != nullptr);
     }
 
     void showSavesIntoTheOutputFolderAndOpensTheFile()
