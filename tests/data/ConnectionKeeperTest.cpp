@@ -97,6 +97,30 @@ private slots:
         QCOMPARE(lost.size(), 1);
     }
 
+    // The server ends an idle desk's session (an administrator's pg_terminate_backend): the
+    // server runs on, and the desk learns of it only from its next statement.
+    void anEndedSessionIsNoticedAtTheNextStatement()
+    {
+        if (!PrivateServer::available())
+            QSKIP("the PostgreSQL server programs are not installed");
+        PrivateServer server;
+        QVERIFY2(server.failure().isEmpty(), qPrintable(server.failure()));
+        const ConnectionParams params = server.createRegister(u"korvel_ended"_s);
+        Database db(params);
+        db.open();
+        Database admin(params);
+        admin.open();
+        const int pid = db.scalar(u"SELECT pg_backend_pid()"_s).toInt();
+        QVERIFY(admin.scalar(u"SELECT pg_terminate_backend(%1)"_s.arg(pid)).toBool());
+        QVERIFY(!db.connectionLost());
+
+        QVERIFY(!failureOf([&] { count(db, u"SELECT COUNT(*) FROM Types"_s); }).isEmpty());
+        QVERIFY(db.connectionLost());
+        QVERIFY(!db.connectionAlive());
+        db.reconnect();
+        QCOMPARE(count(db, u"SELECT COUNT(*) FROM Types"_s), 0);
+    }
+
     // The server goes away in the middle of a transaction: nothing of it stays, and the
     // failure says so rather than passing for a save.
     void aTransactionCutShortLeavesNothing()
