@@ -115,6 +115,9 @@ int main(int argc, char** argv)
     const QString lock = home.filePath(u"korvel2.lock"_s);
     runToProbe(program, programArgs, false, nullptr); // the page cache holds the register after this
     QList<double> programWall, programCpu, emptyWall, emptyCpu, textWall, textCpu;
+    // The ratios are taken within each round, whose three starts are close in time: a burst
+    // of the machine's other load then skews one round, not the median of one program.
+    QList<double> emptyRatioWall, emptyRatioCpu, textRatioWall, textRatioCpu;
     for (int i = 0; i < runs; ++i) {
         Timing t;
         runToProbe(empty, {}, false, &t);
@@ -127,6 +130,10 @@ int main(int argc, char** argv)
         runToProbe(program, programArgs, false, &t);
         programWall << t.wallMs;
         programCpu << t.cpuMs;
+        emptyRatioWall << t.wallMs / emptyWall.constLast();
+        emptyRatioCpu << t.cpuMs / emptyCpu.constLast();
+        textRatioWall << t.wallMs / textWall.constLast();
+        textRatioCpu << t.cpuMs / textCpu.constLast();
     }
     const double pw = median(programWall), ew = median(emptyWall), pc = median(programCpu),
                  ec = median(emptyCpu), tw = median(textWall), tc = median(textCpu);
@@ -134,8 +141,10 @@ int main(int argc, char** argv)
     std::printf("  program       %8.1f ms wall %8.1f ms CPU\n", pw, pc);
     std::printf("  empty window  %8.1f ms wall %8.1f ms CPU\n", ew, ec);
     std::printf("  text window   %8.1f ms wall %8.1f ms CPU\n", tw, tc);
-    std::printf("  ratio         %8.2f wall      %8.2f CPU   (goal <= 2)\n", pw / ew, pc / ec);
-    std::printf("  ratio to the text window %5.2f wall %8.2f CPU\n", pw / tw, pc / tc);
+    std::printf("  ratio         %8.2f wall      %8.2f CPU   (goal <= 2; median of the rounds' ratios)\n",
+                median(emptyRatioWall), median(emptyRatioCpu));
+    std::printf("  ratio to the text window %5.2f wall %8.2f CPU\n", median(textRatioWall),
+                median(textRatioCpu));
 
     // The archive of every year: without the month and year of today preset at start.
     QTemporaryDir everyYear;
