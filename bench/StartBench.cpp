@@ -1,6 +1,7 @@
 // bench_start [RUNS]: times the program from its start to its main window painted, on the
-// register of 100,000 orders, beside a Qt program that shows one empty window and one that
-// shows a table of text with no data behind it. All run offscreen with the probe preloaded
+// register of 100,000 orders, beside three Qt programs: one that shows one empty window, one
+// that shows a table of text with no data behind it, and the least start of a register
+// (LeastStartWindow.cpp) on the same register. All run offscreen with the probe preloaded
 // (ShownProbe.cpp), which reports the first paint. Then it lists the archive in the program
 // once and reports the resident set.
 
@@ -107,44 +108,57 @@ int main(int argc, char** argv)
     }
     const QString program = QStringLiteral(KORVEL_PROGRAM);
     const QStringList programArgs{u"--home"_s, home.path()};
-    const QString empty = QStringLiteral(KORVEL_EMPTY_WINDOW);
-    const QString text = QStringLiteral(KORVEL_TEXT_WINDOW);
+
+    // The program last in each round; the ratios are taken within each round, whose starts
+    // are close in time: a burst of the machine's other load then skews one round, not the
+    // median of one program.
+    struct Contender
+    {
+        const char* name;
+        QString path;
+        QStringList args;
+        QList<double> wall, cpu;
+    };
+    QList<Contender> contenders{
+        {"empty window", QStringLiteral(KORVEL_EMPTY_WINDOW), {}, {}, {}},
+        {"text window", QStringLiteral(KORVEL_TEXT_WINDOW), {}, {}, {}},
+        {"least start", QStringLiteral(KORVEL_LEAST_START), {registerPath}, {}, {}},
+        {"program", program, programArgs, {}, {}},
+    };
+    const qsizetype programIndex = contenders.size() - 1;
 
     // The probe ends the program abruptly, which leaves its lock behind as a crash would;
     // each start is timed as a normal one, after a program that closed.
     const QString lock = home.filePath(u"korvel2.lock"_s);
     runToProbe(program, programArgs, false, nullptr); // the page cache holds the register after this
-    QList<double> programWall, programCpu, emptyWall, emptyCpu, textWall, textCpu;
-    // The ratios are taken within each round, whose three starts are close in time: a burst
-    // of the machine's other load then skews one round, not the median of one program.
-    QList<double> emptyRatioWall, emptyRatioCpu, textRatioWall, textRatioCpu;
-    for (int i = 0; i < runs; ++i) {
-        Timing t;
-        runToProbe(empty, {}, false, &t);
-        emptyWall << t.wallMs;
-        emptyCpu << t.cpuMs;
-        runToProbe(text, {}, false, &t);
-        textWall << t.wallMs;
-        textCpu << t.cpuMs;
-        QFile::remove(lock);
-        runToProbe(program, programArgs, false, &t);
-        programWall << t.wallMs;
-        programCpu << t.cpuMs;
-        emptyRatioWall << t.wallMs / emptyWall.constLast();
-        emptyRatioCpu << t.cpuMs / emptyCpu.constLast();
-        textRatioWall << t.wallMs / textWall.constLast();
-        textRatioCpu << t.cpuMs / textCpu.constLast();
-    }
-    const double pw = median(programWall), ew = median(emptyWall), pc = median(programCpu),
-                 ec = median(emptyCpu), tw = median(textWall), tc = median(textCpu);
+    for (int i = 0; i < runs; ++i)
+        for (Contender& c : contenders) {
+            QFile::remove(lock);
+            Timing t;
+            runToProbe(c.path, c.args, false, &t);
+            c.wall << t.wallMs;
+            c.cpu << t.cpuMs;
+        }
+    auto ratio = [&](const Contender& a, const Contender& b, QList<double> Contender::*field) {
+        QList<double> r;
+        for (int i = 0; i < runs; ++i)
+            r << (a.*field).at(i) / (b.*field).at(i);
+        return median(r);
+    };
     std::printf("start to the main window shown, median of %d, offscreen, 100,000 orders:\n", runs);
-    std::printf("  program       %8.1f ms wall %8.1f ms CPU\n", pw, pc);
-    std::printf("  empty window  %8.1f ms wall %8.1f ms CPU\n", ew, ec);
-    std::printf("  text window   %8.1f ms wall %8.1f ms CPU\n", tw, tc);
+    for (const Contender& c : contenders)
+        std::printf("  %-13s %8.1f ms wall %8.1f ms CPU   %5.2f x the empty window\n", c.name, median(c.wall),
+                    median(c.cpu), ratio(c, contenders.first(), &Contender::wall));
+    const Contender& ours = contenders.at(programIndex);
     std::printf("  ratio         %8.2f wall      %8.2f CPU   (goal <= 2; median of the rounds' ratios)\n",
-                median(emptyRatioWall), median(emptyRatioCpu));
-    std::printf("  ratio to the text window %5.2f wall %8.2f CPU\n", median(textRatioWall),
-                median(textRatioCpu));
+                ratio(ours, contenders.at(0), &Contender::wall),
+                ratio(ours, contenders.at(0), &Contender::cpu));
+    std::printf("  ratio to the text window %5.2f wall %8.2f CPU\n",
+                ratio(ours, contenders.at(1), &Contender::wall),
+                ratio(ours, contenders.at(1), &Contender::cpu));
+    std::printf("  ratio to the least start %5.2f wall %8.2f CPU\n",
+                ratio(ours, contenders.at(2), &Contender::wall),
+                ratio(ours, contenders.at(2), &Contender::cpu));
 
     // The archive of every year: without the month and year of today preset at start.
     QTemporaryDir everyYear;
