@@ -2,8 +2,6 @@
 
 #include "app/ProgramStyle.h"
 
-#include <QStyle>
-
 using namespace Qt::StringLiterals;
 
 namespace korvel {
@@ -12,7 +10,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName(QString::fromUtf16(u"korvel2"));
     setApplicationVersion(u"2.07"_s);
-    setStyle(new ProgramStyle(style()->name()));
+    setStyle(new ProgramStyle);
 }
 
 Application* Application::instance()

@@ -4,8 +4,6 @@
 
 namespace korvel {
 
-ProgramStyle::ProgramStyle(const QString& baseName) : QProxyStyle(baseName) {}
-
 QIcon ProgramStyle::standardIcon(StandardPixmap which, const QStyleOption* option,
                                  const QWidget* widget) const
 {

@@ -12,8 +12,9 @@ class ProgramStyle : public QProxyStyle
 {
     Q_OBJECT
 public:
-    // Wraps a new instance of the style named, as QStyleFactory knows it.
-    explicit ProgramStyle(const QString& baseName);
+    // Wraps the style Qt would have chosen (-style and QT_STYLE_OVERRIDE included), made
+    // here rather than made first by the application and then made again.
+    ProgramStyle() = default;
 
     QIcon standardIcon(StandardPixmap which, const QStyleOption* option = nullptr,
                        const QWidget* widget = nullptr) const override;

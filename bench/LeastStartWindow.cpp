@@ -3,17 +3,14 @@
 // given as its argument and shows the newest orders in a table under a menu and a tool bar.
 // It has no features behind it, so no start of ours can be quicker.
 
+#include "YardstickWindow.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QLinearGradient>
-#include <QMainWindow>
-#include <QMenuBar>
 #include <QPainter>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QStatusBar>
-#include <QTableWidget>
-#include <QToolBar>
 
 namespace {
 
@@ -64,11 +61,9 @@ int main(int argc, char** argv)
     QCoreApplication::processEvents();
 
     QMainWindow window;
-    window.menuBar()->addMenu(QStringLiteral("База данных"));
-    window.addToolBar(QStringLiteral("Работа"))->addAction(QStringLiteral("Новый"));
     constexpr int Rows = 40;
     constexpr int Columns = 5;
-    auto* table = new QTableWidget(Rows, Columns, &window);
+    QTableWidget* table = dressAsRegister(window, Rows, Columns);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
     db.setDatabaseName(app.arguments().value(1));
     if (!db.open())
@@ -81,9 +76,6 @@ int main(int argc, char** argv)
     for (int r = 0; r < Rows && query.next(); ++r)
         for (int c = 0; c < Columns; ++c)
             table->setItem(r, c, new QTableWidgetItem(query.value(c).toString()));
-    window.setCentralWidget(table);
-    window.statusBar()->showMessage(QStringLiteral("1 : %1").arg(Rows));
-    window.resize(1000, 700);
     splash.hide();
     window.show();
     return app.exec();

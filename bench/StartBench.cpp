@@ -125,7 +125,6 @@ int main(int argc, char** argv)
         {"least start", QStringLiteral(KORVEL_LEAST_START), {registerPath}, {}, {}},
         {"program", program, programArgs, {}, {}},
     };
-    const qsizetype programIndex = contenders.size() - 1;
 
     // The probe ends the program abruptly, which leaves its lock behind as a crash would;
     // each start is timed as a normal one, after a program that closed.
@@ -149,16 +148,13 @@ int main(int argc, char** argv)
     for (const Contender& c : contenders)
         std::printf("  %-13s %8.1f ms wall %8.1f ms CPU   %5.2f x the empty window\n", c.name, median(c.wall),
                     median(c.cpu), ratio(c, contenders.first(), &Contender::wall));
-    const Contender& ours = contenders.at(programIndex);
-    std::printf("  ratio         %8.2f wall      %8.2f CPU   (goal <= 2; median of the rounds' ratios)\n",
-                ratio(ours, contenders.at(0), &Contender::wall),
-                ratio(ours, contenders.at(0), &Contender::cpu));
-    std::printf("  ratio to the text window %5.2f wall %8.2f CPU\n",
-                ratio(ours, contenders.at(1), &Contender::wall),
-                ratio(ours, contenders.at(1), &Contender::cpu));
-    std::printf("  ratio to the least start %5.2f wall %8.2f CPU\n",
-                ratio(ours, contenders.at(2), &Contender::wall),
-                ratio(ours, contenders.at(2), &Contender::cpu));
+    const Contender& ours = contenders.constLast();
+    for (qsizetype i = 0; i + 1 < contenders.size(); ++i) {
+        const Contender& yardstick = contenders.at(i);
+        std::printf("  ratio to the %-13s %5.2f wall %5.2f CPU%s\n", yardstick.name,
+                    ratio(ours, yardstick, &Contender::wall), ratio(ours, yardstick, &Contender::cpu),
+                    i == 0 ? "   (goal <= 2; median of the rounds' ratios)" : "");
+    }
 
     // The archive of every year: without the month and year of today preset at start.
     QTemporaryDir everyYear;
