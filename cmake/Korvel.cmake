@@ -14,17 +14,22 @@ function(korvel_add_library target)
   target_link_libraries(${target} PUBLIC ${ARG_LIBS})
 endfunction()
 
-# korvel_add_test(<name> SOURCES ... LIBS ...): a QtTest program run by ctest offscreen.
+# korvel_add_test(<name> [ALSO_UNDER_C] SOURCES ... LIBS ...): a QtTest program run by ctest
+# offscreen under the desk's Russian locale; ALSO_UNDER_C runs it a second time, as <name>_c,
+# under the C locale, for what reads or writes numbers in files.
 function(korvel_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "ALSO_UNDER_C" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${KORVEL_WARNINGS})
   target_link_libraries(${name} PRIVATE korvel_testsupport Qt6::Test ${ARG_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  set(common QT_QPA_PLATFORM=offscreen KORVEL_SOURCE_DIR=${CMAKE_SOURCE_DIR} ${KORVEL_SANITIZER_ENV})
   add_test(NAME ${name} COMMAND ${name})
-  set(environment QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 KORVEL_SOURCE_DIR=${CMAKE_SOURCE_DIR}
-                  ${KORVEL_SANITIZER_ENV})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 300)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${common};LANG=ru_RU.UTF-8;LC_ALL=ru_RU.UTF-8" TIMEOUT 300)
+  if(ARG_ALSO_UNDER_C)
+    add_test(NAME ${name}_c COMMAND ${name})
+    set_tests_properties(${name}_c PROPERTIES ENVIRONMENT "${common};LANG=C.UTF-8;LC_ALL=C.UTF-8" TIMEOUT 300)
+  endif()
 endfunction()
 
 # A sanitized build stops at the first finding; the leaks of the system libraries under Qt

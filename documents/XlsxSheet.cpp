@@ -546,8 +546,8 @@ double XlsxSheet::defaultColumnWidth() const
 {
     const pugi::xml_node format = m_doc.child("worksheet").child("sheetFormatPr");
     if (pugi::xml_attribute w = format.attribute("defaultColWidth"))
-        return w.as_double();
-    const double base = format.attribute("baseColWidth") ? format.attribute("baseColWidth").as_double() : 8;
+        return XmlPart::number(w);
+    const double base = format.attribute("baseColWidth") ? XmlPart::number(format.attribute("baseColWidth")) : 8;
     return widthForCharacters(base + 0.43);
 }
 
@@ -555,7 +555,7 @@ double XlsxSheet::columnWidth(int column) const
 {
     for (pugi::xml_node col : m_doc.child("worksheet").child("cols").children("col"))
         if (col.attribute("min").as_int() <= column && column <= col.attribute("max").as_int())
-            return col.attribute("customWidth").as_bool() ? col.attribute("width").as_double() : 0;
+            return col.attribute("customWidth").as_bool() ? XmlPart::number(col.attribute("width")) : 0;
     return 0;
 }
 
@@ -688,12 +688,12 @@ PageSetup XlsxSheet::pageSetup() const
     page.scale = std::clamp(setup.attribute("scale").as_int(100), 10, 400);
     page.centerHorizontally = print.attribute("horizontalCentered").as_bool();
     page.centerVertically = print.attribute("verticalCentered").as_bool();
-    page.left = margins.attribute("left").as_double(0.7);
-    page.right = margins.attribute("right").as_double(0.7);
-    page.top = margins.attribute("top").as_double(0.75);
-    page.bottom = margins.attribute("bottom").as_double(0.75);
-    page.header = margins.attribute("header").as_double(0.3);
-    page.footer = margins.attribute("footer").as_double(0.3);
+    page.left = XmlPart::number(margins.attribute("left"), 0.7);
+    page.right = XmlPart::number(margins.attribute("right"), 0.7);
+    page.top = XmlPart::number(margins.attribute("top"), 0.75);
+    page.bottom = XmlPart::number(margins.attribute("bottom"), 0.75);
+    page.header = XmlPart::number(margins.attribute("header"), 0.3);
+    page.footer = XmlPart::number(margins.attribute("footer"), 0.3);
     return page;
 }
 
@@ -738,7 +738,7 @@ QList<int> XlsxSheet::columnBreaks() const
 double XlsxSheet::defaultRowHeight() const
 {
     const double height =
-        m_doc.child("worksheet").child("sheetFormatPr").attribute("defaultRowHeight").as_double();
+        XmlPart::number(m_doc.child("worksheet").child("sheetFormatPr").attribute("defaultRowHeight"));
     return height > 0 ? height : 15;
 }
 
@@ -749,7 +749,7 @@ double XlsxSheet::shownColumnWidth(int column) const
             if (col.attribute("hidden").as_bool())
                 return 0;
             if (pugi::xml_attribute width = col.attribute("width"))
-                return width.as_double();
+                return XmlPart::number(width);
             break;
         }
     return defaultColumnWidth();
@@ -778,7 +778,7 @@ double XlsxSheet::rowHeight(int row) const
 {
     const auto& all = rows();
     const auto it = all.find(row);
-    return it == all.end() ? 0 : it->second.node.attribute("ht").as_double();
+    return it == all.end() ? 0 : XmlPart::number(it->second.node.attribute("ht"));
 }
 
 double XlsxSheet::columnsPoints(int first, int last) const
@@ -800,7 +800,7 @@ double XlsxSheet::columnsPoints(int first, int last) const
         sum += double(min - next) * plain;
         if (!col.attribute("hidden").as_bool()) {
             const pugi::xml_attribute width = col.attribute("width");
-            sum += double(max - min + 1) * (width ? points(width.as_double()) : plain);
+            sum += double(max - min + 1) * (width ? points(XmlPart::number(width)) : plain);
         }
         next = max + 1;
     }
@@ -813,7 +813,7 @@ double XlsxSheet::rowsPoints(int first, int last) const
 {
     const pugi::xml_attribute fallback =
         m_doc.child("worksheet").child("sheetFormatPr").attribute("defaultRowHeight");
-    const double plain = fallback ? std::max(0.0, fallback.as_double()) : 15;
+    const double plain = fallback ? std::max(0.0, XmlPart::number(fallback)) : 15;
     if (last < first)
         return 0;
     double sum = double(last - first + 1) * plain;
@@ -823,7 +823,7 @@ double XlsxSheet::rowsPoints(int first, int last) const
         if (row.attribute("hidden").as_bool())
             sum -= plain;
         else if (const pugi::xml_attribute height = row.attribute("ht"))
-            sum += std::max(0.0, height.as_double()) - plain;
+            sum += std::max(0.0, XmlPart::number(height)) - plain;
     }
     return sum;
 }

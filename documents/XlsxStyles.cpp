@@ -352,7 +352,7 @@ CellFormat XlsxStyles::format(int xf) const
     const pugi::xml_node node = m_xfs[size_t(xf)];
     const pugi::xml_node font = m_fonts[size_t(fontIdOf(node))];
     f.fontName = QString::fromUtf8(font.child("name").attribute("val").value());
-    f.fontSize = font.child("sz").attribute("val").as_double();
+    f.fontSize = XmlPart::number(font.child("sz").attribute("val"));
     const pugi::xml_node bold = font.child("b");
     f.bold = bold && (!bold.attribute("val") || bold.attribute("val").as_bool());
     f.fontRgb = colorRgb(font.child("color"));

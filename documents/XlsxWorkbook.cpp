@@ -702,7 +702,7 @@ QVariant XlsxWorkbook::cellValue(int row, int column) const
         const QDateTime moment = QDateTime::fromString(QString::fromUtf8(v.text().get()), Qt::ISODate);
         return moment.time() == QTime(0, 0) ? QVariant(moment.date()) : QVariant(moment);
     }
-    const double number = v.text().as_double();
+    const double number = XmlPart::number(v.text());
     if (m_styles.isDateFormat(XlsxSheet::cellStyle(cell))) {
         const QDateTime moment = momentOf(number);
         return moment.time() == QTime(0, 0) ? QVariant(moment.date()) : QVariant(moment);

@@ -1,6 +1,7 @@
 #include "documents/XmlPart.h"
 
 #include "core/Exception.h"
+#include "core/NumberText.h"
 
 #include <QRandomGenerator>
 #include <algorithm>
@@ -9,6 +10,17 @@
 using namespace Qt::StringLiterals;
 
 namespace korvel {
+
+double XmlPart::number(const pugi::xml_attribute& attribute, double fallback)
+{
+    return attribute ? NumberText::toDouble(attribute.value(), fallback) : fallback;
+}
+
+double XmlPart::number(const pugi::xml_text& text, double fallback)
+{
+    return text ? NumberText::toDouble(text.get(), fallback) : fallback;
+}
+
 
 void XmlPart::parse(pugi::xml_document& doc, const QByteArray& bytes, const QString& partName,
                     const QString& fileName)

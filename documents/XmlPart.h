@@ -30,6 +30,11 @@ public:
     // Text made safe for element content: &, < and > as entities.
     static void appendEscaped(QByteArray& out, const QByteArray& utf8);
 
+    // A number of the part, read in the C form whatever the locale; fallback when the
+    // attribute or text is missing or is no number.
+    static double number(const pugi::xml_attribute& attribute, double fallback = 0);
+    static double number(const pugi::xml_text& text, double fallback = 0);
+
     static QString text(const char* utf8) { return QString::fromUtf8(utf8); }
     static QByteArray utf8(const QString& text) { return text.toUtf8(); }
 

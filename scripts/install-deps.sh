@@ -26,7 +26,7 @@ packages=(
 )
 for option in "$@"; do
   case "$option" in
-    --test) packages+=(postgresql-15 libreoffice-calc-nogui poppler-utils zbar-tools) ;;
+    --test) packages+=(postgresql-15 libreoffice-calc-nogui poppler-utils zbar-tools locales) ;;
     --package) packages+=(dpkg-dev file lintian appstream) ;;
     *) echo "install-deps.sh: unknown option $option" >&2; exit 2 ;;
   esac
@@ -38,4 +38,8 @@ done
 if [ "${#missing[@]}" -gt 0 ]; then
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+# The tests run under the desk's Russian locale, which a fresh system has not generated.
+if [[ " $* " == *" --test "* ]] && ! locale -a 2>/dev/null | grep -qix 'ru_RU.utf-\?8'; then
+  $SUDO localedef -i ru_RU -c -f UTF-8 -A /usr/share/locale/locale.alias ru_RU.UTF-8
 fi

@@ -3,6 +3,7 @@
 
 #include "core/Exception.h"
 #include "documents/NumberFormat.h"
+#include "documents/SheetLayout.h"
 #include "documents/SheetRenderer.h"
 #include "tests/support/TestMain.h"
 
@@ -10,6 +11,10 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <clocale>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 using namespace korvel;
@@ -32,6 +37,42 @@ PageSetup unscaled()
     page.centerHorizontally = false;
     page.top = page.bottom = 1; // 842 - 144 points of room on A4
     return page;
+}
+
+// Sets the C library's number locale for one scope, as Qt does from the desktop's LANG.
+class NumericLocale
+{
+public:
+    explicit NumericLocale(const char* name) : m_before(std::setlocale(LC_NUMERIC, nullptr))
+    {
+        m_ok = std::setlocale(LC_NUMERIC, name) != nullptr;
+    }
+    ~NumericLocale() { std::setlocale(LC_NUMERIC, m_before.constData()); }
+    bool ok() const { return m_ok; }
+
+private:
+    QByteArray m_before;
+    bool m_ok = false;
+};
+
+struct LaidOut
+{
+    QMarginsF margins;
+    double scale = 0;
+    QList<double> widths;
+    qsizetype pages = 0;
+};
+
+LaidOut layOut(const XlsxWorkbook& book)
+{
+    const SheetLayout layout(book);
+    LaidOut out;
+    out.margins = layout.pageLayout().margins(QPageLayout::Point);
+    out.scale = layout.scale();
+    for (int c = layout.area().firstColumn; c <= layout.area().lastColumn; ++c)
+        out.widths << layout.columnWidth(c);
+    out.pages = layout.pages().size();
+    return out;
 }
 
 } // namespace
@@ -100,6 +141,38 @@ private slots:
         QCOMPARE(info.family(), drawnWith);
         QVERIFY(info.bold());
         QCOMPARE(font.pointSizeF(), 10.0);
+    }
+
+    void theShippedTemplatesLayOutAlikeUnderEveryLocale_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char* name : {"Getting", "Sending", "Attention", "Success"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    // Their margins and widths are fractions ("0.6", "18.71"), which a Russian desk's C
+    // library would read as whole numbers.
+    void theShippedTemplatesLayOutAlikeUnderEveryLocale()
+    {
+        QFETCH(QString, name);
+        XlsxWorkbook book;
+        book.open(qEnvironmentVariable("KORVEL_SOURCE_DIR") + u"/Documents/"_s + name + u".xltx"_s);
+        LaidOut plain;
+        {
+            const NumericLocale c("C");
+            plain = layOut(book);
+        }
+        const NumericLocale russian("ru_RU.UTF-8");
+        QVERIFY2(russian.ok(), "the ru_RU.UTF-8 locale is not generated on this machine");
+        const LaidOut onTheDesk = layOut(book);
+        QVERIFY(plain.margins.left() > 10 && plain.margins.top() > 10);
+        QCOMPARE(onTheDesk.margins, plain.margins);
+        QCOMPARE(onTheDesk.scale, plain.scale);
+        QCOMPARE(onTheDesk.widths, plain.widths);
+        QCOMPARE(onTheDesk.pages, plain.pages);
+        // Some width of each template has a fraction of a point, which is what is at stake.
+        QVERIFY(std::any_of(plain.widths.cbegin(), plain.widths.cend(),
+                            [](double w) { return w != std::floor(w); }));
     }
 
     void theCellShowsItsFormattedValue()
