@@ -547,7 +547,8 @@ double XlsxSheet::defaultColumnWidth() const
     const pugi::xml_node format = m_doc.child("worksheet").child("sheetFormatPr");
     if (pugi::xml_attribute w = format.attribute("defaultColWidth"))
         return XmlPart::number(w);
-    const double base = format.attribute("baseColWidth") ? XmlPart::number(format.attribute("baseColWidth")) : 8;
+    const double base =
+        format.attribute("baseColWidth") ? XmlPart::number(format.attribute("baseColWidth")) : 8;
     return widthForCharacters(base + 0.43);
 }
 

@@ -21,7 +21,6 @@ double XmlPart::number(const pugi::xml_text& text, double fallback)
     return text ? NumberText::toDouble(text.get(), fallback) : fallback;
 }
 
-
 void XmlPart::parse(pugi::xml_document& doc, const QByteArray& bytes, const QString& partName,
                     const QString& fileName)
 {

@@ -421,9 +421,14 @@ private slots:
         const QDate intake =
             w.database().scalar(u"SELECT GetDate FROM MainTable WHERE Id = ?"_s, {archived}).toDate();
         QVERIFY(grid()->model()->rowOfOrder(archived) < 0);
+        // The archived order's receipt carries the key of an order in view, as numbers drift
+        // from keys once one intake takes a number of its own.
+        const qint64 inView = grid()->model()->orderId(0);
+        w.database().exec(u"UPDATE MainTable SET DocNum = NULL WHERE DocNum = ?"_s, {inView});
+        w.database().exec(u"UPDATE MainTable SET DocNum = ? WHERE Id = ?"_s, {inView, archived});
 
         start();
-        type(QString::number(archived));
+        type(QString::number(inView));
         QCOMPARE(w.state().selectionMode, int(ModeArchive));
         QCOMPARE(w.state().monthFilter, intake.month());
         QCOMPARE(w.state().yearFilter, intake.year());

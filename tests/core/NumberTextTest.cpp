@@ -48,11 +48,13 @@ private slots:
         QFETCH(QByteArray, text);
         QFETCH(bool, valid);
         QFETCH(double, value);
-        const std::optional<double> read = NumberText::toDouble(std::string_view(text.constData(), text.size()));
+        const std::optional<double> read =
+            NumberText::toDouble(std::string_view(text.constData(), text.size()));
         QCOMPARE(read.has_value(), valid);
         if (valid)
             QCOMPARE(*read, value);
-        QCOMPARE(NumberText::toDouble(std::string_view(text.constData(), text.size()), -7.0), valid ? value : -7.0);
+        QCOMPARE(NumberText::toDouble(std::string_view(text.constData(), text.size()), -7.0),
+                 valid ? value : -7.0);
     }
 };
 

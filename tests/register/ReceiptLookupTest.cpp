@@ -6,6 +6,9 @@
 
 #include <QDate>
 
+#include <algorithm>
+#include <iterator>
+
 using namespace Qt::StringLiterals;
 using namespace korvel;
 using korvel::test::TestDatabase;
@@ -33,8 +36,8 @@ private slots:
             QTest::newRow(qPrintable(e)) << e;
     }
 
-    // Every order shows in the mode its status names, the bin before all, in the month and
-    // year of its intake; one returned under guarantee shows nowhere and is told.
+    // Every order, found by the number on its receipt, shows in the mode its status names, the bin before
+    // all, in the month and year of its intake; one returned under guarantee shows nowhere and is told.
     void numbersFindTheirModeAndPeriod()
     {
         QFETCH(QString, engine);
@@ -46,6 +49,15 @@ private slots:
         const qint64 underWarranty = addOrder(db, 3, QDate(2026, 1, 31));
         const qint64 returned = addOrder(db, 3, QDate(2026, 1, 31), true);
         const qint64 warrantyRepair = addOrder(db, 1, QDate(2026, 1, 31), true);
+        const qint64 withoutNumber = addOrder(db, 1, QDate(2026, 12, 3));
+        // Each receipt carries the key of the next order: a lookup by key finds the wrong one.
+        const qint64 numbered[] = {inRepair, archived, binned, underWarranty, returned, warrantyRepair};
+        const auto numberOf = [&](qint64 id) {
+            const auto at = std::find(std::cbegin(numbered), std::cend(numbered), id) - std::cbegin(numbered);
+            return numbered[(at + 1) % std::size(numbered)];
+        };
+        for (const qint64 id : numbered)
+            db.exec(u"UPDATE MainTable SET DocNum = ? WHERE Id = ?"_s, {numberOf(id), id});
 
         struct Case
         {
@@ -55,12 +67,14 @@ private slots:
             int mode, month, year;
         };
         const Case cases[] = {
-            {QString::number(inRepair), Outcome::Found, inRepair, ModeInRepair, 12, 2026},
-            {u"  %1\r\n"_s.arg(archived), Outcome::Found, archived, ModeArchive, 2, 2019},
-            {u"000%1"_s.arg(binned), Outcome::Found, binned, ModeBin, 7, 2025},
-            {QString::number(underWarranty), Outcome::Found, underWarranty, ModeWarranty, 1, 2026},
-            {QString::number(warrantyRepair), Outcome::Found, warrantyRepair, ModeInRepair, 1, 2026},
-            {QString::number(returned), Outcome::Hidden, returned, 0, 0, 0},
+            {QString::number(numberOf(inRepair)), Outcome::Found, inRepair, ModeInRepair, 12, 2026},
+            {u"  %1\r\n"_s.arg(numberOf(archived)), Outcome::Found, archived, ModeArchive, 2, 2019},
+            {u"000%1"_s.arg(numberOf(binned)), Outcome::Found, binned, ModeBin, 7, 2025},
+            {QString::number(numberOf(underWarranty)), Outcome::Found, underWarranty, ModeWarranty, 1, 2026},
+            {QString::number(numberOf(warrantyRepair)), Outcome::Found, warrantyRepair, ModeInRepair, 1,
+             2026},
+            {QString::number(numberOf(returned)), Outcome::Hidden, returned, 0, 0, 0},
+            {QString::number(withoutNumber), Outcome::Unknown, 0, 0, 0, 0},
             {u"999999"_s, Outcome::Unknown, 0, 0, 0, 0},
             {u""_s, Outcome::Empty, 0, 0, 0, 0},
             {u"   "_s, Outcome::Empty, 0, 0, 0, 0},
@@ -84,6 +98,10 @@ private slots:
         }
         QCOMPARE(ReceiptLookup::find(db, u"999999"_s).message,
                  u"Заказ с номером квитанции 999999 не найден!"_s);
+        // The desk is told the number on its paper, not the order's key.
+        QCOMPARE(ReceiptLookup::find(db, QString::number(numberOf(returned))).message,
+                 u"Аппарат по квитанции %1 возвращен на гарантийный ремонт и в списке \"по гарантии\" "
+                 u"не показывается."_s.arg(numberOf(returned)));
     }
 };
 
