@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include "app/DeskLocale.h"
 #include "app/ProgramStyle.h"
 
 using namespace Qt::StringLiterals;
@@ -11,6 +12,9 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     setApplicationName(QString::fromUtf16(u"korvel2"));
     setApplicationVersion(u"2.07"_s);
     setStyle(new ProgramStyle);
+    if (DeskLocale::loadQtTranslation(m_qtTexts))
+        installTranslator(&m_qtTexts);
+    DeskLocale::applyFormats(false); // until the settings are read
 }
 
 Application* Application::instance()

@@ -7,6 +7,7 @@
 #include "app/ErrorLog.h"
 
 #include <QApplication>
+#include <QTranslator>
 
 namespace korvel {
 
@@ -28,6 +29,7 @@ public:
 
 private:
     ErrorLog m_errorLog;
+    QTranslator m_qtTexts;
     int m_reporting = 0;
 };
 

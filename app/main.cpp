@@ -1,5 +1,6 @@
 #include "app/Application.h"
 #include "app/DatabaseLocation.h"
+#include "app/DeskLocale.h"
 #include "app/MainWindow.h"
 #include "app/MissingRegister.h"
 #include "app/PrivateFiles.h"
@@ -87,6 +88,7 @@ int main(int argc, char** argv)
     if (options.demo)
         folder = folder.demo();
     app.errorLog().setPath(folder.errorLogPath());
+    DeskLocale::applyFormats(Settings(folder.settingsPath()).get(keys::SystemFormats));
 
     Splash splash;
     splash.show();

@@ -20,6 +20,7 @@ packages=(
   libpq-dev # whether a server connection still stands
   libbenchmark-dev libxlsxwriter-dev # the benchmarks; the export is timed beside libxlsxwriter
   xdg-utils
+  qt6-translations-l10n # Qt's own dialogs (file choosers, print preview) in Russian
   postgresql-client # pg_dump and pg_restore: copies of a register on a server
   # Cyrillic for the window; metric twins of the templates' Arial and Calibri for documents
   fonts-dejavu-core fonts-liberation2 fonts-crosextra-carlito

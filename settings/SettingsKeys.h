@@ -56,6 +56,8 @@ inline constexpr StringKey MoneyValue{u"Main", u"MoneyValue", u"руб."};
 inline constexpr BoolKey CompressBaseAtExit{u"Main", u"CompressBase", false};
 inline constexpr BoolKey CompressBaseShown{u"Main", u"CompressBase", true};
 inline constexpr BoolKey MinimizeToTray{u"Main", u"MinimizeToTray", true};
+// Dates and numbers in the desktop's own forms instead of the Russian ones.
+inline constexpr BoolKey SystemFormats{u"Main", u"SystemFormats", false};
 inline constexpr BoolKey AutoFilterApply{u"Main", u"AutoFilterApply", true};
 inline constexpr BoolKey LongColor{u"Main", u"LongColor", false};
 inline constexpr IntKey LastGuaranted{u"Main", u"LastGuaranted", 0};
