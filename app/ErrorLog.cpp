@@ -85,6 +85,9 @@ void ErrorLog::describe(const std::exception_ptr& error, QStringList& classChain
 {
     try {
         std::rethrow_exception(error);
+    } catch (const TemplateError& e) {
+        classChain = e.classChain();
+        message = e.message() + u"\n"_s + e.cause();
     } catch (const Exception& e) {
         classChain = e.classChain();
         message = e.message();
@@ -106,6 +109,14 @@ void ErrorLog::report(const std::exception_ptr& error) const
     QString message;
     describe(error, chain, message);
     append(chain, message);
+    // A template the workshop can mend is told as it is, not as a fault of the program.
+    try {
+        std::rethrow_exception(error);
+    } catch (const TemplateError& e) {
+        ShowInfo(e.message(), u"Шаблон документа"_s, true);
+        return;
+    } catch (...) {
+    }
     ShowInfo(userMessage(), userCaption(), true);
 }
 

@@ -50,4 +50,20 @@ public:
     }
 };
 
+// A document template the workshop can mend itself: the desk is told what is wrong with the
+// file and what to do; the log also keeps the reader's own account of it.
+class TemplateError : public DocumentError
+{
+public:
+    TemplateError(QString told, QString cause) : DocumentError(std::move(told)), m_cause(std::move(cause)) {}
+    const QString& cause() const { return m_cause; }
+    QStringList classChain() const override
+    {
+        return DocumentError::classChain() << QStringLiteral("TemplateError");
+    }
+
+private:
+    QString m_cause;
+};
+
 } // namespace korvel

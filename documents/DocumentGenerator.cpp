@@ -1,5 +1,8 @@
 #include "documents/DocumentGenerator.h"
 
+#include "core/Exception.h"
+#include "documents/TemplateDiagnosis.h"
+
 #include "documents/BusyGuard.h"
 
 #include "data/Interaction.h"
@@ -90,7 +93,13 @@ QString DocumentGenerator::generate(int tag, const Order& order)
 
     BusyGuard busy(m_busy, m_progress);
     std::unique_ptr<SpreadsheetApplication> sheet = m_spreadsheet();
-    sheet->openTemplate(path);
+    try {
+        sheet->openTemplate(path);
+    } catch (const TemplateError&) {
+        throw;
+    } catch (const DocumentError& e) {
+        throw TemplateDiagnosis::errorFor(path, e);
+    }
     MacroExpander macros(*sheet, order.attributes, order.parts, order.currencySuffix);
     if (m_today)
         macros.setToday(m_today);

@@ -164,6 +164,31 @@ private slots:
         QVERIFY(scripted().messages[0].warning);
     }
 
+    // A broken template is the workshop's to mend: the desk reads what is wrong, the log keeps
+    // the reader's own account as well.
+    void aBrokenTemplateIsToldAsItIs()
+    {
+        QTemporaryDir dir;
+        app().errorLog().setPath(dir.filePath(u"errors.log"_s));
+        Failing f;
+        f.fail = [] {
+            throw TemplateError(u"Шаблон документа \"Documents/Getting.xltx\" не открывается: файл пуст."_s,
+                                u"Книга повреждена (Not a zip archive)."_s);
+        };
+        QEvent e(QEvent::User);
+        QCoreApplication::sendEvent(&f, &e);
+        QCOMPARE(scripted().messages.size(), 1);
+        QCOMPARE(scripted().messages[0].text,
+                 u"Шаблон документа \"Documents/Getting.xltx\" не открывается: файл пуст."_s);
+        QCOMPARE(scripted().messages[0].caption, u"Шаблон документа"_s);
+        QVERIFY(scripted().messages[0].warning);
+        const QStringList lines = readLog(app().errorLog().path()).split(u"\r\n"_s);
+        QVERIFY(lines.size() >= 7);
+        QCOMPARE(lines.at(3), u"Exception => FileError => DocumentError => TemplateError:"_s);
+        QCOMPARE(lines.at(4), u"Шаблон документа \"Documents/Getting.xltx\" не открывается: файл пуст."_s);
+        QCOMPARE(lines.at(5), u"Книга повреждена (Not a zip archive)."_s);
+    }
+
     void aFailingCommandOfTheProgram_data()
     {
         QTest::addColumn<bool>("byShortcut");

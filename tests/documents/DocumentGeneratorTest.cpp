@@ -2,6 +2,7 @@
 #include "core/Exception.h"
 #include "documents/OoxmlSpreadsheet.h"
 #include "documents/XlsxWorkbook.h"
+#include "documents/ZipPackage.h"
 #include "tests/documents/OrderFixture.h"
 #include "tests/support/TestMain.h"
 
@@ -70,6 +71,15 @@ DocumentGenerator::Order fakeOrder(QStringList partNames = {})
     };
     order.currencySuffix = u" руб."_s;
     return order;
+}
+
+QByteArray packed(const ZipPackage& package)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"p.zip"_s);
+    package.write(path);
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -227,6 +237,56 @@ private slots:
         QCOMPARE(g.generator.generate(0, fakeOrder()), QString());
         QVERIFY(scripted().messages.isEmpty());
         QVERIFY(g.busyCalls.isEmpty());
+    }
+
+    // Spreadsheets of other formats saved under a template's name, files that are none, and
+    // damaged books: the desk is told which file, what it is and how to mend it.
+    void aTemplateThatDoesNotOpenIsExplained_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("what");
+        QByteArray xls("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+        xls += QByteArray(504, '\0');
+        QTest::newRow("Excel 97-2003") << xls << u"это книга старого формата Excel 97–2003 (.xls)"_s;
+        ZipPackage ods;
+        ods.setPart(u"mimetype"_s, "application/vnd.oasis.opendocument.spreadsheet");
+        ods.setPart(u"content.xml"_s, "<office:document-content/>");
+        QTest::newRow("OpenDocument") << packed(ods) << u"это документ OpenDocument (.ods)"_s;
+        QTest::newRow("text") << QByteArray("Квитанция\r\n")
+                              << u"файл не является книгой электронной таблицы"_s;
+        QTest::newRow("empty") << QByteArray() << u"файл пуст"_s;
+        QTest::newRow("cut short") << packed(ods).left(40) << u"файл поврежден"_s;
+        ZipPackage partless;
+        partless.setPart(u"[Content_Types].xml"_s, "<Types/>");
+        partless.setPart(u"_rels/.rels"_s, "<Relationships/>");
+        QTest::newRow("parts missing")
+            << packed(partless) << u"книга повреждена или в ней недостает частей"_s;
+    }
+
+    void aTemplateThatDoesNotOpenIsExplained()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, what);
+        QTemporaryDir program;
+        QDir().mkpath(program.filePath(u"Documents"_s));
+        QFile file(program.filePath(u"Documents/Sending.xltx"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        Generation g(program.path());
+        try {
+            g.generator.generate(DocumentGenerator::Sending, fakeOrder());
+            QFAIL("the template opened");
+        } catch (const TemplateError& e) {
+            const QString path = QDir::toNativeSeparators(file.fileName());
+            QVERIFY2(
+                e.message().startsWith(u"Шаблон документа \""_s + path + u"\" не открывается: "_s + what),
+                qPrintable(e.message()));
+            QVERIFY(e.message().contains(u"сохраните как шаблон Excel (.xltx)"_s));
+            QVERIFY(!e.cause().isEmpty());
+        }
+        QCOMPARE(g.busyCalls, (QList<bool>{true, false}));
+        QVERIFY(scripted().openedUrls.isEmpty());
     }
 
     void theWindowIsFreedAgainAfterAnError()
