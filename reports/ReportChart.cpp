@@ -196,17 +196,23 @@ void ReportChart::printPreview()
     PrinterSetup::current().applyTo(printer, QPageLayout::Landscape);
     QPrintPreviewDialog preview(&printer, window());
     preview.setObjectName(u"printPreview"_s);
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* target) {
-        QPainter painter(target);
-        const QRect page = painter.viewport();
-        QSize size = this->size();
-        size.scale(page.size(), Qt::KeepAspectRatio);
-        painter.setViewport(page.x(), page.y(), size.width(), size.height());
-        painter.setWindow(rect());
-        render(&painter);
-    });
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+            [this](QPrinter* target) { printTo(*target); });
     preview.exec();
     update();
+}
+
+void ReportChart::printTo(QPrinter& printer)
+{
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw FileError(u"Не удалось напечатать график"_s);
+    const QRect page = painter.viewport();
+    QSize size = this->size();
+    size.scale(page.size(), Qt::KeepAspectRatio);
+    painter.setViewport(page.x(), page.y(), size.width(), size.height());
+    painter.setWindow(rect());
+    render(&painter);
 }
 
 } // namespace korvel

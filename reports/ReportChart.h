@@ -13,6 +13,7 @@ class QBarCategoryAxis;
 class QGraphicsSimpleTextItem;
 class QHorizontalStackedBarSeries;
 class QMenu;
+class QPrinter;
 class QValueAxis;
 
 namespace korvel {
@@ -46,6 +47,8 @@ public:
     void exportBmp();
     void exportSvg();
     void printPreview();
+    // The chart on one page of printer, as the preview draws it.
+    void printTo(QPrinter& printer);
 
     void writeBmp(const QString& path);
     void writeSvg(const QString& path);
