@@ -192,21 +192,33 @@ void ReportChart::writeSvg(const QString& path)
 
 void ReportChart::printPreview()
 {
-    QPrinter printer;
+    QPrinter printer(QPrinter::HighResolution);
     PrinterSetup::current().applyTo(printer, QPageLayout::Landscape);
     QPrintPreviewDialog preview(&printer, window());
     preview.setObjectName(u"printPreview"_s);
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* target) {
-        QPainter painter(target);
-        const QRect page = painter.viewport();
-        QSize size = this->size();
-        size.scale(page.size(), Qt::KeepAspectRatio);
-        painter.setViewport(page.x(), page.y(), size.width(), size.height());
-        painter.setWindow(rect());
-        render(&painter);
-    });
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+            [this](QPrinter* target) { printTo(*target); });
     preview.exec();
     update();
+}
+
+void ReportChart::printTo(QPrinter& printer)
+{
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw FileError(u"Не удалось напечатать график"_s);
+    // The painter starts at the printable area's corner, in the printer's own dots.
+    paintPage(painter, QRectF(0, 0, printer.width(), printer.height()));
+}
+
+void ReportChart::paintPage(QPainter& painter, const QRectF& page)
+{
+    const QSizeF size = QSizeF(viewport()->size()).scaled(page.size(), Qt::KeepAspectRatio);
+    const QRectF target(page.left() + (page.width() - size.width()) / 2, page.top(), size.width(),
+                        size.height());
+    painter.setRenderHints(renderHints());
+    // The scene drawn afresh at the page's scale, so its lines and text stay sharp on paper.
+    render(&painter, target, viewport()->rect(), Qt::KeepAspectRatio);
 }
 
 } // namespace korvel

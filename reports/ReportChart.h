@@ -13,6 +13,8 @@ class QBarCategoryAxis;
 class QGraphicsSimpleTextItem;
 class QHorizontalStackedBarSeries;
 class QMenu;
+class QPainter;
+class QPrinter;
 class QValueAxis;
 
 namespace korvel {
@@ -46,6 +48,10 @@ public:
     void exportBmp();
     void exportSvg();
     void printPreview();
+    // The chart on one page of printer, whole and in its own proportions.
+    void printTo(QPrinter& printer);
+    // The chart as large as fits page, in its proportions, centred across the top.
+    void paintPage(QPainter& painter, const QRectF& page);
 
     void writeBmp(const QString& path);
     void writeSvg(const QString& path);
