@@ -29,21 +29,19 @@ QString TemplateDiagnosis::whatIsWrong(const QString& path)
         if (package.contains(u"mimetype"_s) &&
             package.part(u"mimetype"_s).startsWith("application/vnd.oasis.opendocument"))
             return u"это документ OpenDocument (.ods), а программа читает только .xltx и .xlsx"_s;
-        if (!package.contains(u"xl/workbook.xml"_s) && !package.contains(u"[Content_Types].xml"_s))
-            return u"это архив, но не книга электронной таблицы"_s;
     } catch (const DocumentError&) {
-        return u"файл поврежден"_s;
     }
-    return u"книга повреждена или в ней недостает частей"_s;
+    return {}; // the reader's own account says it best
 }
 
 TemplateError TemplateDiagnosis::errorFor(const QString& path, const DocumentError& error)
 {
-    const QString told =
-        u"Шаблон документа \"%1\" не открывается: %2.\n"
-        u"Откройте его в LibreOffice Calc или Excel и сохраните как шаблон Excel (.xltx) под тем же "
-        u"именем, или верните на его место шаблон, поставляемый с программой."_s.arg(
-            QDir::toNativeSeparators(path), whatIsWrong(path));
+    const QString what = whatIsWrong(path);
+    const QString told = u"Шаблон документа \"%1\" не открывается"_s.arg(QDir::toNativeSeparators(path)) +
+                         (what.isEmpty() ? u".\n"_s + error.message() : u": "_s + what + u"."_s) +
+                         u"\nОткройте его в LibreOffice Calc или Excel и сохраните как шаблон Excel (.xltx) "
+                         u"под тем же именем, "
+                         u"или верните на его место шаблон, поставляемый с программой."_s;
     return TemplateError(told, error.message());
 }
 

@@ -13,7 +13,8 @@ class TemplateError;
 class TemplateDiagnosis
 {
 public:
-    // What the file at path is, as the end of "Шаблон ... не открывается: ...".
+    // What the file at path is, as the end of "Шаблон ... не открывается: ..."; empty when
+    // the reader's own account of the error is all there is to tell.
     static QString whatIsWrong(const QString& path);
     // The error to raise for a template that failed to open or fill with error.
     static TemplateError errorFor(const QString& path, const DocumentError& error);

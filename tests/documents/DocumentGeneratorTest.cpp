@@ -255,12 +255,13 @@ private slots:
         QTest::newRow("text") << QByteArray("Квитанция\r\n")
                               << u"файл не является книгой электронной таблицы"_s;
         QTest::newRow("empty") << QByteArray() << u"файл пуст"_s;
-        QTest::newRow("cut short") << packed(ods).left(40) << u"файл поврежден"_s;
+        QTest::newRow("cut short") << packed(ods).left(40)
+                                   << u"\nФайл \"%1\" не является книгой электронной таблицы или поврежден"_s;
         ZipPackage partless;
         partless.setPart(u"[Content_Types].xml"_s, "<Types/>");
         partless.setPart(u"_rels/.rels"_s, "<Relationships/>");
         QTest::newRow("parts missing")
-            << packed(partless) << u"книга повреждена или в ней недостает частей"_s;
+            << packed(partless) << u"\nФайл \"%1\" не является книгой электронной таблицы."_s;
     }
 
     void aTemplateThatDoesNotOpenIsExplained()
@@ -279,9 +280,10 @@ private slots:
             QFAIL("the template opened");
         } catch (const TemplateError& e) {
             const QString path = QDir::toNativeSeparators(file.fileName());
-            QVERIFY2(
-                e.message().startsWith(u"Шаблон документа \""_s + path + u"\" не открывается: "_s + what),
-                qPrintable(e.message()));
+            // A reason of its own, or the reader's account on a line of its own.
+            const QString told = what.contains(u"%1"_s) ? u"."_s + what.arg(file.fileName()) : u": "_s + what;
+            QVERIFY2(e.message().startsWith(u"Шаблон документа \""_s + path + u"\" не открывается"_s + told),
+                     qPrintable(e.message()));
             QVERIFY(e.message().contains(u"сохраните как шаблон Excel (.xltx)"_s));
             QVERIFY(!e.cause().isEmpty());
         }
