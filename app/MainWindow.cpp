@@ -603,10 +603,39 @@ bool MainWindow::openDatabase()
         params = DatabaseLocation::connectionParams(*m_settings, path);
     }
     m_db = std::make_unique<Database>(params);
-    m_db->open();
+    while (!openRegister()) {
+        if (!AskYesNo(serverUnreachable(params), u"Нет связи с сервером"_s))
+            return false;
+    }
     Schema::upgrade(*m_db);
     m_maintenance = std::make_unique<Maintenance>(*m_db, *m_settings);
     return true;
+}
+
+bool MainWindow::openRegister()
+{
+    if (!DatabaseLocation::usesServer(*m_settings)) {
+        m_db->open();
+        return true;
+    }
+    try {
+        m_db->open();
+        return true;
+    } catch (const DatabaseError& e) {
+        // The server's own words (which may be English) are for the log; the desk is asked.
+        if (Application* app = Application::instance())
+            app->errorLog().append(e.classChain(), e.message());
+        return false;
+    }
+}
+
+QString MainWindow::serverUnreachable(const ConnectionParams& params)
+{
+    return u"Не удалось подключиться к серверу базы данных %1, порт %2 (база данных \"%3\", "
+           u"пользователь \"%4\"): сервер недоступен или отказал в подключении. "
+           u"Подробности записаны в файл errors.log.\n\nПовторить попытку подключения?"_s.arg(
+               params.host.isEmpty() ? u"localhost"_s : params.host, QString::number(params.port),
+               params.database, params.user);
 }
 
 void MainWindow::applyAutoFilter()

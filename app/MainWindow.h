@@ -31,6 +31,7 @@ class QToolButton;
 
 namespace korvel {
 
+struct ConnectionParams;
 struct LoginResult;
 class Commands;
 class Database;
@@ -123,6 +124,9 @@ private:
     void connectCommands();
     void splashStatus(const QString& text);
     bool openDatabase();
+    // Opens the register; false when the server could not be reached (logged, not shown).
+    bool openRegister();
+    static QString serverUnreachable(const ConnectionParams& params);
     void applyAutoFilter();
     // The server connection went away or came back: the status bar says so; once back, the
     // notifications are listened to again and the open windows read afresh.

@@ -97,7 +97,7 @@ StatusPanel::StatusPanel(QWidget* parent) : QWidget(parent)
     layout->addWidget(m_monthButton);
     layout->addSpacing(6);
     layout->addWidget(m_hintLabel, 1);
-    layout->addWidget(m_connectionLabel);
+    layout->addWidget(m_connectionLabel, 1);
     layout->addWidget(m_progress);
     layout->addWidget(m_recordLabel);
     layout->addWidget(m_clockLabel);
@@ -114,6 +114,7 @@ void StatusPanel::setProgress(int percent, const QString& caption)
 {
     const int value = qBound(0, percent, 100);
     m_progress->setValue(value);
+    showProgressBar();
     if (!caption.isEmpty() && caption != m_progress->format())
         m_progress->setFormat(caption);
     // Long operations run in this thread, so the bar is drawn at once rather than when the
@@ -124,6 +125,12 @@ void StatusPanel::setProgress(int percent, const QString& caption)
         m_progress->repaint();
         m_lastDrawn.start();
     }
+}
+
+void StatusPanel::showProgressBar()
+{
+    // An idle bar gives its room to the connection's state, which is then all there is to say.
+    m_progress->setVisible(m_connectionLabel->isHidden() || m_progress->value() > 0);
 }
 
 bool StatusPanel::fitsStatusBar(const QString& hint)
@@ -151,7 +158,11 @@ void StatusPanel::paintEvent(QPaintEvent*)
 void StatusPanel::showConnection(const QString& text, bool lasting)
 {
     m_connectionLabel->setText(text);
+    m_connectionLabel->setToolTip(text);
+    // The state of the connection matters more than a menu hint: it takes the hint's room.
     m_connectionLabel->setVisible(!text.isEmpty());
+    m_hintLabel->setVisible(text.isEmpty());
+    showProgressBar();
     if (lasting || text.isEmpty())
         m_connectionShown->stop();
     else

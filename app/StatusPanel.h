@@ -52,6 +52,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void showProgressBar();
     QLabel* m_yearLabel;
     QLabel* m_monthLabel;
     QLabel* m_hintLabel;

@@ -266,15 +266,11 @@ private slots:
         qputenv("KORVEL_DB_PASSWORD", password.toUtf8());
         app().errorLog().setPath(p.folder.errorLogPath());
         MainWindow w(p.folder);
-        QString message;
-        try {
-            w.start();
-        } catch (const Exception& e) {
-            message = e.message();
-            app().reportCurrentException();
-        }
+        QVERIFY(!w.start()); // the desk is asked whether to try again, and says no
         qunsetenv("KORVEL_DB_PASSWORD");
-        QVERIFY(!message.isEmpty());
+        QCOMPARE(scripted().questions.size(), 1);
+        const QString message = scripted().questions.first().text;
+        QVERIFY(message.contains(u"/nonexistent-korvel-socket"_s));
         QVERIFY(!message.contains(password));
         const QString log = readLog(p.folder.errorLogPath());
         QVERIFY(log.contains(u"Exception => DatabaseError:"_s));

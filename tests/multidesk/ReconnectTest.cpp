@@ -112,6 +112,9 @@ private slots:
         QVERIFY2(server.restart(), qPrintable(server.failure()));
         QTRY_COMPARE_WITH_TIMEOUT(said->text(), Lost, 5000);
         QVERIFY(said->isVisible());
+        QVERIFY2(
+            said->width() >= said->fontMetrics().horizontalAdvance(Lost),
+            qPrintable(u"%1 of %2 px"_s.arg(said->width()).arg(said->fontMetrics().horizontalAdvance(Lost))));
         QTRY_COMPARE_WITH_TIMEOUT(said->text(), Back, 10000);
         QCOMPARE(marks(first), 1);
         QVERIFY2(scripted().messages.isEmpty(), qPrintable(readFile(program.folder.errorLogPath())));
@@ -159,6 +162,50 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(grid->model()->rowOfOrder(added) >= 0, 1500);
         // Being back is said for a while only.
         QCOMPARE(said->text(), Back);
+    }
+
+    // A desk started while the server is away says so, names the server and offers to try
+    // again; a try that reaches it starts the program, a "нет" ends it without an error box.
+    void aDeskStartedWithTheServerAwayAsksToRetry()
+    {
+        if (!PrivateServer::available())
+            QSKIP("the PostgreSQL server programs are not installed");
+        PrivateServer server;
+        QVERIFY2(server.failure().isEmpty(), qPrintable(server.failure()));
+        const ConnectionParams params = server.createRegister(u"korvel_away"_s);
+        QVERIFY2(server.stop(), qPrintable(server.failure()));
+        TempProgram program(false);
+        program.useServer(params);
+        Application::instance()->errorLog().setPath(program.folder.errorLogPath());
+
+        scripted().answers << true << true;
+        int asked = 0;
+        scripted().onQuestion = [&](const test::ShownMessage&) {
+            if (++asked == 2)
+                QVERIFY(server.start());
+        };
+        {
+            MainWindow w(program.folder);
+            QVERIFY(w.start());
+        }
+        QCOMPARE(asked, 2);
+        const test::ShownMessage question = scripted().questions.first();
+        QCOMPARE(question.caption, u"Нет связи с сервером"_s);
+        QVERIFY2(question.text.startsWith(
+                     u"Не удалось подключиться к серверу базы данных %1, порт %2 (база данных "
+                     u"\"korvel_away\""_s.arg(params.host)
+                         .arg(params.port)),
+                 qPrintable(question.text));
+        QVERIFY(question.text.endsWith(u"Повторить попытку подключения?"_s));
+        QVERIFY(scripted().messages.isEmpty());
+        QVERIFY(readFile(program.folder.errorLogPath()).contains(u"Не удалось открыть базу данных"_s));
+
+        scripted().clear();
+        QVERIFY2(server.stop(), qPrintable(server.failure()));
+        MainWindow refused(program.folder);
+        QVERIFY(!refused.start());
+        QCOMPARE(scripted().questions.size(), 1);
+        QVERIFY(scripted().messages.isEmpty());
     }
 };
 
