@@ -59,7 +59,7 @@ ConnectionParams DatabaseLocation::connectionParams(const Settings& settings, co
 void DatabaseLocation::createConfigured(const Settings& settings, const QString& defaultPath)
 {
     if (usesServer(settings)) {
-        createOnServer(connectionParams(settings, QString()));
+        createOnServer(connectionParams(settings, QString()), settings.get(keys::ServerDeskRole).trimmed());
         return;
     }
     const QString path = settings.readString(QString::fromUtf16(keys::BasePath.section),
@@ -67,7 +67,7 @@ void DatabaseLocation::createConfigured(const Settings& settings, const QString&
     ProgramFolder::createDatabase(path.isEmpty() ? defaultPath : path);
 }
 
-void DatabaseLocation::createOnServer(const ConnectionParams& params)
+void DatabaseLocation::createOnServer(const ConnectionParams& params, const QString& deskRole)
 {
     Database db(params);
     db.open();
@@ -75,6 +75,8 @@ void DatabaseLocation::createOnServer(const ConnectionParams& params)
         throw DatabaseError(u"База данных %1 на сервере %2 не пуста; новая база данных не создана"_s.arg(
             params.database, params.host.isEmpty() ? u"localhost"_s : params.host));
     Schema::create(db);
+    if (!deskRole.isEmpty())
+        Schema::grantRowAccess(db, deskRole);
 }
 
 } // namespace korvel

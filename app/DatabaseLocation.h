@@ -28,10 +28,12 @@ public:
     static ConnectionParams connectionParams(const Settings& settings, const QString& path);
 
     // Writes a new, empty register where the settings say: the schema into the configured
-    // server's database, which must exist and hold no tables yet, or a new database file at
+    // server's database, which must exist and hold no tables yet (Server/DeskRole then gets
+    // the rights to read and write rows), or a new database file at
     // Main/BasePath, else at defaultPath. Refuses to touch a register that is there already.
     static void createConfigured(const Settings& settings, const QString& defaultPath);
-    static void createOnServer(const ConnectionParams& params);
+    // deskRole, when not empty, is given the rights to read and write rows.
+    static void createOnServer(const ConnectionParams& params, const QString& deskRole = QString());
 };
 
 } // namespace korvel

@@ -8,10 +8,13 @@
 #include "app/Splash.h"
 #include "app/StartOptions.h"
 #include "core/Exception.h"
+#include "core/SafeFile.h"
 #include "data/Database.h"
 #include "data/DesktopInteraction.h"
 #include "register/SampleRegister.h"
 #include "settings/Settings.h"
+
+#include <QFileInfo>
 
 #include <cstdio>
 #include <cstring>
@@ -43,6 +46,9 @@ int runConsoleCommand(int argc, char** argv)
         } else {
             const ProgramFolder folder =
                 ProgramFolder::resolve(options.home, QCoreApplication::applicationDirPath());
+            // It names the server and may hold its password: its owner's alone from now on.
+            if (QFileInfo(folder.settingsPath()).isFile())
+                safefile::restrictToOwner(folder.settingsPath());
             DatabaseLocation::createConfigured(Settings(folder.settingsPath()), folder.defaultDatabasePath());
         }
     } catch (const Exception& e) {

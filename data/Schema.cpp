@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 #include "data/Database.h"
 
+#include <QSqlDriver>
 #include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
@@ -302,6 +303,20 @@ void Schema::create(Database& db)
         for (const ToolButtonDef& b : toolButtons())
             db.append(u"ToolBar"_s, {b.name, b.image, b.buttonName, b.visible, b.position});
         db.append(u"SchemaInfo"_s, {Version});
+    });
+}
+
+void Schema::grantRowAccess(Database& db, const QString& role)
+{
+    if (db.dialect().isFileBased())
+        return;
+    if (!db.scalar(u"SELECT 1 FROM pg_roles WHERE rolname = ?"_s, {role}).isValid())
+        throw DatabaseError(u"Роли \"%1\" на сервере нет: создайте ее (createuser) и повторите."_s.arg(role));
+    const QString grantee = db.handle().driver()->escapeIdentifier(role, QSqlDriver::TableName);
+    db.transaction([&] {
+        db.exec(u"GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO "_s + grantee);
+        // The keys the desks' new rows take.
+        db.exec(u"GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA public TO "_s + grantee);
     });
 }
 

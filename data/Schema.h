@@ -80,6 +80,9 @@ public:
 
     // Writes every table, the Captions and ToolBar rows and the view into an empty database.
     static void create(Database& db);
+    // Lets a server role read and write the rows of every table, and nothing more: the desks
+    // log in with it, while the tables' owner alone creates, upgrades and restores them.
+    static void grantRowAccess(Database& db, const QString& role);
     // The schema version stored in the database, 0 when it is not a register database.
     static int storedVersion(const Database& db);
     // Brings an older database up to Version, one step per transaction.

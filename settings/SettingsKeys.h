@@ -79,6 +79,9 @@ inline constexpr StringKey ServerHost{u"Server", u"Host", u"localhost"};
 inline constexpr IntKey ServerPort{u"Server", u"Port", 5432};
 inline constexpr StringKey ServerDatabase{u"Server", u"Database", u"korvel2"};
 inline constexpr StringKey ServerUser{u"Server", u"User", u"korvel2"};
+// The role the desks log in with, given rights to read and write rows when the register is
+// made on the server; empty: none is given (the desks then log in as the owner).
+inline constexpr StringKey ServerDeskRole{u"Server", u"DeskRole", u""};
 // SQLite's page cache in MiB: room for the pages an archive of 100,000 orders reads, so a
 // refresh finds them in memory; it fills only as pages are read.
 inline constexpr IntKey PageCache{u"Main", u"PageCache", 48};

@@ -255,17 +255,21 @@ private slots:
     {
         if (!korvel::test::TestDatabase::engines().contains(u"postgresql"_s))
             QSKIP("KORVEL_TEST_PG names no server");
-        // An empty database, as the server's administrator makes it with createdb.
+        // An empty database and a role for the desks, as the server's administrator makes
+        // them with createdb and createuser.
         struct EmptyDatabase
         {
             ConnectionParams params = korvel::test::TestDatabase::serverParams();
             QString name = u"korvel_create_"_s + QString::number(QCoreApplication::applicationPid());
+            QString desk = u"korvel_desk_"_s + QString::number(QCoreApplication::applicationPid());
             EmptyDatabase()
             {
                 Database admin(params);
                 admin.open();
                 admin.exec(u"DROP DATABASE IF EXISTS "_s + name);
+                admin.exec(u"DROP ROLE IF EXISTS "_s + desk);
                 admin.exec(u"CREATE DATABASE "_s + name);
+                admin.exec(u"CREATE ROLE "_s + desk + u" LOGIN"_s);
                 params.database = name;
             }
             ~EmptyDatabase()
@@ -274,15 +278,20 @@ private slots:
                 Database admin(a);
                 admin.open();
                 admin.exec(u"DROP DATABASE IF EXISTS "_s + name);
+                admin.exec(u"DROP ROLE IF EXISTS "_s + desk);
             }
         } server;
         TempProgram p(false);
-        Settings s = p.settings();
-        s.set(keys::Engine, u"postgresql"_s);
-        s.set(keys::ServerHost, server.params.host);
-        s.set(keys::ServerPort, server.params.port);
-        s.set(keys::ServerDatabase, server.name);
-        s.set(keys::ServerUser, server.params.user);
+        // Written by hand, readable by everyone, as an administrator would.
+        QFile ini(p.folder.settingsPath());
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(u"[Main]\r\nEngine=postgresql\r\n[Server]\r\nHost=%1\r\nPort=%2\r\nDatabase=%3\r\n"
+                  u"User=%4\r\nDeskRole=%5\r\n"_s.arg(server.params.host)
+                      .arg(server.params.port)
+                      .arg(server.name, server.params.user, server.desk)
+                      .toUtf8());
+        ini.close();
+        QVERIFY(ini.setPermissions(ini.permissions() | QFileDevice::ReadOther | QFileDevice::ReadGroup));
         QProcess create;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"KORVEL_DB_PASSWORD"_s, server.params.password);
@@ -296,6 +305,29 @@ private slots:
             QCOMPARE(Schema::storedVersion(db), Schema::Version);
             QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM Captions"_s).toInt(), int(Schema::captions().size()));
             QVERIFY(db.scalar(u"SELECT COUNT(*) FROM VisibleToolBar"_s).toInt() > 0);
+        }
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QCOMPARE(QFileInfo(p.folder.settingsPath()).permissions() & others, QFileDevice::Permissions());
+        {
+            // The desks' role reads and writes rows, and changes nothing of the register's make.
+            ConnectionParams asDesk = server.params;
+            asDesk.user = server.desk;
+            asDesk.password.clear();
+            Database desk(asDesk);
+            desk.open();
+            const qint64 order =
+                desk.append(u"MainTable"_s, {0, 0, 1, QDate(2027, 1, 1), 0, 0, u"KV"_s, u""_s, u""_s, u""_s,
+                                             false, false, false, 17, QVariant()});
+            desk.exec(u"UPDATE MainTable SET Model = ? WHERE Id = ?"_s, {u"KV-2"_s, order});
+            QCOMPARE(desk.scalar(u"SELECT Model FROM MainTable WHERE DocNum = 17"_s).toString(), u"KV-2"_s);
+            desk.exec(u"DELETE FROM MainTable WHERE Id = ?"_s, {order});
+            for (const QString& change : {u"CREATE TABLE Planted (x INTEGER)"_s,
+                                          u"ALTER TABLE MainTable ADD COLUMN Planted INTEGER"_s,
+                                          u"DROP INDEX MainTableDocNumUnique"_s, u"DROP TABLE Deleted"_s,
+                                          u"CREATE OR REPLACE VIEW VisibleToolBar AS SELECT 1 AS x"_s})
+                QVERIFY_THROWS_EXCEPTION(DatabaseError, desk.exec(change));
         }
         // No file was made, and a register already on the server is left alone.
         QVERIFY(!QFileInfo::exists(p.folder.defaultDatabasePath()));
