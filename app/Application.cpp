@@ -48,6 +48,11 @@ void Application::reportCurrentException()
     try {
         m_errorLog.report(error);
     } catch (...) {
+        // Not even the message could be shown: standard error is what is left.
+        QStringList chain;
+        QString message;
+        ErrorLog::describe(error, chain, message);
+        m_errorLog.toStandardError(chain, message);
     }
     --m_reporting;
 }

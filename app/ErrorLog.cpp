@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QLocale>
+#include <cstdio>
 #include <cxxabi.h>
 #include <memory>
 #include <typeinfo>
@@ -49,6 +50,19 @@ QString ErrorLog::userMessage()
 {
     return u"Во время работы программы возникла ошибка. Данные об ошибке сохранены в файл "_s +
            u"errors.log"_s + u". По возможности передайте файл разработчикам."_s;
+}
+
+QString ErrorLog::toStandardError(const QStringList& classChain, const QString& message) const
+{
+    const QString text = masked(classChain.join(u" => "_s) + u":\n"_s + message);
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    return text;
+}
+
+QString ErrorLog::unsavedMessage(const QString& error)
+{
+    return u"Во время работы программы возникла ошибка, а записать ее в файл errors.log не удалось. "_s +
+           u"По возможности передайте разработчикам этот текст:\n\n"_s + error;
 }
 
 QString ErrorLog::userCaption()
@@ -108,7 +122,7 @@ void ErrorLog::report(const std::exception_ptr& error) const
     QStringList chain;
     QString message;
     describe(error, chain, message);
-    append(chain, message);
+    const bool saved = append(chain, message);
     // A template the workshop can mend is told as it is, not as a fault of the program.
     try {
         std::rethrow_exception(error);
@@ -117,7 +131,12 @@ void ErrorLog::report(const std::exception_ptr& error) const
         return;
     } catch (...) {
     }
-    ShowInfo(userMessage(), userCaption(), true);
+    if (saved) {
+        ShowInfo(userMessage(), userCaption(), true);
+        return;
+    }
+    // Nowhere to keep it: the error itself is shown, and goes to standard error as well.
+    ShowInfo(unsavedMessage(toStandardError(chain, message)), userCaption(), true);
 }
 
 } // namespace korvel

@@ -41,6 +41,10 @@ public:
     void report(const std::exception_ptr& error) const;
 
     static QString userMessage();
+    // Writes the error, its secrets masked, to standard error; returns the text written.
+    QString toStandardError(const QStringList& classChain, const QString& message) const;
+    // What the box says when errors.log could not be written: the error itself.
+    static QString unsavedMessage(const QString& error);
     static QString userCaption();
     static QString separator();
 

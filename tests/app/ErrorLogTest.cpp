@@ -164,6 +164,24 @@ private slots:
         QVERIFY(scripted().messages[0].warning);
     }
 
+    // With errors.log out of reach the box cannot send the desk to it: it shows the error.
+    void anErrorThatCannotBeLoggedIsShown()
+    {
+        QTemporaryDir dir;
+        app().errorLog().setPath(dir.filePath(u"no-such-folder/errors.log"_s));
+        Failing f;
+        f.fail = [] { throw FileError(u"диск полон"_s); };
+        QEvent e(QEvent::User);
+        QCoreApplication::sendEvent(&f, &e);
+        QCOMPARE(scripted().messages.size(), 1);
+        QCOMPARE(
+            scripted().messages[0].text,
+            u"Во время работы программы возникла ошибка, а записать ее в файл errors.log не удалось. "
+            u"По возможности передайте разработчикам этот текст:\n\nException => FileError:\nдиск полон"_s);
+        QCOMPARE(scripted().messages[0].caption, u"Ошибка в программе"_s);
+        QVERIFY(!QFileInfo::exists(dir.filePath(u"no-such-folder/errors.log"_s)));
+    }
+
     // A broken template is the workshop's to mend: the desk reads what is wrong, the log keeps
     // the reader's own account as well.
     void aBrokenTemplateIsToldAsItIs()
