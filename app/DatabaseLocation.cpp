@@ -5,6 +5,7 @@
 #include "data/Schema.h"
 #include "settings/Settings.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
@@ -56,15 +57,24 @@ ConnectionParams DatabaseLocation::connectionParams(const Settings& settings, co
     return p;
 }
 
-void DatabaseLocation::createConfigured(const Settings& settings, const QString& defaultPath)
+QString DatabaseLocation::createConfigured(const Settings& settings, const QString& defaultPath)
 {
     if (usesServer(settings)) {
-        createOnServer(connectionParams(settings, QString()), settings.get(keys::ServerDeskRole).trimmed());
-        return;
+        const ConnectionParams params = connectionParams(settings, QString());
+        const QString deskRole = settings.get(keys::ServerDeskRole).trimmed();
+        createOnServer(params, deskRole);
+        QString made = u"Таблицы реестра созданы в базе данных %1 на сервере %2"_s.arg(
+            params.database, params.host.isEmpty() ? u"localhost"_s : params.host);
+        if (!deskRole.isEmpty())
+            made += u"; роль %1 может читать и записывать их строки"_s.arg(deskRole);
+        return made + u'.';
     }
-    const QString path = settings.readString(QString::fromUtf16(keys::BasePath.section),
-                                             QString::fromUtf16(keys::BasePath.key), QString());
-    ProgramFolder::createDatabase(path.isEmpty() ? defaultPath : path);
+    const QString configured = settings.readString(QString::fromUtf16(keys::BasePath.section),
+                                                   QString::fromUtf16(keys::BasePath.key), QString());
+    const QString path = configured.isEmpty() ? defaultPath : configured;
+    ProgramFolder::createDatabase(path);
+    return u"Создана новая база данных: %1"_s.arg(
+        QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
 }
 
 void DatabaseLocation::createOnServer(const ConnectionParams& params, const QString& deskRole)

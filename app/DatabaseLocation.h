@@ -31,7 +31,8 @@ public:
     // server's database, which must exist and hold no tables yet (Server/DeskRole then gets
     // the rights to read and write rows), or a new database file at
     // Main/BasePath, else at defaultPath. Refuses to touch a register that is there already.
-    static void createConfigured(const Settings& settings, const QString& defaultPath);
+    // Returns what was made, for the person who asked.
+    static QString createConfigured(const Settings& settings, const QString& defaultPath);
     // deskRole, when not empty, is given the rights to read and write rows.
     static void createOnServer(const ConnectionParams& params, const QString& deskRole = QString());
 };

@@ -14,6 +14,7 @@
 #include "register/SampleRegister.h"
 #include "settings/Settings.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -41,16 +42,21 @@ int runConsoleCommand(int argc, char** argv)
         return 0;
     }
     try {
+        QString made;
         if (!options.createDatabase.isEmpty()) {
             ProgramFolder::createDatabase(options.createDatabase);
+            made = u"Создана новая база данных: %1"_s.arg(
+                QDir::toNativeSeparators(QFileInfo(options.createDatabase).absoluteFilePath()));
         } else {
             const ProgramFolder folder =
                 ProgramFolder::resolve(options.home, QCoreApplication::applicationDirPath());
             // It names the server and may hold its password: its owner's alone from now on.
             if (QFileInfo(folder.settingsPath()).isFile())
                 safefile::restrictToOwner(folder.settingsPath());
-            DatabaseLocation::createConfigured(Settings(folder.settingsPath()), folder.defaultDatabasePath());
+            made = DatabaseLocation::createConfigured(Settings(folder.settingsPath()),
+                                                      folder.defaultDatabasePath());
         }
+        std::printf("%s\n", made.toLocal8Bit().constData());
     } catch (const Exception& e) {
         std::fprintf(stderr, "%s\n", e.message().toLocal8Bit().constData());
         return 1;

@@ -8,8 +8,6 @@
 #                             reads the barcodes back from their pages
 #   install-deps.sh --package also the tools that build and check the Debian package
 set -euo pipefail
-SUDO=""
-[ "$(id -u)" -eq 0 ] || SUDO="sudo"
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev # Qt Charts' CMake package needs Qt OpenGL
@@ -36,11 +34,26 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# Installing needs root: as root directly, else through sudo, which must exist and keeps no
+# environment of ours unless told (tzdata and the like would stop to ask).
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then
+    env DEBIAN_FRONTEND=noninteractive "$@"
+  elif command -v sudo >/dev/null; then
+    sudo env DEBIAN_FRONTEND=noninteractive "$@"
+  else
+    echo "install-deps.sh: these packages must be installed, which needs root or sudo:" >&2
+    echo "  ${missing[*]}" >&2
+    echo "Run this script as root, or install sudo and allow this user to use it." >&2
+    exit 1
+  fi
+}
 if [ "${#missing[@]}" -gt 0 ]; then
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  as_root apt-get update -qq
+  as_root apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 # The tests run under the desk's Russian locale, which a fresh system has not generated.
 if [[ " $* " == *" --test "* ]] && ! locale -a 2>/dev/null | grep -qix 'ru_RU.utf-\?8'; then
-  $SUDO localedef -i ru_RU -c -f UTF-8 -A /usr/share/locale/locale.alias ru_RU.UTF-8
+  missing=(locales)
+  as_root localedef -i ru_RU -c -f UTF-8 -A /usr/share/locale/locale.alias ru_RU.UTF-8
 fi

@@ -9,18 +9,27 @@ run() { if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
 case "${1:-start}" in
   start)
     if [ ! -x "$bin/initdb" ]; then
-      SUDO=""
-      [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-      $SUDO apt-get update -qq >&2
-      DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends postgresql-15 >&2
+      if [ "$(id -u)" -eq 0 ]; then
+        SUDO=(env)
+      elif command -v sudo >/dev/null; then
+        SUDO=(sudo env)
+      else
+        echo "pg-throwaway.sh: the PostgreSQL 15 server must be installed, which needs root or sudo" >&2
+        exit 1
+      fi
+      "${SUDO[@]}" apt-get update -qq >&2
+      "${SUDO[@]}" DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends postgresql-15 >&2
     fi
     mkdir -p "$root"
     [ "$(id -u)" -ne 0 ] || chown postgres "$root"
     if [ ! -f "$root/data/PG_VERSION" ]; then
       run "$bin/initdb" -D "$root/data" -U postgres --auth=trust -E UTF8 --locale=C.UTF-8 >/dev/null
     fi
-    run "$bin/pg_ctl" -D "$root/data" -l "$root/log" -w \
-      -o "-c listen_addresses='' -c unix_socket_directories='$root' -c fsync=off" start >/dev/null
+    # A cluster already running there is used as it is.
+    if ! run "$bin/pg_ctl" -D "$root/data" status >/dev/null 2>&1; then
+      run "$bin/pg_ctl" -D "$root/data" -l "$root/log" -w \
+        -o "-c listen_addresses='' -c unix_socket_directories='$root' -c fsync=off" start >/dev/null
+    fi
     echo "host=$root port=5432 user=postgres"
     ;;
   stop)

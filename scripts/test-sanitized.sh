@@ -7,6 +7,11 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${KORVEL_ASAN_BUILD_DIR:-$here/build-asan}"
 "$here/scripts/install-deps.sh" --test
+if [ -z "${KORVEL_TEST_PG:-}" ]; then
+  KORVEL_TEST_PG="$("$here/scripts/pg-throwaway.sh" start)"
+  export KORVEL_TEST_PG
+  trap '"$here/scripts/pg-throwaway.sh" stop' EXIT
+fi
 cd "$here"
 mapfile -t tests < <(grep -rho 'korvel_add_test([a-z_0-9]*' tests/{core,data,register,documents,tools,access,reference} |
   cut -d'(' -f2 | sort -u)

@@ -196,7 +196,12 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(u"new/korvel2.dat"_s);
-        QCOMPARE(QProcess::execute(QStringLiteral(KORVEL2_PROGRAM), {u"--create-database"_s, path}), 0);
+        QProcess first;
+        first.start(QStringLiteral(KORVEL2_PROGRAM), {u"--create-database"_s, path});
+        QVERIFY(first.waitForFinished());
+        QCOMPARE(first.exitCode(), 0);
+        QCOMPARE(QString::fromLocal8Bit(first.readAllStandardOutput()),
+                 u"Создана новая база данных: %1\n"_s.arg(QFileInfo(path).absoluteFilePath()));
         {
             auto db = Database::openSqlite(path);
             QCOMPARE(Schema::storedVersion(*db), Schema::Version);
@@ -299,6 +304,9 @@ private slots:
         create.start(QStringLiteral(KORVEL2_PROGRAM), {u"--home"_s, p.folder.path(), u"--create-database"_s});
         QVERIFY(create.waitForFinished(60000));
         QVERIFY2(create.exitCode() == 0, create.readAllStandardError().constData());
+        QCOMPARE(QString::fromLocal8Bit(create.readAllStandardOutput()),
+                 u"Таблицы реестра созданы в базе данных %1 на сервере %2; роль %3 может читать и записывать "
+                 u"их строки.\n"_s.arg(server.name, server.params.host, server.desk));
         {
             Database db(server.params);
             db.open();
