@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts a throw-away PostgreSQL 15 cluster on a local socket and prints the
 # KORVEL_TEST_PG value that points the tests at it, installing the server first when it
-# is missing. Usage: pg-throwaway.sh start|stop
+# is missing. Usage: pg-throwaway.sh start|stop|status (status: whether it runs)
 set -euo pipefail
 root="${KORVEL_PG_DIR:-/tmp/korvel-pg}"
 bin=/usr/lib/postgresql/15/bin
@@ -34,5 +34,8 @@ case "${1:-start}" in
     ;;
   stop)
     run "$bin/pg_ctl" -D "$root/data" -m fast stop >/dev/null || true
+    ;;
+  status)
+    [ -x "$bin/pg_ctl" ] && [ -f "$root/data/PG_VERSION" ] && run "$bin/pg_ctl" -D "$root/data" status >/dev/null 2>&1
     ;;
 esac

@@ -8,9 +8,10 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${KORVEL_ASAN_BUILD_DIR:-$here/build-asan}"
 "$here/scripts/install-deps.sh" --test
 if [ -z "${KORVEL_TEST_PG:-}" ]; then
+  # One already running (another checkout's) is used and left running.
+  "$here/scripts/pg-throwaway.sh" status || trap '"$here/scripts/pg-throwaway.sh" stop' EXIT
   KORVEL_TEST_PG="$("$here/scripts/pg-throwaway.sh" start)"
   export KORVEL_TEST_PG
-  trap '"$here/scripts/pg-throwaway.sh" stop' EXIT
 fi
 cd "$here"
 mapfile -t tests < <(grep -rho 'korvel_add_test([a-z_0-9]*' tests/{core,data,register,documents,tools,access,reference} |

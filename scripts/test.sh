@@ -7,9 +7,10 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 "$here/scripts/build.sh"
 # The server tests need a server: without one named, a throw-away one of our own.
 if [ -z "${KORVEL_TEST_PG:-}" ]; then
+  # One already running (another checkout's) is used and left running.
+  "$here/scripts/pg-throwaway.sh" status || trap '"$here/scripts/pg-throwaway.sh" stop' EXIT
   KORVEL_TEST_PG="$("$here/scripts/pg-throwaway.sh" start)"
   export KORVEL_TEST_PG
-  trap '"$here/scripts/pg-throwaway.sh" stop' EXIT
 fi
 cd "${KORVEL_BUILD_DIR:-$here/build}"
 # The desk's locale (each test names its own; this covers the rest).
