@@ -12,6 +12,8 @@ void ScriptedInteraction::showInfo(const QString& text, const QString& caption, 
 bool ScriptedInteraction::askYesNo(const QString& text, const QString& caption)
 {
     questions.append({text, caption, false});
+    if (onQuestion)
+        onQuestion(text);
     return answers.isEmpty() ? false : answers.dequeue();
 }
 
@@ -61,6 +63,7 @@ void ScriptedInteraction::clear()
 {
     dialogs.clear();
     onDialog = nullptr;
+    onQuestion = nullptr;
     answers.clear();
     fileNames.clear();
     openUrlResult = true;

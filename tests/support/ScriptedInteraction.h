@@ -59,6 +59,8 @@ public:
     QList<SentMail> mails;
     QStringList dialogs;
     std::function<int(QDialog&)> onDialog;
+    // Called with each question before it is answered: what happens while the user reads it.
+    std::function<void(const QString& question)> onQuestion;
 
     void clear();
 };
