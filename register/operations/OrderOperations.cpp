@@ -152,12 +152,13 @@ bool OrderOperations::purgeOldestBinEntry()
             return;
         const QVariant order =
             m_db.scalar(u"SELECT HardwareId FROM Deleted WHERE Id = %1"_s.arg(oldest.toLongLong()));
-        if (order.isNull()) { // an entry naming no order would stay at the head of the queue for good
-            m_db.exec(u"DELETE FROM Deleted WHERE Id = %1"_s.arg(oldest.toLongLong()));
-        } else {
+        // Only an order in the bin now: an entry left behind by a restore must not take the order.
+        if (!order.isNull() &&
+            m_db.query(u"DELETE FROM MainTable WHERE Id = %1 AND Erased = true"_s.arg(order.toLongLong()))
+                    .numRowsAffected() > 0)
             removeRecordsOf(order.toLongLong());
-            m_db.exec(u"DELETE FROM MainTable WHERE Id = %1"_s.arg(order.toLongLong()));
-        }
+        // An entry naming no order in the bin would stay at the head of the queue for good.
+        m_db.exec(u"DELETE FROM Deleted WHERE Id = %1"_s.arg(oldest.toLongLong()));
         purged = true;
     });
     return purged;

@@ -50,7 +50,8 @@ public:
     // Id, 0 when refused.
     qint64 returnUnderWarranty(const RowGuard& asked);
 
-    // Removes the oldest order of the bin for good; false when the bin is empty.
+    // Removes the oldest order of the bin for good; false when the bin is empty. An entry
+    // whose order is not in the bin (restored) is dropped and the order kept.
     bool purgeOldestBinEntry();
     void emptyBin();
 

@@ -270,6 +270,32 @@ private slots:
             QVERIFY(s.snapshot() != before);
     }
 
+    // The purge takes an order only while it is in the bin: a queue entry left for an order
+    // that is not (restored by a write that kept its entry) goes, the order stays.
+    void purgeKeepsAnOrderOutOfTheBin_data() { addEngines(); }
+    void purgeKeepsAnOrderOutOfTheBin()
+    {
+        QFETCH(QString, engine);
+        Shop s(engine);
+        const qint64 kept = s.order(2);
+        s.t->append(u"Repaired"_s, {kept, QDate(2026, 12, 2), 100.0, u""_s});
+        s.t->append(u"Details"_s, {kept, u"деталь"_s, 10.0});
+        s.t->append(u"Deleted"_s, {kept});
+        const qint64 binned = s.order(1);
+        s.t->exec(u"UPDATE MainTable SET Erased = true WHERE Id = %1"_s.arg(binned));
+        s.t->append(u"Deleted"_s, {binned});
+        OrderOperations ops(s.t.db());
+        QVERIFY(ops.purgeOldestBinEntry());
+        QCOMPARE(s.count(u"SELECT COUNT(*) FROM MainTable"_s), 2);
+        QCOMPARE(s.count(u"SELECT COUNT(*) FROM Deleted"_s), 1);
+        ops.emptyBin();
+        QCOMPARE(s.count(u"SELECT COUNT(*) FROM MainTable"_s), 1);
+        QCOMPARE(s.statusOf(kept), 2);
+        QCOMPARE(s.count(u"SELECT COUNT(*) FROM Repaired WHERE HardwareId = %1"_s.arg(kept)), 1);
+        QCOMPARE(s.count(u"SELECT COUNT(*) FROM Details WHERE HardwareId = %1"_s.arg(kept)), 1);
+        QCOMPARE(s.count(u"SELECT COUNT(*) FROM Deleted"_s), 0);
+    }
+
     void guaranteeEnd_data()
     {
         QTest::addColumn<QDate>("issued");
