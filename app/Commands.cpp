@@ -134,6 +134,25 @@ QSqlRecord Commands::order() const
     return m_window->mainTable()->currentOrder();
 }
 
+QSqlRecord Commands::orderAsListed()
+{
+    const qint64 id = m_window->mainTable()->grid()->currentOrder();
+    if (id == 0)
+        return {};
+    const QSqlRecord current = order();
+    if (OrderOperations::listedIn(OrderOperations::stateOf(current), m_window->state().selectionMode))
+        return current;
+    afterStatusOperation(false, id);
+    return {};
+}
+
+void Commands::afterStatusOperation(bool done, qint64 order)
+{
+    if (!done)
+        OrderOperations(m_window->database()).tellChanged(order);
+    m_window->refreshMainTable();
+}
+
 int Commands::accountType() const
 {
     return m_window->state().accountType;
@@ -331,7 +350,7 @@ void Commands::markRepaired()
 {
     if (!Rights::check(Command::MarkRepaired, accountType()))
         return;
-    const QSqlRecord current = order();
+    const QSqlRecord current = orderAsListed();
     if (current.isEmpty())
         return;
     const OrderAttribute attr(m_window->database(), m_window->settings());
@@ -356,7 +375,7 @@ void Commands::issue()
 {
     if (!Rights::check(Command::IssueOrder, accountType()))
         return;
-    const QSqlRecord current = order();
+    const QSqlRecord current = orderAsListed();
     if (current.isEmpty())
         return;
     SendingDialog dialog(m_window->database(), m_window->settings(), current, m_window);
@@ -368,56 +387,60 @@ void Commands::deleteOrder()
 {
     if (!Rights::check(Command::DeleteOrder, accountType()))
         return;
-    const QSqlRecord current = order();
+    const QSqlRecord current = orderAsListed();
     if (current.isEmpty())
         return;
-    const qint64 id = current.value(u"Id"_s).toLongLong();
     OrderOperations ops(m_window->database());
+    // The write holds the order as it was read here, before the question.
+    const RowGuard asked = OrderOperations::stateOf(current);
+    bool done = false;
     if (m_window->state().selectionMode == ModeBin) {
         if (!AskYesNo(u"Вы действительно хотите удалить аппарат из корзины?"_s, u"Внимание"_s))
             return;
-        ops.deleteForGood(id);
+        done = ops.deleteForGood(asked);
     } else {
         if (!AskYesNo(u"Вы действительно хотите удалить аппарат в корзину?"_s, u"Внимание"_s))
             return;
-        ops.deleteToBin(id, m_window->settings().get(keys::TrashHowMuch));
+        done = ops.deleteToBin(asked, m_window->settings().get(keys::TrashHowMuch));
     }
-    m_window->refreshMainTable();
+    afterStatusOperation(done, asked.id());
 }
 
 void Commands::restoreOrder()
 {
     if (!Rights::check(Command::RestoreOrder, accountType()))
         return;
-    const QSqlRecord current = order();
-    if (current.isEmpty() || m_window->state().selectionMode != ModeBin)
+    if (m_window->state().selectionMode != ModeBin)
         return;
-    OrderOperations(m_window->database()).restoreFromBin(current.value(u"Id"_s).toLongLong());
-    m_window->refreshMainTable();
+    const QSqlRecord current = orderAsListed();
+    if (current.isEmpty())
+        return;
+    const RowGuard asked = OrderOperations::stateOf(current);
+    afterStatusOperation(OrderOperations(m_window->database()).restoreFromBin(asked), asked.id());
 }
 
 void Commands::returnToRework()
 {
     if (!Rights::check(Command::ReturnToRework, accountType()))
         return;
-    const QSqlRecord current = order();
+    const QSqlRecord current = orderAsListed();
     if (current.isEmpty() ||
         !AskYesNo(u"Вы действительно хотите вернуть аппарат в доработку?"_s, u"Внимание"_s))
         return;
-    OrderOperations(m_window->database()).returnToRework(current.value(u"Id"_s).toLongLong());
-    m_window->refreshMainTable();
+    const RowGuard asked = OrderOperations::stateOf(current);
+    afterStatusOperation(OrderOperations(m_window->database()).returnToRework(asked), asked.id());
 }
 
 void Commands::warrantyReturn()
 {
     if (!Rights::check(Command::WarrantyReturn, accountType()))
         return;
-    const QSqlRecord current = order();
+    const QSqlRecord current = orderAsListed();
     if (current.isEmpty() ||
         !AskYesNo(u"Вы действительно хотите возвратить аппарат по гарантии?"_s, u"Внимание"_s))
         return;
-    OrderOperations(m_window->database()).returnUnderWarranty(current.value(u"Id"_s).toLongLong());
-    m_window->refreshMainTable();
+    const RowGuard asked = OrderOperations::stateOf(current);
+    afterStatusOperation(OrderOperations(m_window->database()).returnUnderWarranty(asked) != 0, asked.id());
 }
 
 void Commands::details()

@@ -53,6 +53,12 @@ public:
 private:
     // The current order, or an empty record when the table is empty.
     QSqlRecord order() const;
+    // The current order as it stands now, when it still belongs to the list it was chosen
+    // from; otherwise an empty record, the desk told that another desk moved it on and the
+    // list read again.
+    QSqlRecord orderAsListed();
+    // After a status operation: tells the desk when it was refused, then reads the list again.
+    void afterStatusOperation(bool done, qint64 order);
     int accountType() const;
     void afterReferenceBook();
     void openReferenceList(int which);

@@ -117,9 +117,10 @@ void MarkRepairedDialog::record()
         ShowInfo(u"У вас не введена цена за ремонт, либо число введено неверно"_s, u"Внимание"_s, true);
         return;
     }
-    if (!OrderOperations(m_db).markRepaired(m_order.value(u"Id"_s).toLongLong(), m_date->date(), *price,
-                                            m_work->text()))
-        ShowInfo(OrderOperations::alreadyChangedMessage(), u"Внимание"_s, true);
+    OrderOperations ops(m_db);
+    // The state the order was in when the dialog opened: the price was proposed for it.
+    if (!ops.markRepaired(OrderOperations::stateOf(m_order), m_date->date(), *price, m_work->text()))
+        ops.tellChanged(m_order.value(u"Id"_s).toLongLong());
     accept();
 }
 

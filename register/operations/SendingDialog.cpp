@@ -134,8 +134,9 @@ void SendingDialog::issue()
         return;
     }
     m_settings.set(keys::LastGuaranted, *months);
-    if (!OrderOperations(m_db).issue(m_order.value(u"Id"_s).toLongLong(), m_date->date(), m_guaranteeEnd))
-        ShowInfo(OrderOperations::alreadyChangedMessage(), u"Внимание"_s, true);
+    OrderOperations ops(m_db);
+    if (!ops.issue(OrderOperations::stateOf(m_order), m_date->date(), m_guaranteeEnd))
+        ops.tellChanged(m_order.value(u"Id"_s).toLongLong());
     accept();
 }
 

@@ -180,7 +180,7 @@ private slots:
 
         scripted().answers << true << true;
         int asked = 0;
-        scripted().onQuestion = [&](const test::ShownMessage&) {
+        scripted().onQuestion = [&](const QString&) {
             if (++asked == 2)
                 QVERIFY(server.start());
         };

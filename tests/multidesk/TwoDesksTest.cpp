@@ -297,19 +297,19 @@ private slots:
                     if (a.outcome == IntakeOutcome::Ok)
                         mine << a.orderId;
                 for (qsizetype i = 0; i < mine.size(); ++i) {
-                    ops.markRepaired(mine[i], QDate(2026, 4, 2), Money::fromKopecks(10000 + 100 * desk),
-                                     u"пайка"_s);
+                    ops.markRepaired(ops.readState(mine[i]), QDate(2026, 4, 2),
+                                     Money::fromKopecks(10000 + 100 * desk), u"пайка"_s);
                     log.repaired << mine[i];
                     if (i % 2 == 0) {
                         const QDate issued(2026, 4, 3);
-                        ops.issue(mine[i], issued,
+                        ops.issue(ops.readState(mine[i]), issued,
                                   i % 4 == 0 ? OrderOperations::guaranteeEnd(issued, 6) : issued);
                         log.issued << mine[i];
                     }
                 }
                 for (int i = 0; i < DeletedPerDesk && i < mine.size(); ++i) {
                     barrier.arrive();
-                    ops.deleteToBin(mine[i], BinCapacity);
+                    ops.deleteToBin(ops.readState(mine[i]), BinCapacity);
                     log.deleted << mine[i];
                 }
             },

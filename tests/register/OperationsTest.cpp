@@ -51,6 +51,26 @@ struct Shop
     }
 
     int count(const QString& sql) { return t->scalar(sql).toInt(); }
+    // Every order's life state and every record kept about orders.
+    QStringList snapshot()
+    {
+        QStringList rows;
+        for (const QString& sql :
+             {u"SELECT Id, Status, Erased, Attention2 FROM MainTable ORDER BY Id"_s,
+              u"SELECT HardwareId, Price FROM Repaired ORDER BY Id"_s,
+              u"SELECT HardwareId FROM Sended ORDER BY Id"_s, u"SELECT HardwareId FROM Details ORDER BY Id"_s,
+              u"SELECT HardwareId FROM Deleted ORDER BY Id"_s}) {
+            QSqlQuery q = t->query(sql);
+            while (q.next()) {
+                QStringList values;
+                for (int i = 0; i < q.record().count(); ++i)
+                    values << q.value(i).toString();
+                rows << values.join(u' ');
+            }
+            rows << u"--"_s;
+        }
+        return rows;
+    }
     int statusOf(qint64 id) { return count(u"SELECT Status FROM MainTable WHERE Id = %1"_s.arg(id)); }
 
     TestDatabase t;
@@ -58,6 +78,42 @@ struct Shop
     qint64 firm = 0, type = 0, client = 0;
     int docNum = 0;
 };
+
+// A status operation and the state of the order it acts from.
+struct Operation
+{
+    int status;
+    bool erased;
+    std::function<bool(OrderOperations&, const RowGuard&)> run;
+};
+
+const QMap<QString, Operation>& operations()
+{
+    static const QMap<QString, Operation> list = {
+        {u"mark repaired"_s,
+         {1, false,
+          [](OrderOperations& ops, const RowGuard& asked) {
+              return ops.markRepaired(asked, QDate(2026, 12, 3), Money::fromKopecks(10000), u""_s);
+          }}},
+        {u"issue"_s,
+         {2, false,
+          [](OrderOperations& ops, const RowGuard& asked) {
+              return ops.issue(asked, QDate(2026, 12, 5), QDate(2027, 6, 5));
+          }}},
+        {u"rework"_s,
+         {2, false, [](OrderOperations& ops, const RowGuard& asked) { return ops.returnToRework(asked); }}},
+        {u"warranty return"_s,
+         {3, false,
+          [](OrderOperations& ops, const RowGuard& asked) { return ops.returnUnderWarranty(asked) != 0; }}},
+        {u"delete to the bin"_s,
+         {1, false, [](OrderOperations& ops, const RowGuard& asked) { return ops.deleteToBin(asked, 15); }}},
+        {u"restore"_s,
+         {4, true, [](OrderOperations& ops, const RowGuard& asked) { return ops.restoreFromBin(asked); }}},
+        {u"delete for good"_s,
+         {4, true, [](OrderOperations& ops, const RowGuard& asked) { return ops.deleteForGood(asked); }}},
+    };
+    return list;
+}
 
 void addEngines()
 {
@@ -107,7 +163,7 @@ private slots:
         }
         OrderOperations ops(s.t.db());
         for (qint64 id : ids)
-            ops.deleteToBin(id, capacity);
+            QVERIFY(ops.deleteToBin(ops.readState(id), capacity));
         QCOMPARE(s.count(u"SELECT COUNT(*) FROM Deleted"_s), kept);
         QCOMPARE(s.count(u"SELECT COUNT(*) FROM MainTable WHERE Erased = true"_s), kept);
         QCOMPARE(s.count(u"SELECT COUNT(*) FROM MainTable"_s), kept);
@@ -124,11 +180,11 @@ private slots:
         Shop s(engine);
         OrderOperations ops(s.t.db());
         const qint64 first = s.order(2);
-        ops.deleteToBin(first, 2);
-        ops.restoreFromBin(first);
+        QVERIFY(ops.deleteToBin(ops.readState(first), 2));
+        QVERIFY(ops.restoreFromBin(ops.readState(first)));
         QCOMPARE(s.count(u"SELECT COUNT(*) FROM Deleted"_s), 0);
         for (int i = 0; i < 4; ++i)
-            ops.deleteToBin(s.order(1), 2);
+            QVERIFY(ops.deleteToBin(ops.readState(s.order(1)), 2));
         QCOMPARE(
             s.count(u"SELECT COUNT(*) FROM MainTable WHERE Id = %1 AND Erased = false AND Status = 2"_s.arg(
                 first)),
@@ -145,12 +201,13 @@ private slots:
         OrderOperations ops(s.t.db());
         const qint64 repaired = s.order(2);
         s.t->append(u"Repaired"_s, {repaired, QDate(2026, 12, 3), 100.0, u""_s});
-        ops.returnToRework(repaired);
+        QVERIFY(ops.returnToRework(ops.readState(repaired)));
         QCOMPARE(s.statusOf(repaired), 1);
         QCOMPARE(s.count(u"SELECT COUNT(*) FROM Repaired"_s), 0);
 
         const qint64 issued = s.order(3, QDate(2025, 5, 6));
-        const qint64 fresh = ops.returnUnderWarranty(issued);
+        const qint64 fresh = ops.returnUnderWarranty(ops.readState(issued));
+        QVERIFY(fresh != 0);
         QSqlQuery q =
             s.t->query(u"SELECT Status, GetDate, DocNum, MemoField, Attention2, Model, ClientId FROM "
                        u"MainTable WHERE Id = %1"_s.arg(fresh));
@@ -167,22 +224,76 @@ private slots:
                  1);
     }
 
-    void aSecondMarkOrIssueWritesNothing_data() { addEngines(); }
-    void aSecondMarkOrIssueWritesNothing()
+    // Desk A reads the order, desk B runs the same operation on it, then A runs it from what
+    // it read: A writes nothing. With nobody else's change A's own operation goes through.
+    void operationsWriteOnlyFromTheStateAskedOn_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("meanwhile");
+        for (const QString& e : TestDatabase::engines())
+            for (const QString& op : operations().keys())
+                for (bool meanwhile : {false, true})
+                    QTest::addRow("%s %s%s", qPrintable(e), qPrintable(op), meanwhile ? " twice" : "")
+                        << e << op << meanwhile;
+    }
+    void operationsWriteOnlyFromTheStateAskedOn()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, operation);
+        QFETCH(bool, meanwhile);
+        const Operation& op = operations()[operation];
+        Shop s(engine);
+        const qint64 id = s.order(op.status);
+        s.t->append(u"Details"_s, {id, u"деталь"_s, 10.0});
+        if (op.status >= 2)
+            s.t->append(u"Repaired"_s, {id, QDate(2026, 12, 2), 100.0, u""_s});
+        if (op.status >= 3)
+            s.t->append(u"Sended"_s, {id, QDate(2026, 12, 3), QDate(2099, 12, 3)});
+        if (op.erased) {
+            s.t->exec(u"UPDATE MainTable SET Erased = true WHERE Id = %1"_s.arg(id));
+            s.t->append(u"Deleted"_s, {id});
+        }
+        OrderOperations desk(s.t.db());
+        const RowGuard asked = desk.readState(id);
+        if (meanwhile) {
+            const auto deskB = s.t.secondDesk();
+            OrderOperations other(*deskB);
+            QVERIFY(op.run(other, other.readState(id)));
+        }
+        const QStringList before = s.snapshot();
+        const bool done = op.run(desk, asked);
+        QCOMPARE(done, !meanwhile);
+        if (meanwhile)
+            QCOMPARE(s.snapshot(), before);
+        else
+            QVERIFY(s.snapshot() != before);
+    }
+
+    // The purge takes an order only while it is in the bin: a queue entry left for an order
+    // that is not (restored by a write that kept its entry) goes, the order stays.
+    void purgeKeepsAnOrderOutOfTheBin_data() { addEngines(); }
+    void purgeKeepsAnOrderOutOfTheBin()
     {
         QFETCH(QString, engine);
         Shop s(engine);
+        const qint64 kept = s.order(2);
+        s.t->append(u"Repaired"_s, {kept, QDate(2026, 12, 2), 100.0, u""_s});
+        s.t->append(u"Details"_s, {kept, u"деталь"_s, 10.0});
+        s.t->append(u"Deleted"_s, {kept});
+        const qint64 binned = s.order(1);
+        s.t->exec(u"UPDATE MainTable SET Erased = true WHERE Id = %1"_s.arg(binned));
+        s.t->append(u"Deleted"_s, {binned});
         OrderOperations ops(s.t.db());
-        const qint64 id = s.order(1);
-        QVERIFY(!ops.issue(id, QDate(2026, 12, 5), QDate(2027, 6, 5))); // not repaired yet
-        QVERIFY(ops.markRepaired(id, QDate(2026, 12, 3), Money::fromKopecks(10000), u""_s));
-        QVERIFY(!ops.markRepaired(id, QDate(2026, 12, 4), Money::fromKopecks(20000),
-                                  u""_s)); // as from a second desk
-        QVERIFY(ops.issue(id, QDate(2026, 12, 5), QDate(2027, 6, 5)));
-        QVERIFY(!ops.issue(id, QDate(2026, 12, 6), QDate(2026, 12, 6)));
-        QCOMPARE(s.count(u"SELECT COUNT(*) FROM Repaired"_s), 1);
-        QCOMPARE(s.count(u"SELECT COUNT(*) FROM Sended"_s), 1);
-        QCOMPARE(s.statusOf(id), 3);
+        QVERIFY(ops.purgeOldestBinEntry());
+        QCOMPARE(s.count(u"SELECT COUNT(*) FROM MainTable"_s), 2);
+        QCOMPARE(s.count(u"SELECT COUNT(*) FROM Deleted"_s), 1);
+        ops.emptyBin();
+        QCOMPARE(s.count(u"SELECT COUNT(*) FROM MainTable"_s), 1);
+        QCOMPARE(s.statusOf(kept), 2);
+        QCOMPARE(s.count(u"SELECT COUNT(*) FROM Repaired WHERE HardwareId = %1"_s.arg(kept)), 1);
+        QCOMPARE(s.count(u"SELECT COUNT(*) FROM Details WHERE HardwareId = %1"_s.arg(kept)), 1);
+        QCOMPARE(s.count(u"SELECT COUNT(*) FROM Deleted"_s), 0);
     }
 
     void guaranteeEnd_data()

@@ -13,7 +13,7 @@ bool ScriptedInteraction::askYesNo(const QString& text, const QString& caption)
 {
     questions.append({text, caption, false});
     if (onQuestion)
-        onQuestion(questions.constLast());
+        onQuestion(text);
     return answers.isEmpty() ? false : answers.dequeue();
 }
 

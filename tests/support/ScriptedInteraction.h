@@ -59,8 +59,8 @@ public:
     QList<SentMail> mails;
     QStringList dialogs;
     std::function<int(QDialog&)> onDialog;
-    // Called as a question is asked, before it is answered: the world may change meanwhile.
-    std::function<void(const ShownMessage&)> onQuestion;
+    // Called with each question before it is answered: what happens while the user reads it.
+    std::function<void(const QString& question)> onQuestion;
 
     void clear();
 };
