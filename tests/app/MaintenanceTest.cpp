@@ -384,6 +384,17 @@ private slots:
         QTest::newRow("column missing")
             << u"DROP INDEX ClientsName && ALTER TABLE Clients DROP COLUMN Name"_s
             << u"В выбранной копии базы данных недостает таблиц или полей программы: Clients.Name, ClientsName."_s;
+        QTest::newRow("a sort expression of its own")
+            << u"UPDATE Captions SET SQL = '(WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
+               u"SELECT max(n) FROM r)' WHERE FieldName = 'ClientName'"_s
+            << u"Выбранная копия базы данных содержит то, чего программа не создает: "
+               u"выражение сортировки столбца «Клиент»."_s;
+        QTest::newRow("a grid column of its own")
+            << u"INSERT INTO Captions (FieldName, FieldCaption, Width, Visible, FieldAlign, ColumnAlign, "
+               u"SQL, "
+               u"VisibleName, Position) VALUES ('Pass', 'Пароль', 50, 1, 1, 1, 'Pass', 'Пароль', 18)"_s
+            << u"Выбранная копия базы данных содержит то, чего программа не создает: "
+               u"столбец главной таблицы «Pass»."_s;
         QTest::newRow("newer version")
             << u"UPDATE SchemaInfo SET Version = Version + 1"_s
             << u"Выбранная копия базы данных создана более новой версией программы (версия схемы %1)."_s.arg(
