@@ -803,6 +803,12 @@ private slots:
             << u"archive"_s << u"ALTER TABLE Details SET UNLOGGED"_s
             << foreign +
                    u"индекс details_pkey, индекс detailshardware, последовательность details_id_seq, таблица details."_s;
+        QTest::newRow("a table clustered on an index")
+            << u"archive"_s << u"CLUSTER MainTable USING MainTableMode"_s
+            << foreign + u"индекс maintablemode."_s;
+        QTest::newRow("storage options of a table")
+            << u"archive"_s << u"ALTER TABLE Clients SET (fillfactor = 70)"_s
+            << foreign + u"таблица clients."_s;
         QTest::newRow("a toolbar that sleeps")
             << u"archive"_s
             << u"CREATE OR REPLACE VIEW VisibleToolBar AS SELECT Id, Name, Image, ButtonName, Visible, "
