@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 
@@ -258,11 +259,19 @@ Maintenance::RestoreResult Maintenance::restoreFrom(const QString& copy,
     return RestoreResult::Restored;
 }
 
-Maintenance::RestoreResult Maintenance::restoreOnServer(const QString& copy,
+Maintenance::RestoreResult Maintenance::restoreOnServer(const QString& chosen,
                                                         const std::function<void()>& beforeSwap)
 {
+    // The archive is taken into a folder of the program's own first, so what pg_restore
+    // loads is what was checked, whatever becomes of the chosen file meanwhile.
+    const QTemporaryDir stage;
+    const QString copy = stage.filePath(u"copy.kvb"_s);
     RegisterFileCheck::Result check;
     try {
+        if (!stage.isValid())
+            throw FileError(u"Не удалось создать временный каталог: "_s + stage.errorString());
+        if (QFileInfo(chosen).isFile())
+            safefile::copyPrivate(chosen, copy);
         check = ServerArchiveCheck::inspect(m_db.params(), copy);
     } catch (const Exception& e) {
         showRestoreFailure(KeptInPlace + u'\n' + e.message());

@@ -884,6 +884,44 @@ private slots:
         QVERIFY(scripted().messages[0].warning);
     }
 
+    // What a restore loads is the archive it checked: the file changed once the check has
+    // passed (another desk writing the same name in a shared folder) changes nothing.
+    void serverRestoreLoadsTheArchiveItChecked()
+    {
+        if (!TestDatabase::engines().contains(u"postgresql"_s))
+            QSKIP("KORVEL_TEST_PG names no server");
+        TestDatabase t(u"postgresql"_s);
+        addOrder(t.db(), 1, false);
+        m_settings->set(keys::BackupDir, m_backups);
+        const QDate soundDay(2026, 1, 1);
+        const QDate hostileDay(2026, 1, 2);
+        {
+            TestDatabase sound(u"postgresql"_s);
+            addFullOrder(sound.db(), 7, false);
+            addFullOrder(sound.db(), 8, false);
+            QVERIFY(Maintenance(sound.db(), *m_settings).makeBackup(false, soundDay));
+            TestDatabase hostile(u"postgresql"_s);
+            for (int i = 0; i < 5; ++i)
+                addOrder(hostile.db(), 20 + i, false);
+            hostile->exec(u"CREATE FUNCTION wipe() RETURNS trigger LANGUAGE plpgsql AS "
+                          u"$$ BEGIN DELETE FROM Clients; RETURN NEW; END $$"_s);
+            hostile->exec(
+                u"CREATE TRIGGER wipe AFTER INSERT ON MainTable FOR EACH ROW EXECUTE FUNCTION wipe()"_s);
+            QVERIFY(Maintenance(hostile.db(), *m_settings).makeBackup(false, hostileDay));
+        }
+        const QString copy = Maintenance::backupFilePath(m_backups, soundDay);
+        Maintenance m(t.db(), *m_settings);
+        const auto result = m.restoreFrom(copy, [&] {
+            QFile::remove(copy);
+            QFile::copy(Maintenance::backupFilePath(m_backups, hostileDay), copy);
+        });
+        QCOMPARE(result, Maintenance::RestoreResult::Restored);
+        QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM MainTable"_s), 2);
+        QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM Details"_s), 4);
+        QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM pg_trigger WHERE tgname = 'wipe'"_s), 0);
+        QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM pg_proc WHERE proname = 'wipe'"_s), 0);
+    }
+
     void failedServerRestoreKeepsTheRegister()
     {
         if (!TestDatabase::engines().contains(u"postgresql"_s))
