@@ -10,8 +10,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -920,6 +922,53 @@ private slots:
         QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM Details"_s), 4);
         QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM pg_trigger WHERE tgname = 'wipe'"_s), 0);
         QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM pg_proc WHERE proname = 'wipe'"_s), 0);
+    }
+
+    // The desks' own account, as the README sets it up, owns the register's database and
+    // nothing more (no superuser, no new databases or roles): the check needs no more than that.
+    void serverRestoreByTheRegistersOwnAccount()
+    {
+        if (!TestDatabase::engines().contains(u"postgresql"_s))
+            QSKIP("KORVEL_TEST_PG names no server");
+        const QString tag = QUuid::createUuid().toString(QUuid::Id128).left(12);
+        const QString role = u"korvel_desk_"_s + tag;
+        const QString database = u"korvel_test_owned_"_s + tag;
+        Database server(TestDatabase::serverParams());
+        server.open();
+        server.exec(u"CREATE ROLE %1 LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE"_s.arg(role));
+        server.exec(u"CREATE DATABASE %1 OWNER %2"_s.arg(database, role));
+        auto dropBoth = qScopeGuard([&] {
+            server.exec(u"DROP DATABASE IF EXISTS %1 WITH (FORCE)"_s.arg(database));
+            server.exec(u"DROP ROLE IF EXISTS "_s + role);
+        });
+        ConnectionParams desk = TestDatabase::serverParams();
+        desk.user = role;
+        desk.database = database;
+        {
+            Database db(desk);
+            db.open();
+            Schema::create(db);
+            addFullOrder(db, 1, false);
+            m_settings->set(keys::BackupDir, m_backups);
+            Maintenance m(db, *m_settings);
+            QVERIFY(m.makeBackup(false, QDate(2026, 1, 1)));
+            db.exec(u"DROP INDEX MainTableDocNumUnique"_s);
+            db.exec(u"CREATE INDEX MainTableDocNumUnique ON MainTable (DocNum)"_s);
+            QVERIFY(m.makeBackup(false, QDate(2026, 1, 2)));
+            addFullOrder(db, 1, false);
+            scripted().clear();
+            QCOMPARE(m.restoreFrom(Maintenance::backupFilePath(m_backups, QDate(2026, 1, 2))),
+                     Maintenance::RestoreResult::Refused);
+            QCOMPARE(count(db, u"SELECT COUNT(*) FROM MainTable"_s), 2);
+            QCOMPARE(m.restoreFrom(Maintenance::backupFilePath(m_backups, QDate(2026, 1, 1))),
+                     Maintenance::RestoreResult::Restored);
+            QCOMPARE(count(db, u"SELECT COUNT(*) FROM MainTable"_s), 1);
+            QCOMPARE(scripted().messages.size(), 2);
+            QCOMPARE(scripted().messages[1].text,
+                     u"Операция восстановления из резервной копии базы данных завершена успешно"_s);
+            // The receipt number is unique again: the register's rules are the program's.
+            QVERIFY_THROWS_EXCEPTION(DatabaseError, addOrder(db, 1, false));
+        }
     }
 
     void failedServerRestoreKeepsTheRegister()
