@@ -221,9 +221,8 @@ public:
     {
         try {
             m_db.exec(u"ROLLBACK"_s);
-        } catch (const Exception&) {
-            // The connection is closed by its owner; the server drops the transaction then.
-            static_cast<void>(0);
+        } catch (const Exception&) { // NOLINT(bugprone-empty-catch)
+            // A lost connection took the transaction with it; the server keeps nothing.
         }
     }
     ScratchTransaction(const ScratchTransaction&) = delete;
