@@ -1,5 +1,7 @@
 #include "app/Maintenance.h"
 
+#include "app/PostgresClient.h"
+#include "app/ServerArchiveCheck.h"
 #include "core/Exception.h"
 #include "core/SafeFile.h"
 #include "data/Database.h"
@@ -12,12 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QSet>
-#include <QStandardPaths>
-#include <QVersionNumber>
-#include <algorithm>
+#include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 
@@ -28,212 +25,13 @@ namespace {
 const QString Attention = u"Внимание"_s;
 const QString KeptInPlace = u"Прежняя база данных оставлена на месте."_s;
 
-// The PostgreSQL client programs (pg_dump, pg_restore), found on PATH or, where Debian keeps
-// them without the wrapper, under /usr/lib/postgresql/<version>/bin, newest first.
-QString clientProgram(const QString& name)
-{
-    const QString onPath = QStandardPaths::findExecutable(name);
-    if (!onPath.isEmpty())
-        return onPath;
-    QList<QVersionNumber> versions;
-    const QDir lib(u"/usr/lib/postgresql"_s);
-    for (const QString& v : lib.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        versions << QVersionNumber::fromString(v);
-    std::sort(versions.rbegin(), versions.rend());
-    for (const QVersionNumber& v : versions) {
-        const QString candidate = lib.filePath(v.toString() + u"/bin/"_s + name);
-        if (QFileInfo(candidate).isExecutable())
-            return candidate;
-    }
-    return {};
-}
-
-struct ClientRun
-{
-    int exitCode = -1;
-    QByteArray output;
-    QString errors;
-};
-
-// Runs a client program on the server of params. The password goes to the child in its
-// environment (PGPASSWORD), never on its command line, so no process list or log shows it.
-// Throws when the program cannot be run at all.
-ClientRun runClient(const QString& name, QStringList arguments, const ConnectionParams& params)
-{
-    const QString program = clientProgram(name);
-    if (program.isEmpty())
-        throw FileError(u"Не найдена программа %1 (пакет postgresql-client)"_s.arg(name));
-    QStringList connection;
-    if (!params.host.isEmpty())
-        connection << u"--host"_s << params.host;
-    connection << u"--port"_s << QString::number(params.port);
-    if (!params.user.isEmpty())
-        connection << u"--username"_s << params.user;
-    connection << u"--no-password"_s; // never wait for a password typed on a console
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(u"PGPASSWORD"_s);
-    if (!params.password.isEmpty())
-        env.insert(u"PGPASSWORD"_s, params.password);
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(program, connection + arguments);
-    if (!process.waitForStarted())
-        throw FileError(u"Не удалось запустить программу %1: %2"_s.arg(program, process.errorString()));
-    process.closeWriteChannel();
-    process.waitForFinished(-1);
-    ClientRun run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.output = process.readAllStandardOutput();
-    run.errors = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
-    return run;
-}
-
-QString clientFailure(const QString& name, const ClientRun& run)
-{
-    return u"%1 завершилась с кодом %2"_s.arg(name).arg(run.exitCode) +
-           (run.errors.isEmpty() ? QString() : u":\n"_s + run.errors);
-}
-
 // Writes a pg_dump archive (custom format) of the server's register into path.
 void dumpServer(const ConnectionParams& params, const QString& path)
 {
-    const ClientRun run = runClient(
+    const PostgresClient::Run run = PostgresClient::run(
         u"pg_dump"_s, {u"--format=custom"_s, u"--file"_s, path, u"--dbname"_s, params.database}, params);
     if (run.exitCode != 0 || !QFileInfo(path).isFile())
-        throw DatabaseError(clientFailure(u"pg_dump"_s, run));
-}
-
-// What a pg_dump archive holds, checked as far as its table of contents and its schema
-// script show without touching a server: this program's register of a known version, with
-// every table and column of that version and nothing else (no functions, triggers, rules or
-// objects of anyone else), like RegisterFileCheck does for a file.
-RegisterFileCheck::Result inspectArchive(const ConnectionParams& params, const QString& path)
-{
-    using Verdict = RegisterFileCheck::Verdict;
-    RegisterFileCheck::Result result;
-    if (!QFileInfo(path).isFile())
-        return result;
-    const ClientRun list = runClient(u"pg_restore"_s, {u"--list"_s, path}, params);
-    if (list.exitCode != 0)
-        return result;
-    const QString toc = QString::fromUtf8(list.output);
-    for (const QString& table : {u"captions"_s, u"maintable"_s, u"schemainfo"_s}) {
-        const QRegularExpression entry(u"\\bTABLE \\S+ %1\\b"_s.arg(table),
-                                       QRegularExpression::CaseInsensitiveOption);
-        if (!entry.match(toc).hasMatch())
-            return result;
-    }
-    // The rows of SchemaInfo as COPY text: "<id>\t<version>" lines.
-    const ClientRun data =
-        runClient(u"pg_restore"_s, {u"--data-only"_s, u"--table=schemainfo"_s, u"--file=-"_s, path}, params);
-    if (data.exitCode != 0)
-        return result;
-    bool inRows = false;
-    for (const QString& line : QString::fromUtf8(data.output).split(u'\n')) {
-        if (line.startsWith(u"COPY "_s, Qt::CaseInsensitive)) {
-            inRows = true;
-            continue;
-        }
-        if (line == u"\\.")
-            inRows = false;
-        if (inRows)
-            result.version = qMax(result.version, line.section(u'\t', 1, 1).toInt());
-    }
-    if (result.version <= 0)
-        return result;
-    if (result.version > Schema::Version) {
-        result.verdict = Verdict::Newer;
-        return result;
-    }
-
-    // Every entry the program's own register yields, as "<kind> <names>" in lower case.
-    QSet<QString> expected;
-    QStringList tables;
-    const PostgresDialect dialect;
-    for (const SchemaObject& o : Schema::objects(dialect, result.version)) {
-        const QString name = o.name.toLower();
-        if (o.type == u"table") {
-            tables << name;
-            for (const QString& e : {u"TABLE %1"_s, u"TABLE DATA %1"_s, u"SEQUENCE %1_id_seq"_s,
-                                     u"SEQUENCE OWNED BY %1_id_seq"_s, u"SEQUENCE SET %1_id_seq"_s,
-                                     u"DEFAULT %1 id"_s, u"CONSTRAINT %1 %1_pkey"_s})
-                expected.insert(e.arg(name));
-        } else if (o.type == u"index") {
-            expected.insert(u"INDEX "_s + name);
-        } else {
-            expected.insert(u"VIEW "_s + name);
-        }
-    }
-    static const QStringList kinds = {
-        u"SEQUENCE OWNED BY"_s, u"SEQUENCE SET"_s, u"TABLE DATA"_s, u"TABLE"_s, u"SEQUENCE"_s,
-        u"DEFAULT"_s,           u"CONSTRAINT"_s,   u"INDEX"_s,      u"VIEW"_s};
-    static const QRegularExpression entryLine(u"^\\d+; \\d+ \\d+ (.*)$"_s);
-    QStringList foreign;
-    QSet<QString> seen;
-    for (const QString& line : toc.split(u'\n')) {
-        const QRegularExpressionMatch m = entryLine.match(line.trimmed());
-        if (!m.hasMatch())
-            continue;
-        const QString rest = m.captured(1);
-        // Privileges are left out of every restore (--no-privileges).
-        if (rest.startsWith(u"ACL "_s))
-            continue;
-        QString kind;
-        for (const QString& k : kinds)
-            if (rest.startsWith(k + u' ')) {
-                kind = k;
-                break;
-            }
-        const QStringList words = rest.mid(kind.size()).split(u' ', Qt::SkipEmptyParts);
-        const int names = (kind == u"DEFAULT" || kind == u"CONSTRAINT") ? 2 : 1;
-        QString entry;
-        if (!kind.isEmpty() && words.size() >= names + 1 && words[0] == u"public")
-            entry = kind + u' ' + words.mid(1, names).join(u' ').toLower();
-        if (entry.isEmpty() || !expected.contains(entry)) {
-            foreign << rest.section(u' ', 0, -2); // without the owner
-            continue;
-        }
-        seen.insert(entry);
-    }
-    QStringList missing;
-    for (const QString& e : std::as_const(expected))
-        if (e.startsWith(u"TABLE "_s) && !e.startsWith(u"TABLE DATA"_s) && !seen.contains(e))
-            missing << e.mid(6);
-    // The columns, from the script that would create the tables.
-    const ClientRun script = runClient(u"pg_restore"_s, {u"--schema-only"_s, u"--file=-"_s, path}, params);
-    if (script.exitCode != 0)
-        return result;
-    static const QRegularExpression createTable(u"CREATE TABLE public\\.(\\w+) \\(\\n(.*?)\\n\\);"_s,
-                                                QRegularExpression::DotMatchesEverythingOption);
-    for (auto it = createTable.globalMatch(QString::fromUtf8(script.output)); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        const QString table = m.captured(1).toLower();
-        if (!tables.contains(table))
-            continue;
-        QStringList present;
-        for (const QString& line : m.captured(2).split(u'\n'))
-            present << line.trimmed().section(u' ', 0, 0).remove(u'"').toLower(); // "position" is quoted
-        QStringList wanted;
-        for (const ColumnDef& c : Schema::columnsAt(Schema::table(table), result.version))
-            wanted << c.name.toLower();
-        for (const QString& c : std::as_const(wanted))
-            if (!present.contains(c))
-                missing << table + u'.' + c;
-        for (const QString& c : std::as_const(present))
-            if (!wanted.contains(c))
-                foreign << u"TABLE "_s + table + u'.' + c;
-    }
-    if (!missing.isEmpty()) {
-        missing.sort();
-        result.verdict = Verdict::Incomplete;
-        result.detail = missing.join(u", "_s);
-    } else if (!foreign.isEmpty()) {
-        result.verdict = Verdict::Foreign;
-        result.detail = foreign.join(u", "_s);
-    } else {
-        result.verdict = Verdict::Sound;
-    }
-    return result;
+        throw DatabaseError(PostgresClient::failure(u"pg_dump"_s, run));
 }
 
 // A connection of its own to the same database, for work while the main one is closed.
@@ -461,10 +259,24 @@ Maintenance::RestoreResult Maintenance::restoreFrom(const QString& copy,
     return RestoreResult::Restored;
 }
 
-Maintenance::RestoreResult Maintenance::restoreOnServer(const QString& copy,
+Maintenance::RestoreResult Maintenance::restoreOnServer(const QString& chosen,
                                                         const std::function<void()>& beforeSwap)
 {
-    const RegisterFileCheck::Result check = inspectArchive(m_db.params(), copy);
+    // The archive is taken into a folder of the program's own first, so what pg_restore
+    // loads is what was checked, whatever becomes of the chosen file meanwhile.
+    const QTemporaryDir stage;
+    const QString copy = stage.filePath(u"copy.kvb"_s);
+    RegisterFileCheck::Result check;
+    try {
+        if (!stage.isValid())
+            throw FileError(u"Не удалось создать временный каталог: "_s + stage.errorString());
+        if (QFileInfo(chosen).isFile())
+            safefile::copyPrivate(chosen, copy);
+        check = ServerArchiveCheck::inspect(m_db.params(), copy);
+    } catch (const Exception& e) {
+        showRestoreFailure(KeptInPlace + u'\n' + e.message());
+        return RestoreResult::Failed;
+    }
     if (!check.sound()) {
         ShowInfo(RegisterFileCheck::describe(check) + u"\nВосстановление не выполнено."_s, Attention, true);
         return RestoreResult::Refused;
@@ -475,15 +287,16 @@ Maintenance::RestoreResult Maintenance::restoreOnServer(const QString& copy,
     // One transaction drops the register's tables and loads the copy's; when any step fails,
     // the server rolls all of it back and the register keeps its data. --no-owner: whoever
     // restores owns what is restored, whoever made the copy.
-    ClientRun run;
+    PostgresClient::Run run;
     QString failure;
     try {
-        run = runClient(u"pg_restore"_s,
-                        {u"--clean"_s, u"--if-exists"_s, u"--single-transaction"_s, u"--exit-on-error"_s,
-                         u"--no-owner"_s, u"--no-privileges"_s, u"--dbname"_s, m_db.params().database, copy},
-                        m_db.params());
+        run = PostgresClient::run(u"pg_restore"_s,
+                                  {u"--clean"_s, u"--if-exists"_s, u"--single-transaction"_s,
+                                   u"--exit-on-error"_s, u"--no-owner"_s, u"--no-privileges"_s, u"--dbname"_s,
+                                   m_db.params().database, copy},
+                                  m_db.params());
         if (run.exitCode != 0)
-            failure = clientFailure(u"pg_restore"_s, run);
+            failure = PostgresClient::failure(u"pg_restore"_s, run);
     } catch (const Exception& e) {
         failure = e.message();
     }

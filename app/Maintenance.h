@@ -10,7 +10,8 @@
 // stopped a complete file stands under the name. A restore takes only a copy that
 // RegisterFileCheck finds sound, and checks the copy it took, not the file it was given.
 // A register on a PostgreSQL server is copied by pg_dump into an archive of the same name
-// and restored by pg_restore in one transaction; compaction runs VACUUM on the server. The
+// and restored by pg_restore in one transaction, from a copy of the archive that
+// ServerArchiveCheck finds sound; compaction runs VACUUM on the server. The
 // file steps (the spare file, the swap) do not apply there; the messages are the same.
 
 #include <QDate>

@@ -141,6 +141,13 @@ RegisterFileCheck::Result inspectOpen(Database& db)
         changed.sort(Qt::CaseInsensitive);
         return verdict(Verdict::Foreign, version, changed.join(u", "_s));
     }
+    QList<RegisterFileCheck::CaptionRow> captions;
+    QSqlQuery rows = db.query(u"SELECT FieldName, SQL FROM Captions ORDER BY Id"_s);
+    while (rows.next())
+        captions.append({rows.value(0).toString(), rows.value(1).toString()});
+    const QStringList foreign = RegisterFileCheck::foreignCaptions(captions);
+    if (!foreign.isEmpty())
+        return verdict(Verdict::Foreign, version, foreign.join(u", "_s));
     return verdict(Verdict::Sound, version);
 }
 
@@ -160,6 +167,30 @@ RegisterFileCheck::Result RegisterFileCheck::inspect(const QString& path)
     } catch (const DatabaseError& e) {
         return verdict(Verdict::NotARegister, 0, e.message().section(u'\n', 0, 0));
     }
+}
+
+QStringList RegisterFileCheck::foreignCaptions(const QList<CaptionRow>& rows)
+{
+    QStringList found;
+    for (const CaptionRow& row : rows) {
+        const CaptionDef* own = nullptr;
+        for (const CaptionDef& c : Schema::captions())
+            if (c.fieldName.compare(row.fieldName, Qt::CaseInsensitive) == 0)
+                own = &c;
+        QString what;
+        if (!own) {
+            // The copy's own text, kept short: it only names the row.
+            QString name = row.fieldName.simplified();
+            if (name.size() > 40)
+                name = name.left(40) + u'…';
+            what = u"столбец главной таблицы «%1»"_s.arg(name);
+        } else if (row.sortSql != own->sortSql) {
+            what = u"выражение сортировки столбца «%1»"_s.arg(own->fieldCaption);
+        }
+        if (!what.isEmpty() && !found.contains(what))
+            found << what;
+    }
+    return found;
 }
 
 QString RegisterFileCheck::describe(const Result& result)

@@ -226,6 +226,22 @@ const QList<CaptionDef>& Schema::captions()
     return list;
 }
 
+QString Schema::sortSqlOf(const QString& fieldName)
+{
+    for (const CaptionDef& c : captions())
+        if (c.fieldName.compare(fieldName, Qt::CaseInsensitive) == 0)
+            return c.sortSql;
+    return {};
+}
+
+bool Schema::isSortExpression(const QString& sql)
+{
+    for (const CaptionDef& c : captions())
+        if (c.sortSql == sql)
+            return true;
+    return false;
+}
+
 const QList<ToolButtonDef>& Schema::toolButtons()
 {
     // buttonName is the object name of the menu action the button runs.

@@ -71,6 +71,12 @@ public:
     static const TableDef& table(const QString& name);
     static QStringList columnNames(const QString& table);
     static const QList<CaptionDef>& captions();
+    // The program's own sort expression for a column of the main query, by its field name
+    // (any letter case); empty for a field it has no column for. What a register's Captions
+    // table holds in its SQL column is never run.
+    static QString sortSqlOf(const QString& fieldName);
+    // Whether the text is one of those expressions.
+    static bool isSortExpression(const QString& sql);
     static const QList<ToolButtonDef>& toolButtons();
 
     // Every table, index and view a register of the given schema version holds, tables first.

@@ -1,6 +1,7 @@
 #include "register/GridColumns.h"
 
 #include "data/Database.h"
+#include "data/Schema.h"
 
 #include <QSqlQuery>
 
@@ -12,11 +13,13 @@ QList<GridColumn> GridColumns::visible(const Database& db)
 {
     QList<GridColumn> list;
     QSqlQuery q =
-        db.query(u"SELECT Id, FieldName, FieldCaption, Width, FieldAlign, ColumnAlign, SQL FROM Captions "
+        db.query(u"SELECT Id, FieldName, FieldCaption, Width, FieldAlign, ColumnAlign FROM Captions "
                  u"WHERE Visible = true ORDER BY Position, Id"_s);
-    while (q.next())
-        list.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
-                     q.value(3).toInt(), q.value(4).toInt(), q.value(5).toInt(), q.value(6).toString()});
+    while (q.next()) {
+        const QString field = q.value(1).toString();
+        list.append({q.value(0).toLongLong(), field, q.value(2).toString(), q.value(3).toInt(),
+                     q.value(4).toInt(), q.value(5).toInt(), Schema::sortSqlOf(field)});
+    }
     return list;
 }
 

@@ -223,8 +223,9 @@ QVector<qint64> byEngine(const Database& db, const MainState& state, const QStri
 
 } // namespace
 
-QVector<qint64> ListOrder::ids(const Database& db, const MainState& state, const QString& sortSql)
+QVector<qint64> ListOrder::ids(const Database& db, const MainState& state, const QString& given)
 {
+    const QString sortSql = MainTableQuery::ownSort(given);
     const bool descending = state.sortDirection != 1;
     if (const std::optional<MainTableQuery::RankedSort> ranked = MainTableQuery::rankedSort(sortSql))
         return byRank(db, state, *ranked, descending);

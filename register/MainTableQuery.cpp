@@ -234,6 +234,11 @@ QString gridSelect(const QString& sortSql, const QStringList& fields)
 
 } // namespace
 
+QString MainTableQuery::ownSort(const QString& sortSql)
+{
+    return Schema::isSortExpression(sortSql) ? sortSql : QString();
+}
+
 std::optional<QString> MainTableQuery::sortedText(const QString& sortSql)
 {
     const QString bare = sortSql.trimmed();
@@ -313,8 +318,9 @@ QString MainTableQuery::buildTexts(const MainState& state, const QString& text, 
     return narrowRead(u"SELECT MainTable.Id, "_s + text, state, dialect);
 }
 
-QString MainTableQuery::buildIds(const MainState& state, const QString& sortSql, const Dialect& dialect)
+QString MainTableQuery::buildIds(const MainState& state, const QString& given, const Dialect& dialect)
 {
+    const QString sortSql = ownSort(given);
     return narrowRead((QStringList{u"SELECT MainTable.Id"_s} << computedNamedBy(sortSql)).join(u", "_s),
                       state, dialect, ordering(state, sortSql, dialect));
 }
@@ -384,16 +390,18 @@ QString MainTableQuery::forOrder(qint64 id)
         .join(u'\n');
 }
 
-QString MainTableQuery::build(const MainState& state, const QString& sortSql, const Dialect& dialect)
+QString MainTableQuery::build(const MainState& state, const QString& given, const Dialect& dialect)
 {
+    const QString sortSql = ownSort(given);
     QStringList lines{u"SELECT "_s + everyColumn().join(u", "_s), joins};
     lines << conditions(state, dialect) << ordering(state, sortSql, dialect);
     return lines.join(u'\n');
 }
 
-QString MainTableQuery::buildForGrid(const MainState& state, const QString& sortSql, const Dialect& dialect,
+QString MainTableQuery::buildForGrid(const MainState& state, const QString& given, const Dialect& dialect,
                                      const QStringList& fields)
 {
+    const QString sortSql = ownSort(given);
     // Only what the grid shows and the colour rules read: sorting narrow rows is about
     // twice as fast as sorting whole ones when a list runs to tens of thousands.
     QStringList lines{gridSelect(sortSql, fields), joins};

@@ -19,8 +19,11 @@ class Dialect;
 class MainTableQuery
 {
 public:
-    // sortSql: the Captions.SQL expression of the sorted column (empty: by order number).
+    // sortSql: the program's sort expression of the sorted column (Schema::sortSqlOf); empty,
+    // or any other text, sorts by order number.
     static QString build(const MainState& state, const QString& sortSql, const Dialect& dialect);
+    // The text itself when it is one of the program's sort expressions, else empty.
+    static QString ownSort(const QString& sortSql);
     // The same rows with only the columns the grid needs: the fields shown plus the key,
     // the master, the two flags and the repair date.
     static QString buildForGrid(const MainState& state, const QString& sortSql, const Dialect& dialect,

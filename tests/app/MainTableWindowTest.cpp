@@ -3,6 +3,7 @@
 #include "app/StatusPanel.h"
 #include "data/Database.h"
 #include "register/MainTableModel.h"
+#include "register/MainTableQuery.h"
 #include "register/SampleRegister.h"
 #include "register/gui/FilterPanel.h"
 #include "register/gui/MainGrid.h"
@@ -12,6 +13,7 @@
 #include "settings/editors/VisibleColumnsDialog.h"
 #include "tests/app/TempProgram.h"
 #include "tests/support/Interact.h"
+#include "tests/support/TestDatabase.h"
 #include "tests/support/TestMain.h"
 
 #include <QDialog>
@@ -26,21 +28,61 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <condition_variable>
+#include <mutex>
+#include <sqlite3.h>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 using namespace korvel;
 using korvel::test::scripted;
 using korvel::test::TempProgram;
+using korvel::test::TestDatabase;
+
+namespace {
+
+// Stops a statement on a SQLite connection that runs longer than it may, so that a test of
+// a query that must never run fails instead of hanging.
+class Watchdog
+{
+public:
+    Watchdog(sqlite3* connection, std::chrono::seconds limit)
+        : m_thread([this, connection, limit] {
+              std::unique_lock lock(m_mutex);
+              if (!m_done.wait_for(lock, limit, [this] { return m_stopped; }) && connection)
+                  sqlite3_interrupt(connection);
+          })
+    {}
+    ~Watchdog()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopped = true;
+        }
+        m_done.notify_one();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_stopped = false;
+    std::thread m_thread;
+};
+
+} // namespace
 
 class MainTableWindowTest : public QObject
 {
     Q_OBJECT
 
     std::unique_ptr<TempProgram> m_program;
+    std::unique_ptr<TestDatabase> m_server;
     std::unique_ptr<MainWindow> m_window;
 
     // A register of sample orders; the window shows every month and year unless told.
@@ -79,6 +121,7 @@ private slots:
     void cleanup()
     {
         m_window.reset();
+        m_server.reset();
         m_program.reset();
     }
 
@@ -241,6 +284,75 @@ private slots:
         clickTitle(0);
         QCOMPARE(w.state().sortColumn, 0);
         QCOMPARE(w.state().sortDirection, 1);
+    }
+
+    // A register's Captions table holds a sort expression for every column; a copy can bring
+    // any text there. The title click sorts by the program's own expression for the column
+    // and runs nothing of what the table holds: no statement of its own on the server, no
+    // endless query on a file.
+    void titleClickRunsNoSqlOfTheCaptionsTable_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("planted");
+        QTest::newRow("sqlite, an endless query")
+            << u"sqlite"_s
+            << u"(WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT max(n) FROM r)"_s;
+        if (TestDatabase::engines().contains(u"postgresql"_s))
+            QTest::newRow("postgresql, statements of its own")
+                << u"postgresql"_s
+                << u"MainTable.Id; CREATE TABLE planted (x int); SELECT 1 FROM MainTable ORDER BY MainTable.Id"_s;
+    }
+    void titleClickRunsNoSqlOfTheCaptionsTable()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, planted);
+        if (engine == u"postgresql") {
+            m_program = std::make_unique<TempProgram>(false);
+            m_server = std::make_unique<TestDatabase>(engine);
+            SampleRegister::fill(m_server->db(), 300);
+            m_program->useServer(m_server->db().params());
+            m_program->settings().set(keys::AutoFilterApply, false);
+            m_server->db().exec(u"UPDATE Captions SET SQL = ? WHERE FieldName = 'ClientName'"_s, {planted});
+            m_window = std::make_unique<MainWindow>(m_program->folder);
+            QVERIFY(m_window->start());
+        } else {
+            {
+                auto db = Database::openSqlite(m_program->folder.defaultDatabasePath());
+                db->exec(u"UPDATE Captions SET SQL = ? WHERE FieldName = 'ClientName'"_s, {planted});
+            }
+            startWindow();
+        }
+        MainWindow& w = *m_window;
+        Database& db = w.database();
+        QCOMPARE(db.scalar(u"SELECT SQL FROM Captions WHERE FieldName = 'ClientName'"_s).toString(), planted);
+        const QList<GridColumn> columns = grid()->model()->columns();
+        int client = -1;
+        for (int i = 0; i < columns.size(); ++i)
+            if (columns.at(i).fieldName == u"ClientName")
+                client = i;
+        QVERIFY(client > 0);
+
+        QTest::mouseClick(w.modeButton(ModeArchive), Qt::LeftButton);
+        QHeaderView* header = grid()->view()->horizontalHeader();
+        const Watchdog watchdog(db.sqliteHandle(), std::chrono::seconds(20));
+        for (int direction : {1, 2}) {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(client) + 5, 5));
+            QCOMPARE(w.state().sortColumn, client);
+            QCOMPARE(w.state().sortDirection, direction);
+            if (engine == u"postgresql")
+                QVERIFY(db.scalar(u"SELECT to_regclass('public.planted') IS NULL"_s).toBool());
+            // The rows in the order of the program's own sort by the client's name.
+            QList<qint64> expected;
+            QSqlQuery q = db.query(MainTableQuery::build(w.state(), u"ClientName"_s, db.dialect()));
+            while (q.next())
+                expected << q.value(u"Id"_s).toLongLong();
+            QVERIFY(expected.size() > 10);
+            QCOMPARE(rows(), int(expected.size()));
+            for (int r = 0; r < rows(); ++r)
+                QCOMPARE(grid()->model()->orderId(r), expected.at(r));
+        }
+        QVERIFY(scripted().messages.isEmpty());
     }
 
     void filterPanelNarrowsTheTable()

@@ -10,8 +10,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -49,6 +51,27 @@ int ordersIn(const QString& path)
 {
     auto db = Database::openSqlite(path);
     return count(*db, u"SELECT COUNT(*) FROM MainTable"_s);
+}
+
+// Turns a new register back into what an older schema version left behind: its indexes
+// in place of the ones that replaced them, and the version number.
+void makeVersion(Database& db, int version)
+{
+    QStringList then;
+    for (const SchemaObject& o : Schema::objects(db.dialect(), version))
+        if (o.type == u"index")
+            then << o.name.toLower();
+    QStringList now;
+    for (const SchemaObject& o : Schema::objects(db.dialect()))
+        if (o.type == u"index")
+            now << o.name.toLower();
+    for (const QString& name : std::as_const(now))
+        if (!then.contains(name))
+            db.exec(u"DROP INDEX "_s + name);
+    for (const SchemaObject& o : Schema::objects(db.dialect(), version))
+        if (o.type == u"index" && !now.contains(o.name.toLower()))
+            db.exec(o.sql);
+    db.exec(u"UPDATE SchemaInfo SET Version = %1"_s.arg(version));
 }
 
 QStringList kvbFiles(const QString& dir)
@@ -384,6 +407,17 @@ private slots:
         QTest::newRow("column missing")
             << u"DROP INDEX ClientsName && ALTER TABLE Clients DROP COLUMN Name"_s
             << u"В выбранной копии базы данных недостает таблиц или полей программы: Clients.Name, ClientsName."_s;
+        QTest::newRow("a sort expression of its own")
+            << u"UPDATE Captions SET SQL = '(WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
+               u"SELECT max(n) FROM r)' WHERE FieldName = 'ClientName'"_s
+            << u"Выбранная копия базы данных содержит то, чего программа не создает: "
+               u"выражение сортировки столбца «Клиент»."_s;
+        QTest::newRow("a grid column of its own")
+            << u"INSERT INTO Captions (FieldName, FieldCaption, Width, Visible, FieldAlign, ColumnAlign, "
+               u"SQL, "
+               u"VisibleName, Position) VALUES ('Pass', 'Пароль', 50, 1, 1, 1, 'Pass', 'Пароль', 18)"_s
+            << u"Выбранная копия базы данных содержит то, чего программа не создает: "
+               u"столбец главной таблицы «Pass»."_s;
         QTest::newRow("newer version")
             << u"UPDATE SchemaInfo SET Version = Version + 1"_s
             << u"Выбранная копия базы данных создана более новой версией программы (версия схемы %1)."_s.arg(
@@ -708,39 +742,105 @@ private slots:
         QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM MainTable"_s), 2);
     }
 
+    // What a restore takes from a server archive is the program's register of a known
+    // version, every object as the program's schema makes it (as the server prints it) and
+    // nothing else, its grid columns sorted by the program's own expressions: a copy that
+    // changes the register's rules is refused, whatever else it holds.
     void serverRestoreRefusesWhatIsNoCopyOfTheRegister_data()
     {
         const QString notACopy = u"Выбранный файл не является резервной копией базы данных программы."_s;
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("refusal");
-        QTest::newRow("a copy of a register file") << u"file"_s << notACopy;
-        QTest::newRow("text") << u"text"_s << notACopy;
-        QTest::newRow("an archive of another database") << u"other"_s << notACopy;
+        const QString foreign = u"Выбранная копия базы данных содержит то, чего программа не создает: "_s;
+        QTest::addColumn<QString>("kind");    // "file", "text", or "archive" of a register changed so
+        QTest::addColumn<QString>("change");  // statements, "&&" between them
+        QTest::addColumn<QString>("refusal"); // empty: restored
+        QTest::newRow("a copy of a register file") << u"file"_s << QString() << notACopy;
+        QTest::newRow("text") << u"text"_s << QString() << notACopy;
+        QTest::newRow("an archive of another database")
+            << u"archive"_s << u"DROP VIEW VisibleToolBar && DROP TABLE Captions"_s << notACopy;
         QTest::newRow("a register with a trigger")
-            << u"trigger"_s
-            << u"Выбранная копия базы данных содержит то, чего программа не создает: FUNCTION public wipe(), "
-               u"TRIGGER public maintable wipe."_s;
+            << u"archive"_s
+            << u"CREATE FUNCTION wipe() RETURNS trigger LANGUAGE plpgsql AS "
+               u"$$ BEGIN DELETE FROM Clients; RETURN NEW; END $$ && "
+               u"CREATE TRIGGER wipe AFTER INSERT ON MainTable FOR EACH ROW EXECUTE FUNCTION wipe()"_s
+            << foreign + u"FUNCTION public wipe(), TRIGGER public maintable wipe."_s;
+        QTest::newRow("a function") << u"archive"_s
+                                    << u"CREATE FUNCTION helper() RETURNS int LANGUAGE sql AS 'SELECT 1'"_s
+                                    << foreign + u"FUNCTION public helper()."_s;
+        QTest::newRow("a rule") << u"archive"_s
+                                << u"CREATE RULE keep AS ON DELETE TO Clients DO INSTEAD NOTHING"_s
+                                << foreign + u"RULE public clients keep."_s;
+        QTest::newRow("a policy") << u"archive"_s
+                                  << u"ALTER TABLE Passwords ENABLE ROW LEVEL SECURITY && "
+                                     u"CREATE POLICY open ON Passwords USING (true)"_s
+                                  << foreign +
+                                         u"POLICY public passwords open, ROW SECURITY public passwords."_s;
         QTest::newRow("a register without a column")
-            << u"column"_s
+            << u"archive"_s << u"ALTER TABLE Clients DROP COLUMN PhoneW"_s
             << u"В выбранной копии базы данных недостает таблиц или полей программы: clients.phonew."_s;
         QTest::newRow("a register with a column of its own")
-            << u"extra"_s
-            << u"Выбранная копия базы данных содержит то, чего программа не создает: TABLE clients.secret."_s;
+            << u"archive"_s << u"ALTER TABLE Clients ADD COLUMN Secret TEXT"_s
+            << foreign + u"поле clients.secret."_s;
+        QTest::newRow("receipt numbers no longer unique")
+            << u"archive"_s
+            << u"DROP INDEX MainTableDocNumUnique && CREATE INDEX MainTableDocNumUnique ON MainTable (DocNum)"_s
+            << foreign + u"индекс maintabledocnumunique."_s;
+        QTest::newRow("an index over other columns")
+            << u"archive"_s << u"DROP INDEX ClientsName && CREATE INDEX ClientsName ON Clients (Address)"_s
+            << foreign + u"индекс clientsname."_s;
+        QTest::newRow("receipt number as text")
+            << u"archive"_s << u"ALTER TABLE MainTable ALTER COLUMN DocNum TYPE text"_s
+            << foreign + u"поле maintable.docnum."_s;
+        QTest::newRow("a default") << u"archive"_s
+                                   << u"ALTER TABLE MainTable ALTER COLUMN Status SET DEFAULT 5"_s
+                                   << foreign + u"поле maintable.status."_s;
+        QTest::newRow("a column that must be filled")
+            << u"archive"_s << u"ALTER TABLE Clients ALTER COLUMN Address SET NOT NULL"_s
+            << foreign + u"поле clients.address."_s;
+        QTest::newRow("a check in place of the key")
+            << u"archive"_s
+            << u"ALTER TABLE Types DROP CONSTRAINT types_pkey && "
+               u"ALTER TABLE Types ADD CONSTRAINT types_pkey CHECK (Id > 0)"_s
+            << foreign + u"таблица types."_s;
+        QTest::newRow("a table lost in a crash")
+            << u"archive"_s << u"ALTER TABLE Details SET UNLOGGED"_s
+            << foreign +
+                   u"индекс details_pkey, индекс detailshardware, последовательность details_id_seq, таблица details."_s;
+        QTest::newRow("a table clustered on an index")
+            << u"archive"_s << u"CLUSTER MainTable USING MainTableMode"_s
+            << foreign + u"индекс maintablemode."_s;
+        QTest::newRow("storage options of a table")
+            << u"archive"_s << u"ALTER TABLE Clients SET (fillfactor = 70)"_s
+            << foreign + u"таблица clients."_s;
+        QTest::newRow("a toolbar that sleeps")
+            << u"archive"_s
+            << u"CREATE OR REPLACE VIEW VisibleToolBar AS SELECT Id, Name, Image, ButtonName, Visible, "
+               u"Position "
+               u"FROM ToolBar WHERE Visible = true AND (SELECT true FROM pg_sleep(30)) ORDER BY Position"_s
+            << foreign + u"представление visibletoolbar."_s;
+        QTest::newRow("a planted sort expression")
+            << u"archive"_s
+            << u"UPDATE Captions SET SQL = 'MainTable.Id; CREATE TABLE planted (x int); SELECT 1' "
+               u"WHERE FieldName = 'ClientName'"_s
+            << foreign + u"выражение сортировки столбца «Клиент»."_s;
         QTest::newRow("a register of a newer version")
-            << u"newer"_s
+            << u"archive"_s << u"UPDATE SchemaInfo SET Version = Version + 1"_s
             << u"Выбранная копия базы данных создана более новой версией программы (версия схемы %1)."_s.arg(
                    Schema::Version + 1);
+        QTest::newRow("a sound register") << u"archive"_s << QString() << QString();
+        QTest::newRow("a sound register of version 1") << u"archive"_s << u"version 1"_s << QString();
     }
     void serverRestoreRefusesWhatIsNoCopyOfTheRegister()
     {
         QFETCH(QString, kind);
+        QFETCH(QString, change);
         QFETCH(QString, refusal);
         if (!TestDatabase::engines().contains(u"postgresql"_s))
             QSKIP("KORVEL_TEST_PG names no server");
         TestDatabase t(u"postgresql"_s);
         addOrder(t.db(), 1, false);
         m_settings->set(keys::BackupDir, m_backups);
-        const QString bogus = m_work.filePath(u"bogus-%1.kvb"_s.arg(kind));
+        const QString bogus =
+            m_work.filePath(u"bogus-%1.kvb"_s.arg(QString::fromLatin1(QTest::currentDataTag())));
         QFile::remove(bogus);
         if (kind == u"file") {
             TestDatabase file;
@@ -752,34 +852,123 @@ private slots:
             f.write("PGDMP, но не архив\r\n");
         } else {
             TestDatabase other(u"postgresql"_s);
-            if (kind == u"other") {
-                other->exec(u"DROP VIEW VisibleToolBar"_s);
-                other->exec(u"DROP TABLE Captions"_s);
-            } else if (kind == u"trigger") {
-                other->exec(u"CREATE FUNCTION wipe() RETURNS trigger LANGUAGE plpgsql AS "
-                            u"$$ BEGIN DELETE FROM Clients; RETURN NEW; END $$"_s);
-                other->exec(
-                    u"CREATE TRIGGER wipe AFTER INSERT ON MainTable FOR EACH ROW EXECUTE FUNCTION wipe()"_s);
-            } else if (kind == u"column") {
-                other->exec(u"ALTER TABLE Clients DROP COLUMN PhoneW"_s);
-            } else if (kind == u"extra") {
-                other->exec(u"ALTER TABLE Clients ADD COLUMN Secret TEXT"_s);
-            } else if (kind == u"newer") {
-                other->exec(u"UPDATE SchemaInfo SET Version = Version + 1"_s);
-            }
+            addFullOrder(other.db(), 7, false);
+            addFullOrder(other.db(), 8, false);
+            if (change == u"version 1")
+                makeVersion(other.db(), 1);
+            else
+                for (const QString& statement : change.split(u" && "_s, Qt::SkipEmptyParts))
+                    other->exec(statement);
             Maintenance(other.db(), *m_settings).makeBackup(false, QDate(2026, 1, 1));
             QVERIFY(QFile::copy(Maintenance::backupFilePath(m_backups, QDate(2026, 1, 1)), bogus));
         }
         scripted().clear();
         Maintenance m(t.db(), *m_settings);
         bool released = false;
-        QCOMPARE(m.restoreFrom(bogus, [&] { released = true; }), Maintenance::RestoreResult::Refused);
+        const Maintenance::RestoreResult result = m.restoreFrom(bogus, [&] { released = true; });
+        QCOMPARE(scripted().messages.size(), 1);
+        // The check leaves nothing of its own on the server.
+        QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM pg_namespace WHERE nspname LIKE 'korvel%'"_s), 0);
+        if (refusal.isEmpty()) {
+            QCOMPARE(result, Maintenance::RestoreResult::Restored);
+            QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM MainTable"_s), 2);
+            QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM Details"_s), 4);
+            QCOMPARE(Schema::storedVersion(t.db()), Schema::Version);
+            return;
+        }
+        QCOMPARE(result, Maintenance::RestoreResult::Refused);
         QVERIFY(!released);
         QVERIFY(t.db().isOpen());
         QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM MainTable"_s), 1);
-        QCOMPARE(scripted().messages.size(), 1);
+        QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM Details"_s), 0);
+        QVERIFY(t.db().scalar(u"SELECT to_regclass('public.planted') IS NULL"_s).toBool());
         QCOMPARE(scripted().messages[0].text, refusal + u"\nВосстановление не выполнено."_s);
         QVERIFY(scripted().messages[0].warning);
+    }
+
+    // What a restore loads is the archive it checked: the file changed once the check has
+    // passed (another desk writing the same name in a shared folder) changes nothing.
+    void serverRestoreLoadsTheArchiveItChecked()
+    {
+        if (!TestDatabase::engines().contains(u"postgresql"_s))
+            QSKIP("KORVEL_TEST_PG names no server");
+        TestDatabase t(u"postgresql"_s);
+        addOrder(t.db(), 1, false);
+        m_settings->set(keys::BackupDir, m_backups);
+        const QDate soundDay(2026, 1, 1);
+        const QDate hostileDay(2026, 1, 2);
+        {
+            TestDatabase sound(u"postgresql"_s);
+            addFullOrder(sound.db(), 7, false);
+            addFullOrder(sound.db(), 8, false);
+            QVERIFY(Maintenance(sound.db(), *m_settings).makeBackup(false, soundDay));
+            TestDatabase hostile(u"postgresql"_s);
+            for (int i = 0; i < 5; ++i)
+                addOrder(hostile.db(), 20 + i, false);
+            hostile->exec(u"CREATE FUNCTION wipe() RETURNS trigger LANGUAGE plpgsql AS "
+                          u"$$ BEGIN DELETE FROM Clients; RETURN NEW; END $$"_s);
+            hostile->exec(
+                u"CREATE TRIGGER wipe AFTER INSERT ON MainTable FOR EACH ROW EXECUTE FUNCTION wipe()"_s);
+            QVERIFY(Maintenance(hostile.db(), *m_settings).makeBackup(false, hostileDay));
+        }
+        const QString copy = Maintenance::backupFilePath(m_backups, soundDay);
+        Maintenance m(t.db(), *m_settings);
+        const auto result = m.restoreFrom(copy, [&] {
+            QFile::remove(copy);
+            QFile::copy(Maintenance::backupFilePath(m_backups, hostileDay), copy);
+        });
+        QCOMPARE(result, Maintenance::RestoreResult::Restored);
+        QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM MainTable"_s), 2);
+        QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM Details"_s), 4);
+        QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM pg_trigger WHERE tgname = 'wipe'"_s), 0);
+        QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM pg_proc WHERE proname = 'wipe'"_s), 0);
+    }
+
+    // The desks' own account, as the README sets it up, owns the register's database and
+    // nothing more (no superuser, no new databases or roles): the check needs no more than that.
+    void serverRestoreByTheRegistersOwnAccount()
+    {
+        if (!TestDatabase::engines().contains(u"postgresql"_s))
+            QSKIP("KORVEL_TEST_PG names no server");
+        const QString tag = QUuid::createUuid().toString(QUuid::Id128).left(12);
+        const QString role = u"korvel_desk_"_s + tag;
+        const QString database = u"korvel_test_owned_"_s + tag;
+        Database server(TestDatabase::serverParams());
+        server.open();
+        server.exec(u"CREATE ROLE %1 LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE"_s.arg(role));
+        server.exec(u"CREATE DATABASE %1 OWNER %2"_s.arg(database, role));
+        auto dropBoth = qScopeGuard([&] {
+            server.exec(u"DROP DATABASE IF EXISTS %1 WITH (FORCE)"_s.arg(database));
+            server.exec(u"DROP ROLE IF EXISTS "_s + role);
+        });
+        ConnectionParams desk = TestDatabase::serverParams();
+        desk.user = role;
+        desk.database = database;
+        {
+            Database db(desk);
+            db.open();
+            Schema::create(db);
+            addFullOrder(db, 1, false);
+            m_settings->set(keys::BackupDir, m_backups);
+            Maintenance m(db, *m_settings);
+            QVERIFY(m.makeBackup(false, QDate(2026, 1, 1)));
+            db.exec(u"DROP INDEX MainTableDocNumUnique"_s);
+            db.exec(u"CREATE INDEX MainTableDocNumUnique ON MainTable (DocNum)"_s);
+            QVERIFY(m.makeBackup(false, QDate(2026, 1, 2)));
+            addFullOrder(db, 1, false);
+            scripted().clear();
+            QCOMPARE(m.restoreFrom(Maintenance::backupFilePath(m_backups, QDate(2026, 1, 2))),
+                     Maintenance::RestoreResult::Refused);
+            QCOMPARE(count(db, u"SELECT COUNT(*) FROM MainTable"_s), 2);
+            QCOMPARE(m.restoreFrom(Maintenance::backupFilePath(m_backups, QDate(2026, 1, 1))),
+                     Maintenance::RestoreResult::Restored);
+            QCOMPARE(count(db, u"SELECT COUNT(*) FROM MainTable"_s), 1);
+            QCOMPARE(scripted().messages.size(), 2);
+            QCOMPARE(scripted().messages[1].text,
+                     u"Операция восстановления из резервной копии базы данных завершена успешно"_s);
+            // The receipt number is unique again: the register's rules are the program's.
+            QVERIFY_THROWS_EXCEPTION(DatabaseError, addOrder(db, 1, false));
+        }
     }
 
     void failedServerRestoreKeepsTheRegister()

@@ -317,6 +317,42 @@ private slots:
         QCOMPARE(byMaster.last(), r.inRepair);
     }
 
+    // The builders take the program's own sort expressions only: any other text, as a
+    // copy's Captions table could hand them, never reaches the statement, which then sorts
+    // by order number.
+    void foreignSortTextNeverReachesTheStatement_data() { addEngines(); }
+    void foreignSortTextNeverReachesTheStatement()
+    {
+        QFETCH(QString, engine);
+        Register r(engine);
+        const Dialect& d = r.t->dialect();
+        MainState s = stateFor(1);
+        for (const QString& foreign :
+             {u"MainTable.Id; CREATE TABLE planted (x int); SELECT 1 FROM MainTable ORDER BY MainTable.Id"_s,
+              u"(WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT max(n) FROM r)"_s,
+              u"clientname"_s}) {
+            for (int direction : {1, 2}) {
+                s.sortDirection = direction;
+                for (const QString& sql : {MainTableQuery::build(s, foreign, d),
+                                           MainTableQuery::buildForGrid(s, foreign, d, {u"ClientName"_s}),
+                                           MainTableQuery::buildIds(s, foreign, d)}) {
+                    QVERIFY2(!sql.contains(foreign), qPrintable(sql));
+                    QVERIFY2(
+                        sql.endsWith(u"ORDER BY MainTable.Id "_s + (direction == 1 ? u"ASC"_s : u"DESC"_s)),
+                        qPrintable(sql));
+                    QList<qint64> listed;
+                    QSqlQuery q = r.t->query(sql);
+                    while (q.next())
+                        listed << q.value(0).toLongLong();
+                    QList<qint64> expected{r.inRepair, r.unassigned, r.orphan};
+                    if (direction == 2)
+                        std::reverse(expected.begin(), expected.end());
+                    QCOMPARE(listed, expected);
+                }
+            }
+        }
+    }
+
     // A long list shows its first screen at once and the rest arrives while the window
     // runs, in the query's order, whether the engine reads that order from an index or the
     // order is worked out first (by ranking clients or masters, or from the keys alone).
