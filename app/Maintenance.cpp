@@ -18,6 +18,7 @@
 #include <QStandardPaths>
 #include <QVersionNumber>
 #include <algorithm>
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 
@@ -27,6 +28,7 @@ namespace {
 
 const QString Attention = u"Внимание"_s;
 const QString KeptInPlace = u"Прежняя база данных оставлена на месте."_s;
+const QString CompactionCaption = u"Сжатие базы данных"_s;
 
 // The PostgreSQL client programs (pg_dump, pg_restore), found on PATH or, where Debian keeps
 // them without the wrapper, under /usr/lib/postgresql/<version>/bin, newest first.
@@ -505,40 +507,34 @@ QString Maintenance::compactionReport(qint64 before, qint64 after)
            QString::number(after / 1024) + u"kb"_s;
 }
 
-void Maintenance::compactDatabaseFile(bool report)
+bool Maintenance::compactDatabaseFile(bool report)
 {
     qint64 before = 0;
     qint64 after = 0;
     if (fileBased()) {
         const QString path = databasePath();
-        const QString spare = spareFilePath(path);
-        const QString previous = previousFilePath(path);
         before = QFileInfo(path).size();
-        // A spare file left from an earlier run makes VACUUM INTO fail, and is left alone;
-        // the error is logged.
-        const bool spareIsNew = !QFileInfo::exists(spare);
-        if (spareIsNew)
-            safefile::createPrivate(spare);
-        try {
-            SideConnection side(m_db.params());
-            side.db().exec(side.db().dialect().vacuumInto(spare));
-        } catch (...) {
-            if (spareIsNew)
-                QFile::remove(spare);
-            throw;
+        SideConnection side(m_db.params());
+        safefile::checkpoint("compact-opened");
+        // VACUUM rewrites the file in place, under SQLite's exclusive lock and through its
+        // journal: other programs on the file wait for it and then read the compact file, and
+        // a stop at any instant is rolled back whole at the next opening. A copy put in its
+        // place by a rename would leave them writing into a file no longer under the name.
+        sqlite3* handle = side.db().sqliteHandle();
+        const QByteArray vacuum = side.db().dialect().vacuum().toUtf8();
+        const int rc = sqlite3_exec(handle, vacuum.constData(), nullptr, nullptr, nullptr);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            if (report)
+                ShowInfo(u"Сжатие базы данных не выполнено: файл базы данных сейчас занят другой программой "
+                         u"(другим рабочим местом), которая читает или записывает его.\n"
+                         u"Повторите сжатие позже."_s,
+                         CompactionCaption, true);
+            return false;
         }
-        safefile::checkpoint("compact-written");
-        safefile::restrictToOwner(spare);
-        safefile::sync(spare);
-        safefile::checkpoint("compact-synced");
-        // The register keeps a second name until the compact copy stands in its place.
-        safefile::keepAsSpare(path, previous);
-        safefile::checkpoint("compact-previous-kept");
-        safefile::replace(spare, path);
-        safefile::checkpoint("compact-replaced");
-        QFile::remove(previous);
-        safefile::syncFolder(QFileInfo(path).absolutePath());
-        safefile::checkpoint("compact-previous-removed");
+        if (rc != SQLITE_OK)
+            throw DatabaseError(u"Ошибка выполнения запроса: "_s + QString::fromUtf8(sqlite3_errmsg(handle)) +
+                                u"\n"_s + QString::fromUtf8(vacuum));
+        safefile::checkpoint("compact-vacuumed");
         after = QFileInfo(path).size();
     } else {
         // The server's own upkeep; the file steps (the spare file, the swap) do not apply.
@@ -549,7 +545,8 @@ void Maintenance::compactDatabaseFile(bool report)
         after = side.db().scalar(d.databaseSize()).toLongLong();
     }
     if (report)
-        ShowInfo(compactionReport(before, after), u"Сжатие базы данных"_s, false);
+        ShowInfo(compactionReport(before, after), CompactionCaption, false);
+    return true;
 }
 
 bool Maintenance::purgeOldestBinEntry()
