@@ -249,6 +249,25 @@ private:
     Database m_db;
 };
 
+const QString Busy =
+    u"Файл базы данных сейчас занят другой программой (другим рабочим местом), которая читает "
+    u"или записывает его."_s;
+
+// Runs a statement on a SQLite connection. False when other programs kept the file busy
+// past the connection's wait; any other failure throws.
+bool runUnlessBusy(Database& db, const QString& sql)
+{
+    sqlite3* handle = db.sqliteHandle();
+    const QByteArray text = sql.toUtf8();
+    const int rc = sqlite3_exec(handle, text.constData(), nullptr, nullptr, nullptr);
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+        return false;
+    if (rc != SQLITE_OK)
+        throw DatabaseError(u"Ошибка выполнения запроса: "_s + QString::fromUtf8(sqlite3_errmsg(handle)) +
+                            u"\n"_s + sql);
+    return true;
+}
+
 } // namespace
 
 Maintenance::Maintenance(Database& db, Settings& settings) : m_db(db), m_settings(settings) {}
@@ -433,17 +452,29 @@ Maintenance::RestoreResult Maintenance::restoreFrom(const QString& copy,
         beforeSwap();
     m_db.close();
     safefile::checkpoint("restore-closed");
+    QString failure;
     try {
-        // The register keeps a second name until the copy stands in its place.
-        safefile::keepAsSpare(path, spare);
-        safefile::checkpoint("restore-spare-kept");
-        safefile::replace(staged, path);
-        safefile::checkpoint("restore-replaced");
-    } catch (const FileError& e) {
+        // The file is replaced under its exclusive lock: another program on it has finished
+        // writing or waits, and once it holds the lock SQLite finds the file gone from under
+        // the name and writes nothing into it.
+        SideConnection holder(m_db.params());
+        if (!runUnlessBusy(holder.db(), u"BEGIN EXCLUSIVE"_s)) {
+            failure = Busy + u" Повторите восстановление позже."_s;
+        } else {
+            // The register keeps a second name until the copy stands in its place.
+            safefile::keepAsSpare(path, spare);
+            safefile::checkpoint("restore-spare-kept");
+            safefile::replace(staged, path);
+            safefile::checkpoint("restore-replaced");
+        }
+    } catch (const Exception& e) {
+        failure = e.message();
+    }
+    if (!failure.isEmpty()) {
         QFile::remove(staged);
         QFile::remove(spare);
         m_db.open();
-        showRestoreFailure(KeptInPlace + u'\n' + e.message());
+        showRestoreFailure(KeptInPlace + u'\n' + failure);
         return RestoreResult::Failed;
     }
     try {
@@ -520,20 +551,13 @@ bool Maintenance::compactDatabaseFile(bool report)
         // journal: other programs on the file wait for it and then read the compact file, and
         // a stop at any instant is rolled back whole at the next opening. A copy put in its
         // place by a rename would leave them writing into a file no longer under the name.
-        sqlite3* handle = side.db().sqliteHandle();
-        const QByteArray vacuum = side.db().dialect().vacuum().toUtf8();
-        const int rc = sqlite3_exec(handle, vacuum.constData(), nullptr, nullptr, nullptr);
-        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+        if (!runUnlessBusy(side.db(), side.db().dialect().vacuum())) {
             if (report)
-                ShowInfo(u"Сжатие базы данных не выполнено: файл базы данных сейчас занят другой программой "
-                         u"(другим рабочим местом), которая читает или записывает его.\n"
-                         u"Повторите сжатие позже."_s,
+                ShowInfo(u"Сжатие базы данных не выполнено: "_s + Busy.at(0).toLower() + Busy.mid(1) +
+                             u"\nПовторите сжатие позже."_s,
                          CompactionCaption, true);
             return false;
         }
-        if (rc != SQLITE_OK)
-            throw DatabaseError(u"Ошибка выполнения запроса: "_s + QString::fromUtf8(sqlite3_errmsg(handle)) +
-                                u"\n"_s + QString::fromUtf8(vacuum));
         safefile::checkpoint("compact-vacuumed");
         after = QFileInfo(path).size();
     } else {

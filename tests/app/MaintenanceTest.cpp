@@ -366,6 +366,44 @@ private slots:
         QVERIFY(scripted().messages[0].warning);
     }
 
+    // A restore does not replace the file under another program in the middle of writing it:
+    // it waits, and when the other does not finish, it keeps the register and says why.
+    void restoreWaitsForAnotherProgramsWrite()
+    {
+        TestDatabase t;
+        addOrder(t.db(), 1, false);
+        m_settings->set(keys::BackupDir, m_backups);
+        Maintenance m(t.db(), *m_settings);
+        QVERIFY(m.makeBackup(false, QDate(2026, 2, 1)));
+        const QString copy = Maintenance::backupFilePath(m_backups, QDate(2026, 2, 1));
+        Database other(t.db().params());
+        other.open();
+        QVERIFY(other.handle().transaction());
+        addOrder(other, 2, false);
+
+        QCOMPARE(m.restoreFrom(copy), Maintenance::RestoreResult::Failed);
+        QCOMPARE(scripted().messages.size(), 1);
+        QCOMPARE(scripted().messages[0].text,
+                 u"Операция восстановления завершилась неудачей\n"
+                 u"Прежняя база данных оставлена на месте.\n"
+                 u"Файл базы данных сейчас занят другой программой (другим рабочим местом), которая "
+                 u"читает или записывает его. Повторите восстановление позже."_s);
+        QVERIFY(scripted().messages[0].warning);
+        QVERIFY(t.db().isOpen());
+        QVERIFY(!QFileInfo::exists(Maintenance::stagedFilePath(t.path())));
+        QVERIFY(!QFileInfo::exists(Maintenance::spareFilePath(t.path())));
+        QVERIFY(other.handle().commit());
+        QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM MainTable"_s), 2);
+
+        // Done writing, the other program no longer holds the restore back; its connection
+        // then finds the file replaced, and SQLite writes nothing into the old one.
+        scripted().clear();
+        QCOMPARE(m.restoreFrom(copy), Maintenance::RestoreResult::Restored);
+        QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM MainTable"_s), 1);
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, addOrder(other, 3, false));
+        QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM MainTable"_s), 1);
+    }
+
     // A copy that is damaged, of another program, incomplete or carrying objects of its own
     // is refused before anything is replaced; a sound one is taken.
     void restoreChecksTheCopy_data()
