@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QVersionNumber>
 #include <algorithm>
 #include <sqlite3.h>
@@ -407,9 +408,46 @@ void Maintenance::showRestoreFailure(const QString& detail)
     ShowInfo(u"Операция восстановления завершилась неудачей\n"_s + detail, Attention, true);
 }
 
+QString Maintenance::sourceRefusal(const QString& copy) const
+{
+    constexpr qint64 MiB = 1 << 20;
+    const QString name = QDir::toNativeSeparators(copy);
+    const safefile::Examined source = safefile::examine(copy);
+    switch (source.kind) {
+    case safefile::Examined::Kind::Missing:
+        return u"Выбранный файл %1 не найден."_s.arg(name);
+    case safefile::Examined::Kind::Other:
+        return u"Выбранный файл %1 не является обычным файлом (это устройство, канал, сокет или папка), "
+               u"резервной копией базы данных он быть не может."_s.arg(name);
+    case safefile::Examined::Kind::Regular:
+        break;
+    }
+    if (fileBased()) {
+        const qint64 free = QStorageInfo(QFileInfo(databasePath()).absolutePath()).bytesAvailable();
+        if (free >= 0 && source.size > free - FreeReserve)
+            return u"На диске базы данных недостаточно места для выбранной копии: её размер %1 МБ, свободно "
+                   u"%2 МБ, а после восстановления должно оставаться не меньше %3 МБ."_s
+                       .arg(source.size / MiB)
+                       .arg(free / MiB)
+                       .arg(FreeReserve / MiB);
+    }
+    if (source.size > LargestCopy)
+        return u"Выбранный файл %1 больше, чем может быть резервная копия базы данных (%2 МБ при пределе "
+               u"%3 МБ)."_s.arg(name)
+                   .arg(source.size / MiB)
+                   .arg(LargestCopy / MiB);
+    return {};
+}
+
 Maintenance::RestoreResult Maintenance::restoreFrom(const QString& copy,
                                                     const std::function<void()>& beforeSwap)
 {
+    // Looked at before anything reads it: a device or a pipe would be read for ever or waited on.
+    const QString refusal = sourceRefusal(copy);
+    if (!refusal.isEmpty()) {
+        ShowInfo(refusal + u"\nВосстановление не выполнено."_s, Attention, true);
+        return RestoreResult::Refused;
+    }
     if (!fileBased())
         return restoreOnServer(copy, beforeSwap);
     const QString path = databasePath();
@@ -420,7 +458,7 @@ Maintenance::RestoreResult Maintenance::restoreFrom(const QString& copy,
     // what goes in place, and nothing of the register is touched until it has passed.
     QFile::remove(staged); // left by a run that was stopped
     try {
-        safefile::copyPrivate(copy, staged);
+        safefile::copyPrivate(copy, staged, LargestCopy);
     } catch (const FileError& e) {
         QFile::remove(staged);
         showRestoreFailure(KeptInPlace + u'\n' + e.message());

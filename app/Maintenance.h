@@ -9,8 +9,11 @@
 // exclusive lock and journal, so the others keep their file and lose nothing; it is refused
 // while they hold the file busy. A file that replaces another (the day's backup, a restored
 // register) is written beside it, synced and renamed into place in one step, so whenever
-// the program is stopped a complete file stands under the name. A restore takes only a copy
-// that RegisterFileCheck finds sound, and checks the copy it took, not the file it was given.
+// the program is stopped a complete file stands under the name; a restore renames under the
+// old file's exclusive lock, so no other program is between noticing the file and writing
+// into it (ChangeWatch tells them of the new one). A restore reads only a regular file of a
+// bounded size, takes only a copy that RegisterFileCheck finds sound, and checks the copy it
+// took, not the file it was given.
 // A register on a PostgreSQL server is copied by pg_dump into an archive of the same name
 // and restored by pg_restore in one transaction; compaction runs VACUUM on the server. The
 // file steps (the spare file, the swap) do not apply there; the messages are the same.
@@ -28,6 +31,13 @@ class Maintenance
 {
 public:
     Maintenance(Database& db, Settings& settings);
+
+    // The largest copy a restore takes, 16 GiB: many times any workshop's register, yet a disk
+    // image or a film given by mistake is refused at once instead of copied for minutes.
+    static constexpr qint64 LargestCopy = qint64(16) << 30;
+    // What a restore leaves free on the register's disk after taking its copy, 64 MiB, so the
+    // register (and the other programs on it) can still write its journal.
+    static constexpr qint64 FreeReserve = qint64(64) << 20;
 
     // "<BackupDir>/2007_3_5.kvb" for the 5th of March 2007.
     static QString backupFilePath(const QString& backupDir, const QDate& day);
@@ -79,6 +89,8 @@ public:
 private:
     bool fileBased() const;
     QString databasePath() const;
+    // Why the file given to a restore is not even read; empty when it may be.
+    QString sourceRefusal(const QString& copy) const;
     RestoreResult restoreOnServer(const QString& copy, const std::function<void()>& beforeSwap);
     void showRestoreFailure(const QString& detail);
 

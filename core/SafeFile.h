@@ -23,8 +23,25 @@ void sync(const QString& path);
 void syncFolder(const QString& folder);
 // Puts from in place of to in one atomic step (replacing it), then syncs the folder.
 void replace(const QString& from, const QString& to);
-// Copies from into a new private file to (which must not exist), synced.
-void copyPrivate(const QString& from, const QString& to);
+// What a path names after links, as stat() tells it, before anything opens it: nothing, a
+// regular file of a size, or something else (a device, a pipe, a socket, a folder), which
+// a reader could wait on or read without end.
+struct Examined
+{
+    enum class Kind
+    {
+        Missing,
+        Regular,
+        Other,
+    };
+    Kind kind = Kind::Missing;
+    qint64 size = 0;
+};
+Examined examine(const QString& path);
+
+// Copies from into a new private file to (which must not exist), synced. Only a regular file
+// is read, never past limit bytes (when not negative); anything else throws FileError.
+void copyPrivate(const QString& from, const QString& to, qint64 limit = -1);
 // Makes spare a second name of path's current file (a hard link), or a synced copy where
 // links are not possible. A spare left from before is replaced.
 void keepAsSpare(const QString& path, const QString& spare);

@@ -5,7 +5,7 @@
 //
 // KILL_AT counts the file steps from 1; 0 runs the operation through. Each step is printed
 // as "at <step>" when reached, the number of steps seen as "steps=N" when the operation
-// ends, and then every message shown as "message: <text>".
+// ends, and then every message shown as "message: <text>", its line breaks written "\n".
 
 #include "app/Maintenance.h"
 #include "core/SafeFile.h"
@@ -57,6 +57,6 @@ int main(int argc, char** argv)
     }
     std::printf("steps=%d\n", steps);
     for (const test::ShownMessage& shown : std::as_const(scripted->messages))
-        std::printf("message: %s\n", shown.text.simplified().toUtf8().constData());
+        std::printf("message: %s\n", QString(shown.text).replace(u'\n', u"\\n"_s).toUtf8().constData());
     return done ? 0 : 3;
 }
