@@ -75,6 +75,18 @@ void createPrivate(const QString& path)
     openPrivate(file, QIODevice::WriteOnly | QIODevice::NewOnly);
 }
 
+void createPrivateFolder(const QString& path)
+{
+    constexpr QFileDevice::Permissions Folder = OwnerOnly | QFileDevice::ExeOwner;
+    if (QFileInfo(path).isDir())
+        return;
+    const bool made = QDir().mkpath(QFileInfo(path).absolutePath()) && QDir().mkdir(path, Folder);
+    if (!made && QFileInfo(path).isDir())
+        return; // made by someone else meanwhile
+    if (!made || !QFile::setPermissions(path, Folder))
+        throw FileError(u"Не удалось создать папку %1"_s.arg(native(path)));
+}
+
 bool restrictToOwner(const QString& path)
 {
     constexpr QFileDevice::Permissions Others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
@@ -84,7 +96,9 @@ bool restrictToOwner(const QString& path)
     const QFileDevice::Permissions before = file.permissions();
     if (!(before & Others))
         return false;
-    if (!file.setPermissions(before & OwnerOnly))
+    const QFileDevice::Permissions kept =
+        QFileInfo(path).isDir() ? OwnerOnly | QFileDevice::ExeOwner : OwnerOnly;
+    if (!file.setPermissions(before & kept))
         throw FileError(u"Не удалось закрыть доступ к файлу %1: %2"_s.arg(native(path), file.errorString()));
     return true;
 }

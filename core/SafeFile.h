@@ -15,7 +15,11 @@ namespace korvel::safefile {
 
 // Creates an empty file that only its owner may read and write. Throws FileError.
 void createPrivate(const QString& path);
-// Drops every permission but the owner's read and write. Returns true when it changed any.
+// Makes the folder (and the folders above it, as usual) when it is missing; one made here is
+// its owner's alone (read, write, enter), whatever the umask. Throws FileError.
+void createPrivateFolder(const QString& path);
+// Drops every permission but the owner's read and write (and, on a folder, entering it).
+// Returns true when it changed any.
 bool restrictToOwner(const QString& path);
 // Writes the file's data to the disk. Throws FileError.
 void sync(const QString& path);

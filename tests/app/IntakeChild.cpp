@@ -30,7 +30,7 @@ int main(int argc, char** argv)
         return 2;
     auto* scripted = new test::ScriptedInteraction;
     setInteraction(std::unique_ptr<Interaction>(scripted));
-    const QString stop = args[2];
+    const QString& stop = args[2];
     int number = args[3].toInt();
 
     ConnectionParams p;

@@ -27,7 +27,7 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     if (args.size() != 6)
         return 2;
-    const QString op = args[1];
+    const QString& op = args[1];
     const int killAt = args[5].toInt();
     auto* scripted = new test::ScriptedInteraction;
     setInteraction(std::unique_ptr<Interaction>(scripted));

@@ -102,8 +102,9 @@ private:
             if (name.size() >= qsizetype(sizeof(address.sun_path)))
                 return {};
             std::copy(name.cbegin(), name.cend(), address.sun_path);
-            ::bind(m_socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
-            ::listen(m_socket, 1);
+            if (::bind(m_socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+                ::listen(m_socket, 1) != 0)
+                return {};
             return {kvb, notRegular(kvb)};
         }
         if (kind == u"folder") {

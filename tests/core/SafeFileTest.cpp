@@ -1,5 +1,5 @@
 // The file steps under what a desk may give them: a copy reads only a regular file and only
-// up to its bound.
+// up to its bound, and what they make is its owner's alone whatever the umask.
 
 #include "core/SafeFile.h"
 #include "core/Exception.h"
@@ -17,6 +17,17 @@
 
 using namespace Qt::StringLiterals;
 using namespace korvel;
+
+namespace {
+
+QString modeOf(const QString& path)
+{
+    struct stat st = {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? QString::number(st.st_mode & 07777, 8)
+                                                                 : QString();
+}
+
+} // namespace
 
 class SafeFileTest : public QObject
 {
@@ -63,6 +74,32 @@ private slots:
         QVERIFY(!QFileInfo::exists(target));
         safefile::copyPrivate(source, target, 3 << 20);
         QCOMPARE(QFileInfo(target).size(), qint64(3 << 20));
+    }
+
+    void madeForTheOwnerAlone_data()
+    {
+        QTest::addColumn<int>("umask");
+        QTest::newRow("022") << 022;
+        QTest::newRow("000") << 0;
+        QTest::newRow("277: not even the owner's writing") << 0277;
+    }
+    void madeForTheOwnerAlone()
+    {
+        QFETCH(int, umask);
+        const QTemporaryDir dir;
+        const mode_t before = ::umask(mode_t(umask));
+        const auto restored = qScopeGuard([before] { ::umask(before); });
+        const QString created = dir.filePath(u"created"_s);
+        safefile::createPrivate(created);
+        QCOMPARE(modeOf(created), u"600"_s);
+        const QString copied = dir.filePath(u"copied"_s);
+        safefile::copyPrivate(created, copied);
+        QCOMPARE(modeOf(copied), u"600"_s);
+        const QString folder = dir.filePath(u"Output/inner"_s);
+        safefile::createPrivateFolder(folder);
+        QCOMPARE(modeOf(folder), u"700"_s);
+        safefile::createPrivateFolder(folder); // there already: left as it is
+        QCOMPARE(modeOf(folder), u"700"_s);
     }
 };
 
