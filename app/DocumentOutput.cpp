@@ -111,8 +111,8 @@ bool DocumentOutput::print(const SheetRenderer& renderer, const QString& title) 
 
 QString DocumentOutput::savePdf(OoxmlSpreadsheet& sheet, const SheetRenderer& renderer)
 {
-    const QString path = sheet.newOutputPath(u".pdf"_s);
-    renderer.writePdf(path);
+    QString path =
+        sheet.writeOutput(u".pdf"_s, [&renderer](const QString& made) { renderer.writePdf(made); });
     OpenSavedFile(path, u"Документ"_s);
     return path;
 }

@@ -76,8 +76,13 @@ bool ErrorLog::append(const QStringList& classChain, const QString& message, con
         return false;
     QFile file(m_path);
     const bool existed = file.exists();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    // Messages may quote clients' names and addresses: the log is its owner's alone from the
+    // start, the mode set again for the umask may have cut the owner's own rights.
+    constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append, OwnerOnly))
         return false;
+    if (!existed)
+        file.setPermissions(OwnerOnly);
     const QString crlf = u"\r\n"_s;
     QString text = existed ? crlf + crlf : crlf;
     const QLocale locale;

@@ -30,6 +30,7 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -37,6 +38,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusTipEvent>
@@ -45,6 +47,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -571,6 +574,7 @@ bool MainWindow::start()
             this, [this] { refreshMainTable(); }, this);
     m_watch = std::make_unique<ChangeWatch>(*m_db);
     connect(m_watch.get(), &ChangeWatch::changed, m_live, &LiveRefresh::noticed);
+    connect(m_watch.get(), &ChangeWatch::replaced, this, &MainWindow::registerReplaced);
     m_watch->start();
     m_keeper = std::make_unique<ConnectionKeeper>(*m_db);
     connect(m_keeper.get(), &ConnectionKeeper::lost, this, &MainWindow::connectionLost);
@@ -793,6 +797,37 @@ void MainWindow::connectionRestored()
     m_status->showConnection(u"Связь с сервером восстановлена"_s);
     // What the other desks wrote meanwhile was never announced here.
     m_live->noticed({});
+}
+
+void MainWindow::registerReplaced()
+{
+    if (m_reopening)
+        return;
+    const QString path = m_db->params().path;
+    const QString shown = QDir::toNativeSeparators(path);
+    if (!QFileInfo(path).isFile()) {
+        // Opening the name now would make an empty register there.
+        if (!std::exchange(m_toldGone, true))
+            ShowInfo(u"Файл базы данных %1 перемещён или удалён другой программой.\nПока он не вернётся на "
+                     u"место, записать что-либо в базу данных не удастся."_s.arg(shown),
+                     u"Внимание"_s, true);
+        return;
+    }
+    if (!std::exchange(m_toldReplaced, true))
+        ShowInfo(u"Файл базы данных %1 заменён другой программой (например, восстановлен из резервной копии "
+                 u"на другом рабочем месте).\nВ прежний файл программа больше ничего не записывает и "
+                 u"открывает новый; то, что не удалось сохранить после замены, повторите."_s.arg(shown),
+                 u"Внимание"_s, true);
+    // A dialog open now may hold rows of the old file; the next look after it closes reopens.
+    if (QApplication::activeModalWidget())
+        return;
+    m_reopening = true;
+    const auto done = qScopeGuard([this] { m_reopening = false; });
+    withDatabaseClosed([] {});
+    Schema::upgrade(*m_db);
+    m_toldReplaced = false;
+    m_toldGone = false;
+    refreshMainTable();
 }
 
 void MainWindow::restoreFromTray()

@@ -132,6 +132,9 @@ private:
     // notifications are listened to again and the open windows read afresh.
     void connectionLost();
     void connectionRestored();
+    // Another program replaced or moved the register file: the desk is told once, and the
+    // new file is opened as soon as no dialog of the program may hold rows of the old one.
+    void registerReplaced();
     QSize openingSize() const;
     // The place and size kept in the settings file, kept on a screen that is there now.
     void restorePlacement();
@@ -158,6 +161,9 @@ private:
     bool m_started = false;
     bool m_warrantyPassDue = false;
     bool m_closed = false;
+    bool m_toldReplaced = false; // the register file replaced or gone: told once, until reopened
+    bool m_toldGone = false;
+    bool m_reopening = false;
 
     StatusPanel* m_status = nullptr;
     QWidget* m_tableArea = nullptr;

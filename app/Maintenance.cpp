@@ -14,7 +14,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 
@@ -24,6 +27,7 @@ namespace {
 
 const QString Attention = u"Внимание"_s;
 const QString KeptInPlace = u"Прежняя база данных оставлена на месте."_s;
+const QString CompactionCaption = u"Сжатие базы данных"_s;
 
 // Writes a pg_dump archive (custom format) of the server's register into path.
 void dumpServer(const ConnectionParams& params, const QString& path)
@@ -44,6 +48,25 @@ public:
 private:
     Database m_db;
 };
+
+const QString Busy =
+    u"Файл базы данных сейчас занят другой программой (другим рабочим местом), которая читает "
+    u"или записывает его."_s;
+
+// Runs a statement on a SQLite connection. False when other programs kept the file busy
+// past the connection's wait; any other failure throws.
+bool runUnlessBusy(Database& db, const QString& sql)
+{
+    sqlite3* handle = db.sqliteHandle();
+    const QByteArray text = sql.toUtf8();
+    const int rc = sqlite3_exec(handle, text.constData(), nullptr, nullptr, nullptr);
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+        return false;
+    if (rc != SQLITE_OK)
+        throw DatabaseError(u"Ошибка выполнения запроса: "_s + QString::fromUtf8(sqlite3_errmsg(handle)) +
+                            u"\n"_s + sql);
+    return true;
+}
 
 } // namespace
 
@@ -184,9 +207,46 @@ void Maintenance::showRestoreFailure(const QString& detail)
     ShowInfo(u"Операция восстановления завершилась неудачей\n"_s + detail, Attention, true);
 }
 
+QString Maintenance::sourceRefusal(const QString& copy) const
+{
+    constexpr qint64 MiB = 1 << 20;
+    const QString name = QDir::toNativeSeparators(copy);
+    const safefile::Examined source = safefile::examine(copy);
+    switch (source.kind) {
+    case safefile::Examined::Kind::Missing:
+        return u"Выбранный файл %1 не найден."_s.arg(name);
+    case safefile::Examined::Kind::Other:
+        return u"Выбранный файл %1 не является обычным файлом (это устройство, канал, сокет или папка), "
+               u"резервной копией базы данных он быть не может."_s.arg(name);
+    case safefile::Examined::Kind::Regular:
+        break;
+    }
+    if (fileBased()) {
+        const qint64 free = QStorageInfo(QFileInfo(databasePath()).absolutePath()).bytesAvailable();
+        if (free >= 0 && source.size > free - FreeReserve)
+            return u"На диске базы данных недостаточно места для выбранной копии: её размер %1 МБ, свободно "
+                   u"%2 МБ, а после восстановления должно оставаться не меньше %3 МБ."_s
+                       .arg(source.size / MiB)
+                       .arg(free / MiB)
+                       .arg(FreeReserve / MiB);
+    }
+    if (source.size > LargestCopy)
+        return u"Выбранный файл %1 больше, чем может быть резервная копия базы данных (%2 МБ при пределе "
+               u"%3 МБ)."_s.arg(name)
+                   .arg(source.size / MiB)
+                   .arg(LargestCopy / MiB);
+    return {};
+}
+
 Maintenance::RestoreResult Maintenance::restoreFrom(const QString& copy,
                                                     const std::function<void()>& beforeSwap)
 {
+    // Looked at before anything reads it: a device or a pipe would be read for ever or waited on.
+    const QString refusal = sourceRefusal(copy);
+    if (!refusal.isEmpty()) {
+        ShowInfo(refusal + u"\nВосстановление не выполнено."_s, Attention, true);
+        return RestoreResult::Refused;
+    }
     if (!fileBased())
         return restoreOnServer(copy, beforeSwap);
     const QString path = databasePath();
@@ -197,7 +257,7 @@ Maintenance::RestoreResult Maintenance::restoreFrom(const QString& copy,
     // what goes in place, and nothing of the register is touched until it has passed.
     QFile::remove(staged); // left by a run that was stopped
     try {
-        safefile::copyPrivate(copy, staged);
+        safefile::copyPrivate(copy, staged, LargestCopy);
     } catch (const FileError& e) {
         QFile::remove(staged);
         showRestoreFailure(KeptInPlace + u'\n' + e.message());
@@ -229,17 +289,29 @@ Maintenance::RestoreResult Maintenance::restoreFrom(const QString& copy,
         beforeSwap();
     m_db.close();
     safefile::checkpoint("restore-closed");
+    QString failure;
     try {
-        // The register keeps a second name until the copy stands in its place.
-        safefile::keepAsSpare(path, spare);
-        safefile::checkpoint("restore-spare-kept");
-        safefile::replace(staged, path);
-        safefile::checkpoint("restore-replaced");
-    } catch (const FileError& e) {
+        // The file is replaced under its exclusive lock: another program on it has finished
+        // writing or waits, and once it holds the lock SQLite finds the file gone from under
+        // the name and writes nothing into it.
+        SideConnection holder(m_db.params());
+        if (!runUnlessBusy(holder.db(), u"BEGIN EXCLUSIVE"_s)) {
+            failure = Busy + u" Повторите восстановление позже."_s;
+        } else {
+            // The register keeps a second name until the copy stands in its place.
+            safefile::keepAsSpare(path, spare);
+            safefile::checkpoint("restore-spare-kept");
+            safefile::replace(staged, path);
+            safefile::checkpoint("restore-replaced");
+        }
+    } catch (const Exception& e) {
+        failure = e.message();
+    }
+    if (!failure.isEmpty()) {
         QFile::remove(staged);
         QFile::remove(spare);
         m_db.open();
-        showRestoreFailure(KeptInPlace + u'\n' + e.message());
+        showRestoreFailure(KeptInPlace + u'\n' + failure);
         return RestoreResult::Failed;
     }
     try {
@@ -318,40 +390,27 @@ QString Maintenance::compactionReport(qint64 before, qint64 after)
            QString::number(after / 1024) + u"kb"_s;
 }
 
-void Maintenance::compactDatabaseFile(bool report)
+bool Maintenance::compactDatabaseFile(bool report)
 {
     qint64 before = 0;
     qint64 after = 0;
     if (fileBased()) {
         const QString path = databasePath();
-        const QString spare = spareFilePath(path);
-        const QString previous = previousFilePath(path);
         before = QFileInfo(path).size();
-        // A spare file left from an earlier run makes VACUUM INTO fail, and is left alone;
-        // the error is logged.
-        const bool spareIsNew = !QFileInfo::exists(spare);
-        if (spareIsNew)
-            safefile::createPrivate(spare);
-        try {
-            SideConnection side(m_db.params());
-            side.db().exec(side.db().dialect().vacuumInto(spare));
-        } catch (...) {
-            if (spareIsNew)
-                QFile::remove(spare);
-            throw;
+        SideConnection side(m_db.params());
+        safefile::checkpoint("compact-opened");
+        // VACUUM rewrites the file in place, under SQLite's exclusive lock and through its
+        // journal: other programs on the file wait for it and then read the compact file, and
+        // a stop at any instant is rolled back whole at the next opening. A copy put in its
+        // place by a rename would leave them writing into a file no longer under the name.
+        if (!runUnlessBusy(side.db(), side.db().dialect().vacuum())) {
+            if (report)
+                ShowInfo(u"Сжатие базы данных не выполнено: "_s + Busy.at(0).toLower() + Busy.mid(1) +
+                             u"\nПовторите сжатие позже."_s,
+                         CompactionCaption, true);
+            return false;
         }
-        safefile::checkpoint("compact-written");
-        safefile::restrictToOwner(spare);
-        safefile::sync(spare);
-        safefile::checkpoint("compact-synced");
-        // The register keeps a second name until the compact copy stands in its place.
-        safefile::keepAsSpare(path, previous);
-        safefile::checkpoint("compact-previous-kept");
-        safefile::replace(spare, path);
-        safefile::checkpoint("compact-replaced");
-        QFile::remove(previous);
-        safefile::syncFolder(QFileInfo(path).absolutePath());
-        safefile::checkpoint("compact-previous-removed");
+        safefile::checkpoint("compact-vacuumed");
         after = QFileInfo(path).size();
     } else {
         // The server's own upkeep; the file steps (the spare file, the swap) do not apply.
@@ -362,7 +421,8 @@ void Maintenance::compactDatabaseFile(bool report)
         after = side.db().scalar(d.databaseSize()).toLongLong();
     }
     if (report)
-        ShowInfo(compactionReport(before, after), u"Сжатие базы данных"_s, false);
+        ShowInfo(compactionReport(before, after), CompactionCaption, false);
+    return true;
 }
 
 bool Maintenance::purgeOldestBinEntry()

@@ -1,14 +1,19 @@
 #pragma once
 
 // Upkeep of the register database: backup copies named by the day, restore from a copy,
-// compaction into the spare file, and the purge of the recycle bin.
+// compaction, and the purge of the recycle bin.
 //
-// Copies of an open SQLite database are made by SQLite itself (VACUUM INTO), so a copy
-// taken while another desk writes is still consistent; a byte copy of an open file is not.
-// Every file that replaces another (the day's backup, a restored or compacted register) is
-// written beside it, synced and renamed into place in one step, so whenever the program is
-// stopped a complete file stands under the name. A restore takes only a copy that
-// RegisterFileCheck finds sound, and checks the copy it took, not the file it was given.
+// Other programs may have the register file open. Copies of it are made by SQLite itself
+// (VACUUM INTO), so a copy taken while another desk writes is still consistent; a byte copy
+// of an open file is not. Compaction rewrites the file in place (VACUUM) under SQLite's
+// exclusive lock and journal, so the others keep their file and lose nothing; it is refused
+// while they hold the file busy. A file that replaces another (the day's backup, a restored
+// register) is written beside it, synced and renamed into place in one step, so whenever
+// the program is stopped a complete file stands under the name; a restore renames under the
+// old file's exclusive lock, so no other program is between noticing the file and writing
+// into it (ChangeWatch tells them of the new one). A restore reads only a regular file of a
+// bounded size, takes only a copy that RegisterFileCheck finds sound, and checks the copy it
+// took, not the file it was given.
 // A register on a PostgreSQL server is copied by pg_dump into an archive of the same name
 // and restored by pg_restore in one transaction, from a copy of the archive that
 // ServerArchiveCheck finds sound; compaction runs VACUUM on the server. The
@@ -28,13 +33,20 @@ class Maintenance
 public:
     Maintenance(Database& db, Settings& settings);
 
+    // The largest copy a restore takes, 16 GiB: many times any workshop's register, yet a disk
+    // image or a film given by mistake is refused at once instead of copied for minutes.
+    static constexpr qint64 LargestCopy = qint64(16) << 30;
+    // What a restore leaves free on the register's disk after taking its copy, 64 MiB, so the
+    // register (and the other programs on it) can still write its journal.
+    static constexpr qint64 FreeReserve = qint64(64) << 20;
+
     // "<BackupDir>/2007_3_5.kvb" for the 5th of March 2007.
     static QString backupFilePath(const QString& backupDir, const QDate& day);
     // The database path with its extension replaced by ".bak".
     static QString spareFilePath(const QString& databasePath);
     // Where a restore takes the chosen copy before it replaces the database.
     static QString stagedFilePath(const QString& databasePath);
-    // The second name compaction gives the database until the compact copy is in place.
+    // The second name earlier versions gave the database while compacting it into the spare.
     static QString previousFilePath(const QString& databasePath);
     // Whether the file is a sound register database this program can open.
     static bool isRegisterDatabase(const QString& path);
@@ -62,9 +74,10 @@ public:
     RestoreResult restoreBackup(const std::function<void()>& beforeSwap = {});
     RestoreResult restoreFrom(const QString& copy, const std::function<void()>& beforeSwap = {});
 
-    // Writes a compact copy of the database into the spare file and puts it in place. The
-    // caller closes the connection first; it stays closed. Reports the sizes when asked.
-    void compactDatabaseFile(bool report);
+    // Compacts the database in place. The caller closes its connection first; it stays
+    // closed. Reports the sizes when asked. Returns false, having changed nothing, while
+    // another program holds the file busy (told when reporting).
+    bool compactDatabaseFile(bool report);
     // The text of the compaction report for two sizes in bytes.
     static QString compactionReport(qint64 before, qint64 after);
 
@@ -77,6 +90,8 @@ public:
 private:
     bool fileBased() const;
     QString databasePath() const;
+    // Why the file given to a restore is not even read; empty when it may be.
+    QString sourceRefusal(const QString& copy) const;
     RestoreResult restoreOnServer(const QString& copy, const std::function<void()>& beforeSwap);
     void showRestoreFailure(const QString& detail);
 

@@ -5,6 +5,7 @@
 #include "app/ProgramFolder.h"
 #include "core/Exception.h"
 #include "core/SafeFile.h"
+#include "documents/OoxmlSpreadsheet.h"
 #include "settings/Settings.h"
 
 #include <QDir>
@@ -21,7 +22,7 @@ QStringList PrivateFiles::of(const ProgramFolder& folder, const Settings& settin
                                                    QString::fromUtf16(keys::BasePath.key), QString());
     if (!configured.isEmpty() && QFileInfo(configured).absoluteFilePath() != databases.constFirst())
         databases << QFileInfo(configured).absoluteFilePath();
-    QStringList candidates{folder.settingsPath()};
+    QStringList candidates{folder.settingsPath(), folder.errorLogPath()};
     for (const QString& db : std::as_const(databases))
         candidates << db << db + u"-journal"_s << db + u"-wal"_s << Maintenance::spareFilePath(db)
                    << Maintenance::previousFilePath(db) << Maintenance::stagedFilePath(db);
@@ -47,6 +48,26 @@ QStringList PrivateFiles::restrict(const ProgramFolder& folder, const Settings& 
             log.append(e.classChain(), e.message());
         }
     }
+    const QString output = OoxmlSpreadsheet::defaultOutputFolder(folder.path());
+    if (!QFileInfo(output).isDir())
+        return tightened;
+    QStringList documents{output};
+    for (const QFileInfo& f : QDir(output).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks))
+        documents << f.absoluteFilePath();
+    bool any = false;
+    for (const QString& path : std::as_const(documents)) {
+        try {
+            if (safefile::restrictToOwner(path)) {
+                tightened << path;
+                any = true;
+            }
+        } catch (const FileError& e) {
+            log.append(e.classChain(), e.message());
+        }
+    }
+    if (any)
+        log.append({u"Notice"_s}, u"Доступ к папке документов %1 и к файлам в ней закрыт для всех, кроме её "
+                                  u"владельца."_s.arg(QDir::toNativeSeparators(output)));
     return tightened;
 }
 

@@ -13,6 +13,7 @@
 #include <io.h>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -55,13 +56,35 @@ void syncOpen(QFile& file)
             u"Не удалось записать файл %1 на диск: %2"_s.arg(native(file.fileName()), systemError()));
 }
 
+// Creates the file for its owner alone: the mode is set again once it is made, for the
+// process's umask may have taken the owner's own rights away.
+void openPrivate(QFile& file, QIODevice::OpenMode mode)
+{
+    if (!file.open(mode, OwnerOnly))
+        throw FileError(u"Не удалось создать файл %1: %2"_s.arg(native(file.fileName()), file.errorString()));
+    if (!file.setPermissions(OwnerOnly))
+        throw FileError(
+            u"Не удалось закрыть доступ к файлу %1: %2"_s.arg(native(file.fileName()), file.errorString()));
+}
+
 } // namespace
 
 void createPrivate(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, OwnerOnly))
-        throw FileError(u"Не удалось создать файл %1: %2"_s.arg(native(path), file.errorString()));
+    openPrivate(file, QIODevice::WriteOnly | QIODevice::NewOnly);
+}
+
+void createPrivateFolder(const QString& path)
+{
+    constexpr QFileDevice::Permissions Folder = OwnerOnly | QFileDevice::ExeOwner;
+    if (QFileInfo(path).isDir())
+        return;
+    const bool made = QDir().mkpath(QFileInfo(path).absolutePath()) && QDir().mkdir(path, Folder);
+    if (!made && QFileInfo(path).isDir())
+        return; // made by someone else meanwhile
+    if (!made || !QFile::setPermissions(path, Folder))
+        throw FileError(u"Не удалось создать папку %1"_s.arg(native(path)));
 }
 
 bool restrictToOwner(const QString& path)
@@ -73,7 +96,9 @@ bool restrictToOwner(const QString& path)
     const QFileDevice::Permissions before = file.permissions();
     if (!(before & Others))
         return false;
-    if (!file.setPermissions(before & OwnerOnly))
+    const QFileDevice::Permissions kept =
+        QFileInfo(path).isDir() ? OwnerOnly | QFileDevice::ExeOwner : OwnerOnly;
+    if (!file.setPermissions(before & kept))
         throw FileError(u"Не удалось закрыть доступ к файлу %1: %2"_s.arg(native(path), file.errorString()));
     return true;
 }
@@ -111,16 +136,72 @@ void replace(const QString& from, const QString& to)
     syncFolder(QFileInfo(to).absolutePath());
 }
 
-void copyPrivate(const QString& from, const QString& to)
+Examined examine(const QString& path)
 {
-    QFile source(from);
+    Examined e;
+#ifdef Q_OS_WIN
+    const QFileInfo info(path);
+    if (info.exists())
+        e.kind = info.isFile() ? Examined::Kind::Regular : Examined::Kind::Other;
+    e.size = info.size();
+#else
+    struct stat st = {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return e;
+    e.kind = S_ISREG(st.st_mode) ? Examined::Kind::Regular : Examined::Kind::Other;
+    e.size = qint64(st.st_size);
+#endif
+    return e;
+}
+
+namespace {
+
+// Opens from for reading when it is a regular file: a pipe is opened without waiting for its
+// writer, and whatever it is, it is looked at before a byte is read.
+void openRegular(QFile& source, const QString& from, qint64 limit)
+{
+#ifdef Q_OS_WIN
+    if (examine(from).kind == Examined::Kind::Other)
+        throw FileError(u"Файл %1 не является обычным файлом"_s.arg(native(from)));
+    source.setFileName(from);
     if (!source.open(QIODevice::ReadOnly))
         throw FileError(u"Не удалось открыть файл %1: %2"_s.arg(native(from), source.errorString()));
+    const qint64 size = source.size();
+#else
+    const int fd = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw FileError(u"Не удалось открыть файл %1: %2"_s.arg(native(from), systemError()));
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw FileError(u"Файл %1 не является обычным файлом"_s.arg(native(from)));
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!source.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw FileError(u"Не удалось открыть файл %1: %2"_s.arg(native(from), source.errorString()));
+    }
+    const qint64 size = qint64(st.st_size);
+#endif
+    if (limit >= 0 && size > limit)
+        throw FileError(u"Файл %1 больше %2 МБ"_s.arg(native(from)).arg(limit >> 20));
+}
+
+} // namespace
+
+void copyPrivate(const QString& from, const QString& to, qint64 limit)
+{
+    QFile source;
+    openRegular(source, from, limit);
     QFile target(to);
-    if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly, OwnerOnly))
-        throw FileError(u"Не удалось создать файл %1: %2"_s.arg(native(to), target.errorString()));
+    openPrivate(target, QIODevice::WriteOnly | QIODevice::NewOnly);
     QByteArray chunk;
+    qint64 copied = 0;
     while (!(chunk = source.read(1 << 20)).isEmpty()) {
+        copied += chunk.size();
+        if (limit >= 0 && copied > limit)
+            throw FileError(
+                u"Файл %1 вырос при копировании больше чем до %2 МБ"_s.arg(native(from)).arg(limit >> 20));
         if (target.write(chunk) != chunk.size())
             throw FileError(u"Не удалось записать файл %1: %2"_s.arg(native(to), target.errorString()));
         checkpoint("copy");

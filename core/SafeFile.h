@@ -15,7 +15,11 @@ namespace korvel::safefile {
 
 // Creates an empty file that only its owner may read and write. Throws FileError.
 void createPrivate(const QString& path);
-// Drops every permission but the owner's read and write. Returns true when it changed any.
+// Makes the folder (and the folders above it, as usual) when it is missing; one made here is
+// its owner's alone (read, write, enter), whatever the umask. Throws FileError.
+void createPrivateFolder(const QString& path);
+// Drops every permission but the owner's read and write (and, on a folder, entering it).
+// Returns true when it changed any.
 bool restrictToOwner(const QString& path);
 // Writes the file's data to the disk. Throws FileError.
 void sync(const QString& path);
@@ -23,8 +27,25 @@ void sync(const QString& path);
 void syncFolder(const QString& folder);
 // Puts from in place of to in one atomic step (replacing it), then syncs the folder.
 void replace(const QString& from, const QString& to);
-// Copies from into a new private file to (which must not exist), synced.
-void copyPrivate(const QString& from, const QString& to);
+// What a path names after links, as stat() tells it, before anything opens it: nothing, a
+// regular file of a size, or something else (a device, a pipe, a socket, a folder), which
+// a reader could wait on or read without end.
+struct Examined
+{
+    enum class Kind
+    {
+        Missing,
+        Regular,
+        Other,
+    };
+    Kind kind = Kind::Missing;
+    qint64 size = 0;
+};
+Examined examine(const QString& path);
+
+// Copies from into a new private file to (which must not exist), synced. Only a regular file
+// is read, never past limit bytes (when not negative); anything else throws FileError.
+void copyPrivate(const QString& from, const QString& to, qint64 limit = -1);
 // Makes spare a second name of path's current file (a hard link), or a synced copy where
 // links are not possible. A spare left from before is replaced.
 void keepAsSpare(const QString& path, const QString& spare);

@@ -3,6 +3,7 @@
 #include "data/Database.h"
 
 #include <QSqlDriver>
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 
@@ -62,12 +63,24 @@ bool ChangeWatch::poll()
 {
     if (!m_watching || !m_db.isOpen() || m_db.inTransaction())
         return false;
+    if (fileReplaced(m_db)) {
+        emit replaced();
+        return false;
+    }
     const qint64 version = m_db.scalar(u"PRAGMA data_version"_s).toLongLong();
     const bool moved = m_version >= 0 && version != m_version;
     m_version = version;
     if (moved)
         noticed(QString());
     return moved;
+}
+
+bool ChangeWatch::fileReplaced(const Database& db)
+{
+    sqlite3* handle = db.sqliteHandle();
+    int moved = 0;
+    return handle && sqlite3_file_control(handle, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK &&
+           moved != 0;
 }
 
 bool ChangeWatch::concerns(const QStringList& changed, const QStringList& watched)

@@ -4,6 +4,11 @@
 // manual refresh. SQLite: another program on the same file moves `PRAGMA data_version`,
 // read on a timer. PostgreSQL: the server's notifications on the register's channel, each
 // naming the table written. A burst of changes comes out as one changed() signal.
+//
+// SQLite also: the file itself replaced by another program (a restore puts a copy under the
+// name) or moved away. The connection still has the old file open; SQLite refuses to write
+// into it, and replaced() is signalled at every read of the counter until the connection
+// is opened again.
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -37,7 +42,13 @@ public:
     // (empty: not known which, as on a shared file, so every window is).
     static bool concerns(const QStringList& changed, const QStringList& watched);
 
+    // Whether the SQLite file the connection has open is no longer the one under its path
+    // (SQLite compares the open file's inode with the path's); false on the server engine.
+    static bool fileReplaced(const Database& db);
+
 signals:
+    // The open file is no longer the register's (see fileReplaced).
+    void replaced();
     // The tables written, sorted; empty when the engine does not tell which.
     void changed(const QStringList& tables);
 

@@ -1,6 +1,7 @@
 #include "documents/OoxmlSpreadsheet.h"
 
 #include "core/Exception.h"
+#include "core/SafeFile.h"
 #include "data/Interaction.h"
 
 #include <QDateTime>
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 
@@ -260,9 +262,32 @@ void OoxmlSpreadsheet::saveAs(const QString& path)
 
 QString OoxmlSpreadsheet::newOutputPath(const QString& suffix) const
 {
-    if (!QDir().mkpath(m_outputFolder))
+    try {
+        safefile::createPrivateFolder(m_outputFolder);
+    } catch (const FileError&) {
         throw FileError(u"Не удалось создать папку \"%1\" для документов."_s.arg(m_outputFolder));
+    }
     return freeFileName(suffix);
+}
+
+QString OoxmlSpreadsheet::writeOutput(const QString& suffix,
+                                      const std::function<void(const QString&)>& write) const
+{
+    QString path = newOutputPath(suffix);
+    // The writers make their files as the umask allows, and a folder chosen in the settings
+    // may be open to others: the document is written in a folder of the owner's alone and
+    // comes out whole and private.
+    QTemporaryDir staging(QDir(m_outputFolder).filePath(u".korvel-XXXXXX"_s));
+    if (!staging.isValid() ||
+        !QFile::setPermissions(staging.path(),
+                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        throw FileError(u"Не удалось создать папку \"%1\" для документов."_s.arg(m_outputFolder));
+    const QString made = staging.filePath(QFileInfo(path).fileName());
+    write(made);
+    if (!QFile::setPermissions(made, QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        !QFile::rename(made, path))
+        throw FileError(u"Не удалось записать файл \"%1\"."_s.arg(path));
+    return path;
 }
 
 QString OoxmlSpreadsheet::freeFileName(const QString& suffix) const
@@ -285,8 +310,7 @@ QString OoxmlSpreadsheet::show()
 
 QString OoxmlSpreadsheet::openInSpreadsheet()
 {
-    const QString path = newOutputPath(u".xlsx"_s);
-    saveAs(path);
+    QString path = writeOutput(u".xlsx"_s, [this](const QString& made) { saveAs(made); });
     OpenSavedFile(path, u"Документ"_s);
     return path;
 }

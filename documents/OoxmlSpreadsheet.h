@@ -71,9 +71,12 @@ public:
     // Saves into the output folder and hands the file to the desktop opener; show() without
     // a presenter.
     QString openInSpreadsheet();
-    // A path in the output folder (made when missing) under the document's name and a time
-    // stamp, with suffix (".xlsx", ".pdf"), that no file has yet.
+    // A path in the output folder (made when missing, its owner's alone) under the document's
+    // name and a time stamp, with suffix (".xlsx", ".pdf"), that no file has yet.
     QString newOutputPath(const QString& suffix) const;
+    // A new document of the output folder at such a path: write() makes it under a name it is
+    // given, and it takes its own name once whole and readable by its owner alone.
+    QString writeOutput(const QString& suffix, const std::function<void(const QString&)>& write) const;
     QString documentName() const { return m_documentName; }
     XlsxWorkbook& workbook();
     const XlsxWorkbook& workbook() const;

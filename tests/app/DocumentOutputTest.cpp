@@ -14,6 +14,8 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScopeGuard>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using namespace korvel;
@@ -23,6 +25,13 @@ using korvel::test::TempProgram;
 namespace {
 
 const QString XlsxType = QString::fromUtf16(DocumentOutput::XlsxType);
+
+// The permission bits of a file or folder: 0600, 0700...
+int modeOf(const QString& path)
+{
+    struct stat st = {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
 
 // What the preview showed, read while it is open.
 struct PreviewSeen
@@ -169,6 +178,48 @@ private slots:
         w.action(u"actionExport"_s)->trigger();
         QCOMPARE(openedFiles().size(), 1);
         QVERIFY(openedFiles().first().endsWith(u".pdf"_s));
+    }
+
+    // Receipts and exports name clients, addresses and phones: like the register, they are
+    // their owner's alone from the first byte written, in a folder of the owner's alone,
+    // whatever the umask the program was started with.
+    void documentsAreTheOwnersAlone_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("way");
+        QTest::addColumn<int>("umask");
+        for (const int mask : {022, 0, 0277}) {
+            const QString m = QString::number(mask, 8);
+            QTest::addRow("receipt, xlsx, umask %s", qPrintable(m)) << u"actionDocGetting"_s << 1 << mask;
+            QTest::addRow("receipt, pdf, umask %s", qPrintable(m)) << u"actionDocGetting"_s << 4 << mask;
+            QTest::addRow("export, xlsx, umask %s", qPrintable(m)) << u"actionExport"_s << 1 << mask;
+            QTest::addRow("export, pdf, umask %s", qPrintable(m)) << u"actionExport"_s << 4 << mask;
+        }
+    }
+    void documentsAreTheOwnersAlone()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, way);
+        QFETCH(int, umask);
+        m_program->settings().set(keys::DocumentOutput, way);
+        MainWindow& w = startWindow();
+        scripted().clear();
+        const mode_t before = ::umask(mode_t(umask));
+        const auto restored = qScopeGuard([before] { ::umask(before); });
+        w.action(command)->trigger();
+        w.action(command)->trigger(); // the folder is there now
+        QCOMPARE(scripted().messages.size(), 0);
+        QCOMPARE(openedFiles().size(), 2);
+        const QString output = m_program->path(u"Output"_s);
+        QCOMPARE(QString::number(modeOf(output), 8), u"700"_s);
+        const QStringList made =
+            QDir(output).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        QCOMPARE(made.size(), 2); // nothing else left behind
+        for (const QString& file : openedFiles()) {
+            QVERIFY(file.startsWith(output));
+            QCOMPARE(QString::number(modeOf(file), 8), u"600"_s);
+            QVERIFY(QFileInfo(file).size() > 0);
+        }
     }
 
     void theMenuSwitchesTheSetting()

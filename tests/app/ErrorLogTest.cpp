@@ -9,10 +9,12 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
 #include <stdexcept>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using namespace korvel;
@@ -83,6 +85,33 @@ private slots:
         QFile raw(log.path());
         QVERIFY(raw.open(QIODevice::ReadOnly));
         QVERIFY(raw.readAll().contains("шаблон не найден"));
+    }
+
+    // The log may quote clients' names and addresses from a failed statement: it is its
+    // owner's alone from its first entry, whatever the umask, and stays so as it grows.
+    void theLogIsTheOwnersAlone_data()
+    {
+        QTest::addColumn<int>("umask");
+        QTest::newRow("022") << 022;
+        QTest::newRow("000") << 0;
+        QTest::newRow("277") << 0277;
+    }
+    void theLogIsTheOwnersAlone()
+    {
+        QFETCH(int, umask);
+        QTemporaryDir dir;
+        const ErrorLog log(dir.filePath(u"errors.log"_s));
+        const mode_t before = ::umask(mode_t(umask));
+        const auto restored = qScopeGuard([before] { ::umask(before); });
+        const auto mode = [&] {
+            struct stat st = {};
+            return ::stat(QFile::encodeName(log.path()).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+        };
+        QVERIFY(log.append({u"Exception"_s}, u"Иванов, ул. Ленина 5"_s));
+        QCOMPARE(QString::number(mode(), 8), u"600"_s);
+        QVERIFY(log.append({u"Exception"_s}, u"второе"_s));
+        QCOMPARE(QString::number(mode(), 8), u"600"_s);
+        QVERIFY(readLog(log.path()).contains(u"второе"_s));
     }
 
     void classChains_data()

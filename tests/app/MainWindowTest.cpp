@@ -247,6 +247,21 @@ QByteArray fileBytes(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Overwrites the page of the table of parts, which the start does not read, as a failing
+// disk leaves it.
+void damageDetails(const QString& database)
+{
+    int page = 0;
+    {
+        auto db = Database::openSqlite(database);
+        page = db->scalar(u"SELECT rootpage FROM sqlite_master WHERE name = 'Details'"_s).toInt();
+    }
+    QFile f(database);
+    QVERIFY(page > 1 && f.open(QIODevice::ReadWrite));
+    QVERIFY(f.seek(qint64(page - 1) * 4096));
+    f.write(QByteArray(4096, '\x5a'));
+}
+
 qint64 addBinOrder(Database& db, int docNum)
 {
     const qint64 id = db.append(u"MainTable"_s, {0, 0, 1, QDate(2026, 3, 5), 0, 0, u"m"_s, u"n"_s, u""_s,
@@ -713,7 +728,8 @@ private slots:
 
     void exitCompletesWhenCompactionFails()
     {
-        // A spare file left by an earlier run makes the compaction at exit fail.
+        // A damaged page of the register makes the compaction at exit fail, and the backup
+        // after it.
         Settings s = m_program->settings();
         s.set(keys::NextDate, QDate::currentDate().addDays(1)); // no backup at this start
         s.set(keys::CompressBaseAtExit, true);
@@ -722,11 +738,8 @@ private slots:
         const QString copies = m_program->path(u"copies"_s);
         s.set(keys::BackupDir, copies);
         const QString database = m_program->folder.defaultDatabasePath();
-        const QString spare = Maintenance::spareFilePath(database);
-        QFile stale(spare);
-        QVERIFY(stale.open(QIODevice::WriteOnly));
-        stale.write("left from an earlier run");
-        stale.close();
+        damageDetails(database);
+        const QByteArray before = fileBytes(database);
         MainWindow& w = startWindow();
         w.show();
 
@@ -734,17 +747,17 @@ private slots:
         QVERIFY(w.close());
         QVERIFY(!w.isVisible());
         QVERIFY(!w.database().isOpen());
-        QCOMPARE(scripted().messages.size(), 1);
+        QCOMPARE(scripted().messages.size(), 2);
         QCOMPARE(scripted().messages[0].text, ErrorLog::userMessage());
         QVERIFY(scripted().messages[0].warning);
         QFile log(m_program->folder.errorLogPath());
         QVERIFY(log.open(QIODevice::ReadOnly));
         QVERIFY(log.readAll().contains("DatabaseError"));
-        // The stale file is left alone, the register is whole, and the steps after the
-        // compaction still ran.
-        QCOMPARE(fileBytes(spare), QByteArray("left from an earlier run"));
-        QVERIFY(Maintenance::isRegisterDatabase(database));
-        QVERIFY(Maintenance::isRegisterDatabase(Maintenance::backupFilePath(copies, QDate::currentDate())));
+        // The steps after the compaction still ran: the backup was tried and its failure told.
+        QVERIFY2(
+            scripted().messages[1].text.startsWith(u"Резервная копия базы данных программы не создана."_s),
+            qPrintable(scripted().messages[1].text));
+        QCOMPARE(fileBytes(database), before);
         MainWindow next(m_program->folder);
         QVERIFY(next.start());
     }
@@ -1076,12 +1089,9 @@ private slots:
 
     void failedCompactionLeavesTheWindowConnected()
     {
+        damageDetails(m_program->folder.defaultDatabasePath());
         MainWindow& w = startWindow();
         w.show();
-        QFile spare(Maintenance::spareFilePath(m_program->folder.defaultDatabasePath()));
-        QVERIFY(spare.open(QIODevice::WriteOnly));
-        spare.write("left from an earlier run");
-        spare.close();
         QVERIFY_THROWS_EXCEPTION(DatabaseError, w.action(u"actionCompact"_s)->trigger());
         QVERIFY(w.isEnabled());
         QVERIFY(w.database().isOpen());

@@ -3,8 +3,9 @@
 //
 //   test_app_maintenance_child backup|restore|compact DATABASE SETTINGS COPY KILL_AT
 //
-// KILL_AT counts the file steps from 1; 0 runs the operation through. The number of steps
-// seen is printed when the operation ends.
+// KILL_AT counts the file steps from 1; 0 runs the operation through. Each step is printed
+// as "at <step>" when reached, the number of steps seen as "steps=N" when the operation
+// ends, and then every message shown as "message: <text>", its line breaks written "\n".
 
 #include "app/Maintenance.h"
 #include "core/SafeFile.h"
@@ -26,11 +27,14 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     if (args.size() != 6)
         return 2;
-    const QString op = args[1];
+    const QString& op = args[1];
     const int killAt = args[5].toInt();
-    setInteraction(std::make_unique<test::ScriptedInteraction>());
+    auto* scripted = new test::ScriptedInteraction;
+    setInteraction(std::unique_ptr<Interaction>(scripted));
     int steps = 0;
-    safefile::setCheckpointHook([&](const char*) {
+    safefile::setCheckpointHook([&](const char* step) {
+        std::printf("at %s\n", step);
+        std::fflush(stdout);
         if (++steps == killAt)
             std::raise(SIGKILL);
     });
@@ -52,5 +56,7 @@ int main(int argc, char** argv)
         done = true;
     }
     std::printf("steps=%d\n", steps);
+    for (const test::ShownMessage& shown : std::as_const(scripted->messages))
+        std::printf("message: %s\n", QString(shown.text).replace(u'\n', u"\\n"_s).toUtf8().constData());
     return done ? 0 : 3;
 }

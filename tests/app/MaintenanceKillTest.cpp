@@ -7,6 +7,7 @@
 #include "tests/support/TestMain.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -71,10 +72,35 @@ void prepare(const Scene& s)
     makeRegister(s.todays, EarlierBackupOrders);
 }
 
+// What the next start does first: open the register for writing, which rolls back what a
+// compaction stopped halfway wrote, from the journal beside the file.
+void openAsTheNextStart(const QString& path)
+{
+    Database::openSqlite(path)->scalar(u"SELECT COUNT(*) FROM SchemaInfo"_s);
+}
+
+// The line "steps=N" the child prints when the operation ends.
+QString stepsLine(const QByteArray& output)
+{
+    for (const QByteArray& line : output.split('\n'))
+        if (line.startsWith("steps="))
+            return QString::fromLatin1(line);
+    return {};
+}
+
+// Whether SQLite's journal beside the register holds pages to roll back: it begins with the
+// journal's magic number (a journal left empty or zeroed is ignored by SQLite).
+bool journalToRollBack(const QString& database)
+{
+    QFile journal(database + u"-journal"_s);
+    return journal.open(QIODevice::ReadOnly) && journal.read(8) == QByteArray::fromHex("d9d505f920a163d7");
+}
+
 // After a kill: a complete register under its name, holding the old data or the new, and
 // the day's backup the earlier one or the new one, never gone or half made.
 void checkAfterKill(const Scene& s, const QString& op, const QString& at)
 {
+    openAsTheNextStart(s.database);
     const RegisterFileCheck::Result check = RegisterFileCheck::inspect(s.database);
     QVERIFY2(check.sound(), qPrintable(at + u": "_s + RegisterFileCheck::describe(check)));
     const int orders = ordersIn(s.database);
@@ -88,6 +114,28 @@ void checkAfterKill(const Scene& s, const QString& op, const QString& at)
         QVERIFY2(backedUp == EarlierBackupOrders || backedUp == RegisterOrders, qPrintable(at));
     else
         QVERIFY2(backedUp == EarlierBackupOrders, qPrintable(at));
+}
+
+// Compacts a copy of original in a child, killed killAfterMs after it began rewriting the file
+// (never when negative); took: how long it ran from there.
+void compactAndKill(const QString& original, const Scene& s, int killAfterMs, qint64& took)
+{
+    QFile::remove(s.database);
+    QVERIFY(QFile::copy(original, s.database));
+    QProcess child;
+    QByteArray output;
+    child.start(QStringLiteral(MAINTENANCE_CHILD), {u"compact"_s, s.database, s.settings, s.copy, u"0"_s});
+    QVERIFY(child.waitForStarted());
+    while (!output.contains("at compact-opened") && child.waitForReadyRead(20000))
+        output += child.readAllStandardOutput();
+    QVERIFY(output.contains("at compact-opened"));
+    QElapsedTimer clock;
+    clock.start();
+    if (killAfterMs >= 0 && !child.waitForFinished(killAfterMs))
+        child.kill();
+    // A child that ended before its kill has finished already.
+    QVERIFY(child.state() == QProcess::NotRunning || child.waitForFinished(60000));
+    took = clock.elapsed();
 }
 
 } // namespace
@@ -124,8 +172,7 @@ private slots:
             const bool killed = child.exitStatus() == QProcess::CrashExit;
             if (!killed) {
                 QCOMPARE(child.exitCode(), 0);
-                QCOMPARE(QString::fromLatin1(child.readAllStandardOutput()).trimmed(),
-                         u"steps=%1"_s.arg(killAt - 1));
+                QCOMPARE(stepsLine(child.readAllStandardOutput()), u"steps=%1"_s.arg(killAt - 1));
             } else {
                 ++kills;
             }
@@ -140,12 +187,12 @@ private slots:
                 if (op == u"restore")
                     QCOMPARE(orders, int(CopyOrders));
                 qInfo("%s: %d kills, each left a complete register", qPrintable(op), kills);
-                QVERIFY(kills >= 3);
+                // Compaction is one step of SQLite's own (see killedWhileCompacting).
+                QVERIFY(kills >= (op == u"compact" ? 2 : 3));
                 return;
             }
 
-            // What the killed run left behind does not keep the operation from running again,
-            // except the compacted copy a killed compaction leaves, which it refuses to overwrite.
+            // What the killed run left behind does not keep the operation from running again.
             ConnectionParams params;
             params.path = s.database;
             Database db(params);
@@ -159,16 +206,60 @@ private slots:
                 db.open();
                 QCOMPARE(m.restoreFrom(s.copy), Maintenance::RestoreResult::Restored);
                 QCOMPARE(ordersIn(s.database), int(CopyOrders));
-            } else if (QFileInfo::exists(Maintenance::spareFilePath(s.database))) {
-                QVERIFY_THROWS_EXCEPTION(DatabaseError, m.compactDatabaseFile(false));
-                QCOMPARE(ordersIn(s.database), int(RegisterOrders));
             } else {
-                m.compactDatabaseFile(false);
+                QVERIFY(m.compactDatabaseFile(false));
                 QCOMPARE(ordersIn(s.database), int(RegisterOrders));
             }
             QVERIFY(RegisterFileCheck::inspect(s.database).sound());
             scripted().clear();
         }
+    }
+
+    // Killed at moments spread over the in-place rewrite of a register large enough for it to
+    // take a while, until a few kills have come while the file itself was being rewritten:
+    // every time the next start finds the register whole, as before.
+    void killedWhileCompacting()
+    {
+        enum : int
+        {
+            Orders = 6000,
+            Spread = 24, // kills per pass over the run
+            MostKills = 96,
+            HalfwayWanted = 3,
+        };
+        const QTemporaryDir source;
+        const QString original = source.filePath(u"korvel2.dat"_s);
+        makeRegister(original, Orders);
+        Scene whole;
+        qint64 takes = 0;
+        compactAndKill(original, whole, -1, takes);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(ordersIn(whole.database), int(Orders));
+        int kills = 0;
+        int halfway = 0;
+        while (halfway < HalfwayWanted && kills < MostKills) {
+            // Over the run in a scattered order: 0, 7, 14, 21, 4, ... of Spread parts.
+            const int delay = int(takes * ((kills * 7) % Spread) / Spread);
+            Scene s;
+            qint64 ran = 0;
+            compactAndKill(original, s, delay, ran);
+            if (QTest::currentTestFailed())
+                return;
+            ++kills;
+            if (journalToRollBack(s.database))
+                ++halfway;
+            openAsTheNextStart(s.database);
+            const QString at = u"killed %1 of %2 ms into the compaction"_s.arg(delay).arg(takes);
+            const RegisterFileCheck::Result check = RegisterFileCheck::inspect(s.database);
+            QVERIFY2(check.sound(), qPrintable(at + u": "_s + RegisterFileCheck::describe(check)));
+            QVERIFY2(ordersIn(s.database) == Orders, qPrintable(at));
+            QVERIFY2(!journalToRollBack(s.database), qPrintable(at));
+        }
+        qInfo("compaction took %lld ms; of %d kills, %d came while the file was rewritten (a journal to roll "
+              "back), each left the register whole",
+              takes, kills, halfway);
+        QCOMPARE(int(halfway), int(HalfwayWanted));
     }
 
     // Killed at moments spread over the run, inside SQLite's own writing too.

@@ -74,6 +74,22 @@ void makeVersion(Database& db, int version)
     db.exec(u"UPDATE SchemaInfo SET Version = %1"_s.arg(version));
 }
 
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Overwrites a page of a SQLite file (numbered from 1), as a failing disk leaves it.
+void damagePage(const QString& path, int page)
+{
+    const qint64 size = 4096;
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.seek((page - 1) * size));
+    f.write(QByteArray(int(size), '\x5a'));
+}
+
 QStringList kvbFiles(const QString& dir)
 {
     return QDir(dir).entryList(QDir::Files);
@@ -373,6 +389,44 @@ private slots:
         QVERIFY(scripted().messages[0].warning);
     }
 
+    // A restore does not replace the file under another program in the middle of writing it:
+    // it waits, and when the other does not finish, it keeps the register and says why.
+    void restoreWaitsForAnotherProgramsWrite()
+    {
+        TestDatabase t;
+        addOrder(t.db(), 1, false);
+        m_settings->set(keys::BackupDir, m_backups);
+        Maintenance m(t.db(), *m_settings);
+        QVERIFY(m.makeBackup(false, QDate(2026, 2, 1)));
+        const QString copy = Maintenance::backupFilePath(m_backups, QDate(2026, 2, 1));
+        Database other(t.db().params());
+        other.open();
+        QVERIFY(other.handle().transaction());
+        addOrder(other, 2, false);
+
+        QCOMPARE(m.restoreFrom(copy), Maintenance::RestoreResult::Failed);
+        QCOMPARE(scripted().messages.size(), 1);
+        QCOMPARE(scripted().messages[0].text,
+                 u"Операция восстановления завершилась неудачей\n"
+                 u"Прежняя база данных оставлена на месте.\n"
+                 u"Файл базы данных сейчас занят другой программой (другим рабочим местом), которая "
+                 u"читает или записывает его. Повторите восстановление позже."_s);
+        QVERIFY(scripted().messages[0].warning);
+        QVERIFY(t.db().isOpen());
+        QVERIFY(!QFileInfo::exists(Maintenance::stagedFilePath(t.path())));
+        QVERIFY(!QFileInfo::exists(Maintenance::spareFilePath(t.path())));
+        QVERIFY(other.handle().commit());
+        QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM MainTable"_s), 2);
+
+        // Done writing, the other program no longer holds the restore back; its connection
+        // then finds the file replaced, and SQLite writes nothing into the old one.
+        scripted().clear();
+        QCOMPARE(m.restoreFrom(copy), Maintenance::RestoreResult::Restored);
+        QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM MainTable"_s), 1);
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, addOrder(other, 3, false));
+        QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM MainTable"_s), 1);
+    }
+
     // A copy that is damaged, of another program, incomplete or carrying objects of its own
     // is refused before anything is replaced; a sound one is taken.
     void restoreChecksTheCopy_data()
@@ -609,8 +663,9 @@ private slots:
         QVERIFY(scripted().messages.isEmpty());
     }
 
-    void compactionOverALeftoverSpareFails()
+    void compactionLeavesASpareFileAlone()
     {
+        // The spare of an earlier version's compaction is no business of an in-place one.
         TestDatabase t;
         addOrder(t.db(), 1, false);
         t.db().close();
@@ -619,9 +674,82 @@ private slots:
         spare.write("left over");
         spare.close();
         Maintenance m(t.db(), *m_settings);
+        QVERIFY(m.compactDatabaseFile(true));
+        QCOMPARE(scripted().messages.size(), 1);
+        QCOMPARE(scripted().messages[0].caption, u"Сжатие базы данных"_s);
+        QCOMPARE(ordersIn(t.path()), 1);
+        QVERIFY(spare.open(QIODevice::ReadOnly));
+        QCOMPARE(spare.readAll(), QByteArray("left over"));
+    }
+
+    // Another program reading the file keeps SQLite's exclusive lock from compaction: it is
+    // refused, told when reporting and silent otherwise, and the file stays as it was.
+    void compactionRefusedWhileAnotherProgramReads_data()
+    {
+        QTest::addColumn<bool>("report");
+        QTest::newRow("command") << true;
+        QTest::newRow("at exit") << false;
+    }
+    void compactionRefusedWhileAnotherProgramReads()
+    {
+        QFETCH(bool, report);
+        TestDatabase t;
+        const qint64 keep = addFullOrder(t.db(), 1, false);
+        t.db().transaction([&] {
+            for (int i = 0; i < 500; ++i)
+                t.db().append(u"Details"_s, {keep + 1, QString(200, u'ж'), 1.0});
+        });
+        t.db().exec(u"DELETE FROM Details WHERE HardwareId="_s + QString::number(keep + 1));
+        t.db().close();
+        const QByteArray before = [&] {
+            QFile f(t.path());
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+
+        Database other(t.db().params());
+        other.open();
+        QVERIFY(other.handle().transaction()); // deferred: the read below takes the shared lock
+        QCOMPARE(count(other, u"SELECT COUNT(*) FROM Details"_s), 2);
+        Maintenance m(t.db(), *m_settings);
+        QVERIFY(!m.compactDatabaseFile(report));
+        QVERIFY(!t.db().isOpen());
+        if (report) {
+            QCOMPARE(scripted().messages.size(), 1);
+            QCOMPARE(scripted().messages[0].text,
+                     u"Сжатие базы данных не выполнено: файл базы данных сейчас занят другой программой "
+                     u"(другим рабочим местом), которая читает или записывает его.\n"
+                     u"Повторите сжатие позже."_s);
+            QCOMPARE(scripted().messages[0].caption, u"Сжатие базы данных"_s);
+            QVERIFY(scripted().messages[0].warning);
+        } else {
+            QVERIFY(scripted().messages.isEmpty());
+        }
+        QFile f(t.path());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+        f.close();
+        // Once the other program lets go, compaction runs.
+        QVERIFY(other.handle().commit());
+        scripted().clear();
+        QVERIFY(m.compactDatabaseFile(true));
+        QVERIFY(scripted().messages[0].text.startsWith(u"База данных была успешно сжата с "_s));
+        QCOMPARE(count(other, u"SELECT COUNT(*) FROM Details"_s), 2);
+    }
+
+    void compactionOfADamagedRegisterFails()
+    {
+        TestDatabase t;
+        addFullOrder(t.db(), 1, false);
+        const int page =
+            t.db().scalar(u"SELECT rootpage FROM sqlite_master WHERE name = 'Details'"_s).toInt();
+        t.db().close();
+        damagePage(t.path(), page);
+        const QByteArray before = fileBytes(t.path());
+        Maintenance m(t.db(), *m_settings);
         QVERIFY_THROWS_EXCEPTION(DatabaseError, m.compactDatabaseFile(true));
         QVERIFY(scripted().messages.isEmpty());
-        QCOMPARE(ordersIn(t.path()), 1);
+        QCOMPARE(fileBytes(t.path()), before);
+        QVERIFY(!QFileInfo::exists(t.path() + u"-journal"_s));
     }
 
     void emptyingTheBin_data()

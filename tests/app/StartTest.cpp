@@ -23,6 +23,8 @@
 #include <QProcess>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 using namespace korvel;
 using korvel::test::scripted;
@@ -440,6 +442,47 @@ private slots:
         QVERIFY(PrivateFiles::restrict(p.folder, p.settings(), log).isEmpty());
         QVERIFY(written.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(written.readAll()), text);
+    }
+
+    // An errors.log and documents written by an earlier version, readable by everyone, are
+    // tightened at start too: the folder of documents and each document in it.
+    void olderLogAndDocumentsAreTightenedAtStart()
+    {
+        TempProgram p;
+        const QString errors = p.folder.errorLogPath();
+        const QString output = p.path(u"Output"_s);
+        const QString receipt = output + u"/Getting 2026-03-05 10-00-00.xlsx"_s;
+        QVERIFY(QDir().mkpath(output));
+        for (const QString& path : {errors, receipt}) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("Иванов, ул. Ленина 5");
+        }
+        const auto mode = [](const QString& path) {
+            struct stat st = {};
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0
+                       ? QString::number(st.st_mode & 07777, 8)
+                       : QString();
+        };
+        QVERIFY(::chmod(QFile::encodeName(errors).constData(), 0644) == 0);
+        QVERIFY(::chmod(QFile::encodeName(receipt).constData(), 0644) == 0);
+        QVERIFY(::chmod(QFile::encodeName(output).constData(), 0755) == 0);
+        const ErrorLog log(errors);
+
+        QCOMPARE(PrivateFiles::restrict(p.folder, p.settings(), log), (QStringList{errors, output, receipt}));
+        QCOMPARE(mode(errors), u"600"_s);
+        QCOMPARE(mode(output), u"700"_s);
+        QCOMPARE(mode(receipt), u"600"_s);
+        QFile written(errors);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(written.readAll());
+        QVERIFY2(text.contains(u"Доступ к файлу %1 закрыт для всех, кроме его владельца."_s.arg(
+                     QDir::toNativeSeparators(errors))),
+                 qPrintable(text));
+        QVERIFY2(text.contains(u"Доступ к папке документов %1 и к файлам в ней закрыт для всех, кроме её "
+                               u"владельца."_s.arg(QDir::toNativeSeparators(output))),
+                 qPrintable(text));
+        QVERIFY(PrivateFiles::restrict(p.folder, p.settings(), log).isEmpty());
     }
 
     void missingDatabaseEndsTheProgram()
