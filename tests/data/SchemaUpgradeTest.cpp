@@ -253,7 +253,7 @@ private slots:
         TestDatabase t(engine, version);
         const QStringList before = rows(t.db(), Schema::description(), version);
 
-        Schema::upgrade(t.db());
+        QVERIFY_THROWS_NO_EXCEPTION(Schema::upgrade(t.db()));
         QCOMPARE(Schema::storedVersion(t.db()), Schema::Version);
         QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM SchemaInfo"_s), 1);
         QStringList newRows;
@@ -268,7 +268,7 @@ private slots:
         }
 
         const QStringList upgraded = structure(t.db());
-        Schema::upgrade(t.db()); // a current register is left as it is
+        QVERIFY_THROWS_NO_EXCEPTION(Schema::upgrade(t.db())); // a current register is left as it is
         QCOMPARE(structure(t.db()), upgraded);
     }
 
@@ -283,7 +283,7 @@ private slots:
         TestDatabase t(engine, version);
         const QStringList before = rows(t.db(), v4, version);
 
-        Schema::upgrade(t.db(), v4);
+        QVERIFY_THROWS_NO_EXCEPTION(Schema::upgrade(t.db(), v4));
         QCOMPARE(Schema::storedVersion(t.db()), 4);
         QStringList newRows;
         QCOMPARE(structure(t.db()), newRegister(engine, v4, &newRows));
@@ -358,7 +358,7 @@ private slots:
         QCOMPARE(structure(t.db()), newRegister(engine, Schema::description(), nullptr));
         QCOMPARE(rows(t.db(), Schema::description(), 3), before);
 
-        Schema::upgrade(t.db(), withVersion4());
+        QVERIFY_THROWS_NO_EXCEPTION(Schema::upgrade(t.db(), withVersion4()));
         QCOMPARE(Schema::storedVersion(t.db()), 4);
         QCOMPARE(structure(t.db()), newRegister(engine, withVersion4(), nullptr));
     }
@@ -479,7 +479,7 @@ private slots:
         {
             TestDatabase t(u"postgresql"_s, 3);
             Schema::grantRowAccess(t.db(), role);
-            Schema::upgrade(t.db(), withVersion4());
+            QVERIFY_THROWS_NO_EXCEPTION(Schema::upgrade(t.db(), withVersion4()));
             for (const QString& privilege : {u"SELECT"_s, u"INSERT"_s, u"UPDATE"_s, u"DELETE"_s})
                 QVERIFY2(
                     t->scalar(u"SELECT has_table_privilege(?, 'photos', ?)"_s, {role, privilege}).toBool(),
@@ -521,7 +521,7 @@ private slots:
                                 u"AND wait_event_type = 'Lock' AND wait_event = 'advisory'"_s)
                         .toInt() == 1,
                 10000);
-            Schema::upgrade(t.db(), v4);
+            QVERIFY_THROWS_NO_EXCEPTION(Schema::upgrade(t.db(), v4));
         });
         QVERIFY(other->wait(20000));
         delete other;
