@@ -2,6 +2,7 @@
 
 #include "core/Exception.h"
 #include "data/Database.h"
+#include "data/SchemaUpgrade.h"
 
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -110,20 +111,9 @@ QList<TableDef> makeTables()
 
 // Indexes for the lookups every screen makes; names are not part of the data model.
 // A receipt number belongs to one order only; two desks must not both take it.
-struct IndexDef
+QList<IndexDef> makeIndexes()
 {
-    QString name;
-    QString table;
-    QString sql;
-    int since = 1;
-    int until = 0; // the schema version that dropped it; 0 while it stands
-
-    bool presentAt(int version) const { return since <= version && (until == 0 || version < until); }
-};
-
-const QList<IndexDef>& indexes()
-{
-    static const QList<IndexDef> list = {
+    return {
         // Replaced in 2: with GetDate between the flags and the key, every list had to be sorted.
         {u"MainTableStatus"_s, u"MainTable"_s,
          u"CREATE INDEX MainTableStatus ON MainTable (Status, Erased, GetDate)"_s, 1, 2},
@@ -163,41 +153,19 @@ const QList<IndexDef>& indexes()
         {u"MainTableModeDate"_s, u"MainTable"_s,
          u"CREATE INDEX MainTableModeDate ON MainTable (Status, Erased, GetDate)"_s, 3},
     };
-    return list;
 }
 
-const QString ToolBarView =
-    u"CREATE VIEW VisibleToolBar AS SELECT Id, Name, Image, ButtonName, Visible, Position "
-    u"FROM ToolBar WHERE Visible = true ORDER BY Position"_s;
-
-} // namespace
-
-const QList<TableDef>& Schema::tables()
+QList<ViewDef> makeViews()
 {
-    static const QList<TableDef> list = makeTables();
-    return list;
+    return {{u"VisibleToolBar"_s,
+             u"CREATE VIEW VisibleToolBar AS SELECT Id, Name, Image, ButtonName, Visible, "
+             u"Position FROM ToolBar WHERE Visible = true ORDER BY Position"_s}};
 }
 
-const TableDef& Schema::table(const QString& name)
-{
-    for (const TableDef& t : tables())
-        if (t.name.compare(name, Qt::CaseInsensitive) == 0)
-            return t;
-    throw DatabaseError(u"В схеме нет таблицы %1"_s.arg(name));
-}
-
-QStringList Schema::columnNames(const QString& tableName)
-{
-    QStringList names;
-    for (const ColumnDef& c : table(tableName).columns)
-        names << c.name;
-    return names;
-}
-
-const QList<CaptionDef>& Schema::captions()
+QList<CaptionDef> makeCaptions()
 {
     // Titles are the keys by which grid columns find their rows; keep them distinct.
-    static const QList<CaptionDef> list = {
+    return {
         {u"Id"_s, u"№"_s, 50, true, 2, 2, u"MainTable.Id"_s, u"Номер заказа"_s, 1},
         {u"GetDate"_s, u"Дата приема"_s, 80, true, 2, 2, u"MainTable.GetDate"_s, u"Дата приема в ремонт"_s,
          2},
@@ -223,29 +191,12 @@ const QList<CaptionDef>& Schema::captions()
         {u"RepairDate"_s, u"Дата ремонта"_s, 80, false, 2, 2, u"RepairDate"_s, u"Дата ремонта"_s, 16},
         {u"MemoField"_s, u"Примечание"_s, 180, false, 2, 1, u"MainTable.Id"_s, u"Примечание"_s, 17},
     };
-    return list;
 }
 
-QString Schema::sortSqlOf(const QString& fieldName)
-{
-    for (const CaptionDef& c : captions())
-        if (c.fieldName.compare(fieldName, Qt::CaseInsensitive) == 0)
-            return c.sortSql;
-    return {};
-}
-
-bool Schema::isSortExpression(const QString& sql)
-{
-    for (const CaptionDef& c : captions())
-        if (c.sortSql == sql)
-            return true;
-    return false;
-}
-
-const QList<ToolButtonDef>& Schema::toolButtons()
+QList<ToolButtonDef> makeToolButtons()
 {
     // buttonName is the object name of the menu action the button runs.
-    static const QList<ToolButtonDef> list = {
+    return {
         {u"Добавление аппарата"_s, 0, u"actionAddDevice"_s, true, 1},
         {u"Свойства аппарата"_s, 1, u"actionProperties"_s, true, 2},
         {u"Детали на ремонт аппарата"_s, 2, u"actionDetails"_s, true, 3},
@@ -278,47 +229,103 @@ const QList<ToolButtonDef>& Schema::toolButtons()
         {u"Справка"_s, 29, u"actionHelp"_s, false, 0},
         {u"Выход из программы"_s, 30, u"actionExit"_s, false, 0},
     };
-    return list;
+}
+
+// The upgrade steps, one per version, in the terms of the declarations above.
+
+// The lists read in order-number order, the intake year, the repair date and the warranty
+// pass from indexes.
+void upgradeToVersion2(SchemaUpgrade& up)
+{
+    for (const QString& name : {u"MainTableStatus"_s, u"RepairedHardware"_s, u"SendedHardware"_s})
+        up.dropIndex(name);
+    for (const QString& name : {u"MainTableMode"_s, u"MainTableGetDate"_s, u"RepairedHardwareDate"_s,
+                                u"SendedHardwareGuaranty"_s, u"SendedGuaranty"_s, u"MainTableIdStatus"_s})
+        up.createIndex(name);
+}
+
+// A list sorted by intake date read in its order.
+void upgradeToVersion3(SchemaUpgrade& up)
+{
+    up.createIndex(u"MainTableModeDate"_s);
+}
+
+SchemaDescription makeDescription()
+{
+    SchemaDescription d;
+    d.version = Schema::Version;
+    d.tables = makeTables();
+    d.indexes = makeIndexes();
+    d.views = makeViews();
+    d.captions = makeCaptions();
+    d.toolButtons = makeToolButtons();
+    d.steps = {{2, upgradeToVersion2}, {3, upgradeToVersion3}};
+    return d;
+}
+
+} // namespace
+
+const SchemaDescription& Schema::description()
+{
+    static const SchemaDescription d = makeDescription();
+    return d;
+}
+
+const QList<TableDef>& Schema::tables()
+{
+    return description().tables;
+}
+
+const TableDef& Schema::table(const QString& name)
+{
+    return description().table(name);
+}
+
+QStringList Schema::columnNames(const QString& tableName)
+{
+    QStringList names;
+    for (const ColumnDef& c : table(tableName).columns)
+        names << c.name;
+    return names;
+}
+
+const QList<CaptionDef>& Schema::captions()
+{
+    return description().captions;
+}
+
+const QList<ToolButtonDef>& Schema::toolButtons()
+{
+    return description().toolButtons;
 }
 
 QList<ColumnDef> Schema::columnsAt(const TableDef& table, int version)
 {
-    QList<ColumnDef> columns;
-    for (const ColumnDef& c : table.columns)
-        if (c.since <= version)
-            columns << c;
-    return columns;
+    return table.columnsAt(version);
 }
 
 QList<SchemaObject> Schema::objects(const Dialect& d, int version)
 {
-    QList<SchemaObject> list;
-    for (const TableDef& t : tables()) {
-        if (t.since > version)
-            continue;
-        QStringList cols;
-        for (const ColumnDef& c : columnsAt(t, version))
-            cols << c.name + u' ' + d.columnType(c.type);
-        list.append({u"table"_s, t.name, t.name, u"CREATE TABLE %1 (%2)"_s.arg(t.name, cols.join(u", "_s))});
-    }
-    for (const IndexDef& i : indexes())
-        if (i.presentAt(version))
-            list.append({u"index"_s, i.name, i.table, i.sql});
-    list.append({u"view"_s, u"VisibleToolBar"_s, u"VisibleToolBar"_s, ToolBarView});
-    return list;
+    return description().objects(d, version);
 }
 
 void Schema::create(Database& db)
 {
+    create(db, description());
+}
+
+void Schema::create(Database& db, const SchemaDescription& schema)
+{
     db.transaction([&] {
-        for (const SchemaObject& o : objects(db.dialect()))
+        for (const SchemaObject& o : schema.objects(db.dialect(), schema.version))
             db.exec(o.sql);
-        for (const CaptionDef& c : captions())
-            db.append(u"Captions"_s, {c.fieldName, c.fieldCaption, c.width, c.visible, c.fieldAlign,
-                                      c.columnAlign, c.sortSql, c.visibleName, c.position});
-        for (const ToolButtonDef& b : toolButtons())
-            db.append(u"ToolBar"_s, {b.name, b.image, b.buttonName, b.visible, b.position});
-        db.append(u"SchemaInfo"_s, {Version});
+        for (const CaptionDef& c : schema.captions)
+            if (c.since <= schema.version)
+                SchemaUpgrade::insertRow(db, c);
+        for (const ToolButtonDef& b : schema.toolButtons)
+            if (b.since <= schema.version)
+                SchemaUpgrade::insertRow(db, b);
+        db.exec(u"INSERT INTO SchemaInfo (Version) VALUES (%1)"_s.arg(schema.version));
     });
 }
 
@@ -349,24 +356,28 @@ int Schema::storedVersion(const Database& db)
 
 void Schema::upgrade(Database& db)
 {
-    const int stored = storedVersion(db);
-    if (stored > Version)
-        throw DatabaseError(
-            u"База данных создана более новой версией программы (версия схемы %1)"_s.arg(stored));
-    if (stored == 0 || stored == Version)
-        return;
-    // Indexes only, so far: the rows stay as they are. All steps or none.
-    db.transaction([&] {
-        for (int step = stored + 1; step <= Version; ++step) {
-            for (const IndexDef& i : indexes())
-                if (i.until == step)
-                    db.exec(u"DROP INDEX IF EXISTS "_s + i.name);
-            for (const IndexDef& i : indexes())
-                if (i.since == step)
-                    db.exec(i.sql);
-        }
-        db.exec(u"UPDATE SchemaInfo SET Version = %1"_s.arg(Version));
-    });
+    SchemaUpgrade::run(db, description());
+}
+
+void Schema::upgrade(Database& db, const SchemaDescription& schema)
+{
+    SchemaUpgrade::run(db, schema);
+}
+
+QString Schema::sortSqlOf(const QString& fieldName)
+{
+    for (const CaptionDef& c : captions())
+        if (c.fieldName.compare(fieldName, Qt::CaseInsensitive) == 0)
+            return c.sortSql;
+    return {};
+}
+
+bool Schema::isSortExpression(const QString& sql)
+{
+    for (const CaptionDef& c : captions())
+        if (c.sortSql == sql)
+            return true;
+    return false;
 }
 
 } // namespace korvel

@@ -2,10 +2,11 @@
 
 // The schema of a register database, declared once: tables in their column order (rows are
 // appended by position, so the order is part of the data model), the grid's column
-// captions, the toolbar rows and the VisibleToolBar view. A new database of either engine
-// is made from this, and later changes come as numbered upgrade steps.
+// captions, the toolbar rows and the VisibleToolBar view, each with the version that brought
+// it. A new database of either engine is made from this, and an older one is brought up to
+// date by the numbered steps declared with it (SchemaUpgrade).
 
-#include "data/Dialect.h"
+#include "data/SchemaDescription.h"
 
 #include <QList>
 #include <QString>
@@ -15,58 +16,13 @@ namespace korvel {
 
 class Database;
 
-struct ColumnDef
-{
-    QString name;
-    ColumnType type;
-    int since = 1; // the schema version that brought it
-};
-
-struct TableDef
-{
-    QString name;
-    QList<ColumnDef> columns; // the key Id first
-    int since = 1;
-};
-
-// A table, index or view of the schema with the statement that creates it.
-struct SchemaObject
-{
-    QString type; // "table", "index" or "view", as SQLite's catalogue names them
-    QString name;
-    QString table; // the table an index belongs to; the object itself otherwise
-    QString sql;
-};
-
-// One row of Captions: how a column of the main query is shown in the grid.
-struct CaptionDef
-{
-    QString fieldName;
-    QString fieldCaption;
-    int width;
-    bool visible;
-    int fieldAlign;  // title: 1 left, 2 centre, 3 right
-    int columnAlign; // cells, same codes
-    QString sortSql;
-    QString visibleName;
-    int position;
-};
-
-// One row of ToolBar: a button that runs the menu command named by buttonName.
-struct ToolButtonDef
-{
-    QString name;
-    int image;
-    QString buttonName;
-    bool visible;
-    int position;
-};
-
 class Schema
 {
 public:
     static constexpr int Version = 3;
 
+    // The declarations and the steps to Version; the functions below read them.
+    static const SchemaDescription& description();
     static const QList<TableDef>& tables();
     static const TableDef& table(const QString& name);
     static QStringList columnNames(const QString& table);
@@ -86,13 +42,15 @@ public:
 
     // Writes every table, the Captions and ToolBar rows and the view into an empty database.
     static void create(Database& db);
+    static void create(Database& db, const SchemaDescription& schema);
     // Lets a server role read and write the rows of every table, and nothing more: the desks
     // log in with it, while the tables' owner alone creates, upgrades and restores them.
     static void grantRowAccess(Database& db, const QString& role);
     // The schema version stored in the database, 0 when it is not a register database.
     static int storedVersion(const Database& db);
-    // Brings an older database up to Version, one step per transaction.
+    // Brings an older database up to Version, one step per transaction (SchemaUpgrade::run).
     static void upgrade(Database& db);
+    static void upgrade(Database& db, const SchemaDescription& schema);
 };
 
 } // namespace korvel

@@ -1,13 +1,31 @@
 #include "tests/support/TestDatabase.h"
 
+#include "core/Exception.h"
 #include "data/Schema.h"
 
+#include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QUuid>
 
 using namespace Qt::StringLiterals;
 
 namespace korvel::test {
+
+namespace {
+
+// What a new register holds rows of; everything else an upgraded fixture brings is emptied.
+const QStringList RowsOfANewRegister = {u"Captions"_s, u"ToolBar"_s, u"SchemaInfo"_s};
+
+QString fixtureDir()
+{
+    const QString source = qEnvironmentVariable("KORVEL_SOURCE_DIR");
+    return QDir(source.isEmpty() ? QStringLiteral(KORVEL_TEST_SOURCE_DIR) : source)
+        .filePath(u"tests/data/fixtures"_s);
+}
+
+} // namespace
 
 QStringList TestDatabase::engines()
 {
@@ -39,7 +57,62 @@ ConnectionParams TestDatabase::serverParams()
     return p;
 }
 
+QList<int> TestDatabase::fixtureVersions()
+{
+    return {1, 2, 3};
+}
+
+QString TestDatabase::fixturePath(int version, const QString& engine)
+{
+    return QDir(fixtureDir())
+        .filePath(u"register-v%1.%2"_s.arg(version).arg(engine == u"postgresql" ? u"pgdump"_s : u"dat"_s));
+}
+
+int TestDatabase::upgradedFrom()
+{
+    return qEnvironmentVariableIntValue("KORVEL_TEST_UPGRADED_FROM");
+}
+
 TestDatabase::TestDatabase(const QString& engine)
+{
+    const int from = upgradedFrom();
+    try {
+        if (from == 0) {
+            makeEmpty(engine);
+            Schema::create(*m_db);
+            return;
+        }
+        loadFixture(engine, from);
+        Schema::upgrade(*m_db);
+        if (Schema::storedVersion(*m_db) != Schema::Version)
+            throw DatabaseError(u"Фикстура версии %1 не обновилась"_s.arg(from));
+        m_db->transaction([&] {
+            for (const TableDef& t : Schema::tables())
+                if (!RowsOfANewRegister.contains(t.name))
+                    m_db->exec(u"DELETE FROM "_s + t.name);
+        });
+    } catch (...) {
+        dropServerDatabase();
+        throw;
+    }
+}
+
+TestDatabase::TestDatabase(const QString& engine, NoSchema)
+{
+    makeEmpty(engine);
+}
+
+TestDatabase::TestDatabase(const QString& engine, int fixtureVersion)
+{
+    try {
+        loadFixture(engine, fixtureVersion);
+    } catch (...) {
+        dropServerDatabase();
+        throw;
+    }
+}
+
+void TestDatabase::makeEmpty(const QString& engine)
 {
     if (engine == u"postgresql") {
         ConnectionParams admin = serverParams();
@@ -56,7 +129,42 @@ TestDatabase::TestDatabase(const QString& engine)
     } else {
         m_db = Database::openSqlite(m_dir.filePath(u"korvel2.dat"_s));
     }
-    Schema::create(*m_db);
+}
+
+void TestDatabase::loadFixture(const QString& engine, int version)
+{
+    const QString fixture = fixturePath(version, engine);
+    if (!QFile::exists(fixture))
+        throw FileError(u"Нет фикстуры "_s + fixture);
+    if (engine != u"postgresql") {
+        const QString path = m_dir.filePath(u"korvel2.dat"_s);
+        if (!QFile::copy(fixture, path))
+            throw FileError(u"Не удалось скопировать "_s + fixture);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        m_db = Database::openSqlite(path);
+        return;
+    }
+    makeEmpty(engine);
+    // As the program restores a server backup, into a database of the test's own.
+    const ConnectionParams& p = m_db->params();
+    QStringList args = {u"--no-owner"_s,           u"--no-privileges"_s, u"--exit-on-error"_s,
+                        u"--single-transaction"_s, u"--dbname"_s,        p.database};
+    if (!p.host.isEmpty())
+        args << u"--host"_s << p.host;
+    args << u"--port"_s << QString::number(p.port);
+    if (!p.user.isEmpty())
+        args << u"--username"_s << p.user;
+    args << fixture;
+    QProcess restore;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!p.password.isEmpty())
+        env.insert(u"PGPASSWORD"_s, p.password);
+    restore.setProcessEnvironment(env);
+    restore.start(u"pg_restore"_s, args);
+    if (!restore.waitForFinished(120000) || restore.exitStatus() != QProcess::NormalExit ||
+        restore.exitCode() != 0)
+        throw DatabaseError(u"pg_restore не загрузил %1: %2"_s.arg(
+            fixture, QString::fromUtf8(restore.readAllStandardError()) + restore.errorString()));
 }
 
 std::unique_ptr<Database> TestDatabase::secondDesk() const
@@ -68,12 +176,18 @@ std::unique_ptr<Database> TestDatabase::secondDesk() const
 
 TestDatabase::~TestDatabase()
 {
+    dropServerDatabase();
+}
+
+void TestDatabase::dropServerDatabase()
+{
     m_db.reset();
-    if (!m_pgDatabase.isEmpty()) {
-        Database server(serverParams());
-        server.open();
-        server.exec(u"DROP DATABASE IF EXISTS "_s + m_pgDatabase + u" WITH (FORCE)"_s);
-    }
+    if (m_pgDatabase.isEmpty())
+        return;
+    Database server(serverParams());
+    server.open();
+    server.exec(u"DROP DATABASE IF EXISTS "_s + m_pgDatabase + u" WITH (FORCE)"_s);
+    m_pgDatabase.clear();
 }
 
 } // namespace korvel::test
