@@ -646,6 +646,7 @@ private slots:
         book.applyStyle(CellRange::parse(u"B2"_s), {StyleChange::WrapText, true});
         book.applyStyle(CellRange::parse(u"B2"_s), {StyleChange::Italic, true});
         book.applyStyle(CellRange::parse(u"C3:D3"_s), {StyleChange::Border, u"bottom"_s});
+        book.applyStyle(CellRange::parse(u"D3"_s), {StyleChange::ShrinkToFit, true});
         book.sheet().setRowHeight(2, 30);
         book.sheet().setPageSetup(PageSetup());
         book.setPrintArea(CellRange::parse(u"A1:D5"_s));
@@ -663,6 +664,9 @@ private slots:
         QVERIFY(boxed.wrapText);
         QVERIFY(boxed.italic);
         QCOMPARE(back.cellFormat(3, 4).borderBottom, u"thin"_s);
+        QVERIFY(back.cellFormat(3, 4).shrinkToFit);
+        QVERIFY(!back.cellFormat(3, 3).shrinkToFit);
+        QVERIFY(!boxed.shrinkToFit);
         QCOMPARE(back.cellFormat(3, 4).borderTop, QString());
         QCOMPARE(back.cellFormat(3, 2).borderBottom, QString());
         QCOMPARE(back.sheet().rowHeight(2), 30.0);
