@@ -2,6 +2,7 @@
 
 #include "core/Exception.h"
 #include "data/Interaction.h"
+#include "documents/RowHeights.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -59,6 +60,7 @@ void OoxmlSpreadsheet::openTemplate(const QString& path)
     book->open(path);
     m_workbook = std::move(book);
     m_selection = CellRange::cell(1, 1);
+    m_writtenRows.clear();
     if (m_documentName.isEmpty())
         m_documentName = QFileInfo(path).completeBaseName();
 }
@@ -69,6 +71,7 @@ void OoxmlSpreadsheet::addWorkbook()
     book->createNew();
     m_workbook = std::move(book);
     m_selection = CellRange::cell(1, 1);
+    m_writtenRows.clear();
     if (m_documentName.isEmpty())
         m_documentName = u"Книга"_s;
 }
@@ -101,26 +104,31 @@ void OoxmlSpreadsheet::addPicture(const SheetPicture& picture)
 void OoxmlSpreadsheet::setCellText(int row, int column, const QString& text)
 {
     workbook().setText(row, column, text);
+    m_writtenRows.insert(row);
 }
 
 void OoxmlSpreadsheet::setCellNumber(int row, int column, double value)
 {
     workbook().setNumber(row, column, value);
+    m_writtenRows.insert(row);
 }
 
 void OoxmlSpreadsheet::setCellDate(int row, int column, const QDate& date)
 {
     workbook().setDate(row, column, date);
+    m_writtenRows.insert(row);
 }
 
 void OoxmlSpreadsheet::setCellBoolean(int row, int column, bool value)
 {
     workbook().setBoolean(row, column, value);
+    m_writtenRows.insert(row);
 }
 
 void OoxmlSpreadsheet::setCellValue(int row, int column, const QVariant& value)
 {
     workbook().setValue(row, column, value);
+    m_writtenRows.insert(row);
 }
 
 void OoxmlSpreadsheet::setRowValues(int row, int firstColumn, const QVariantList& values)
@@ -165,10 +173,12 @@ void OoxmlSpreadsheet::setSelectionValue(const QVariant& value)
                 book.setValue(r, c, value);
         return;
     }
-    for (int r = m_selection.firstRow; r <= m_selection.lastRow; ++r)
+    for (int r = m_selection.firstRow; r <= m_selection.lastRow; ++r) {
         for (int c = m_selection.firstColumn; c <= m_selection.lastColumn; ++c)
             if (!hiddenByMerge(r, c))
                 book.setValue(r, c, value);
+        m_writtenRows.insert(r);
+    }
 }
 
 void OoxmlSpreadsheet::mergeSelection()
@@ -253,8 +263,15 @@ void OoxmlSpreadsheet::setColumnWidth(const QString& columns, double characters)
                                       XlsxSheet::widthForCharacters(characters));
 }
 
+void OoxmlSpreadsheet::fitWrittenRows()
+{
+    RowHeights::fit(workbook(), m_writtenRows);
+    m_writtenRows.clear();
+}
+
 void OoxmlSpreadsheet::saveAs(const QString& path)
 {
+    fitWrittenRows();
     workbook().save(path);
 }
 
@@ -279,13 +296,13 @@ QString OoxmlSpreadsheet::freeFileName(const QString& suffix) const
 
 QString OoxmlSpreadsheet::show()
 {
-    workbook();
+    fitWrittenRows();
     return m_presenter ? m_presenter(*this) : openInSpreadsheet();
 }
 
 QString OoxmlSpreadsheet::openInSpreadsheet()
 {
-    const QString path = newOutputPath(u".xlsx"_s);
+    QString path = newOutputPath(u".xlsx"_s);
     saveAs(path);
     OpenSavedFile(path, u"Документ"_s);
     return path;

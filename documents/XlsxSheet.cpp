@@ -547,7 +547,8 @@ double XlsxSheet::defaultColumnWidth() const
     const pugi::xml_node format = m_doc.child("worksheet").child("sheetFormatPr");
     if (pugi::xml_attribute w = format.attribute("defaultColWidth"))
         return XmlPart::number(w);
-    const double base = format.attribute("baseColWidth") ? XmlPart::number(format.attribute("baseColWidth")) : 8;
+    const double base =
+        format.attribute("baseColWidth") ? XmlPart::number(format.attribute("baseColWidth")) : 8;
     return widthForCharacters(base + 0.43);
 }
 
@@ -771,6 +772,23 @@ void XlsxSheet::setRowHeight(int row, double points)
         node.append_attribute("ht") = QByteArray::number(points, 'g', 6).constData();
         node.append_attribute("customHeight") = "1";
     }
+    m_modified = true;
+}
+
+bool XlsxSheet::hasCustomHeight(int row) const
+{
+    const auto& all = rows();
+    const auto it = all.find(row);
+    return it != all.end() && it->second.node.attribute("customHeight").as_bool();
+}
+
+void XlsxSheet::setFittedRowHeight(int row, double points)
+{
+    pugi::xml_node node = ensureRow(row).node;
+    node.remove_attribute("ht");
+    node.remove_attribute("customHeight");
+    if (points > 0)
+        node.append_attribute("ht") = QByteArray::number(points, 'g', 6).constData();
     m_modified = true;
 }
 
