@@ -136,6 +136,11 @@ void OoxmlSpreadsheet::setRowValues(int row, int firstColumn, const QVariantList
     workbook().setRowValues(row, firstColumn, values);
 }
 
+void OoxmlSpreadsheet::continueList(int row, int column, int lastRow)
+{
+    workbook().continueList(row, column, lastRow);
+}
+
 void OoxmlSpreadsheet::selectCell(int row, int column)
 {
     m_selection = CellRange::cell(row, column);

@@ -39,6 +39,7 @@ public:
     void setCellBoolean(int row, int column, bool value) override;
     void setCellValue(int row, int column, const QVariant& value) override;
     void setRowValues(int row, int firstColumn, const QVariantList& values) override;
+    void continueList(int row, int column, int lastRow) override;
 
     void selectCell(int row, int column) override;
     void selectRange(const QString& address) override;
