@@ -4,6 +4,7 @@
 
 #include <QFontMetricsF>
 #include <QHash>
+#include <QImage>
 #include <QLocale>
 #include <QPainter>
 #include <QRawFont>
@@ -79,6 +80,27 @@ QStringList shorterForms(double number)
     }
     forms.removeDuplicates();
     return forms;
+}
+
+// Text is measured on an image of 720 dots per inch, as the layout measures it, so hinting at
+// screen sizes does not creep in.
+constexpr double DotsPerPoint = 10;
+
+const QImage& measuringDevice()
+{
+    static const QImage image = [] {
+        QImage i(1, 1, QImage::Format_RGB32);
+        const int dotsPerMeter = int(std::lround(72 * DotsPerPoint / 0.0254));
+        i.setDotsPerMeterX(dotsPerMeter);
+        i.setDotsPerMeterY(dotsPerMeter);
+        return i;
+    }();
+    return image;
+}
+
+double ascentOf(const QFont& font)
+{
+    return QFontMetricsF(font, &measuringDevice()).ascent() / DotsPerPoint;
 }
 
 bool isGeneral(const CellFormat& format)
@@ -202,7 +224,7 @@ QString CellText::fittedValue(const QFont& font, const QString& shown, const QVa
     return QString(std::max(1, int(width / hash)), u'#');
 }
 
-void CellText::paint(QPainter& painter, const SheetLayout::Cell& cell, double scale, double dots)
+CellText::Placement CellText::place(const SheetLayout::Cell& cell, double scale)
 {
     const double padding = SheetLayout::Padding * scale;
     const bool wraps = cell.format.wrapText;
@@ -215,39 +237,12 @@ void CellText::paint(QPainter& painter, const SheetLayout::Cell& cell, double sc
     if (!wraps && cell.format.shrinkToFit)
         font.setPointSizeF(font.pointSizeF() * shrinkFactor(font, text, room));
     const QFont unscaled = font;
-    font.setPointSizeF(font.pointSizeF() * scale);
+    Placement placement;
+    placement.font = font;
+    placement.font.setPointSizeF(font.pointSizeF() * scale);
 
-    painter.save();
-    painter.setClipRect(cell.clip);
-    painter.scale(1 / dots, 1 / dots);
-    painter.setFont(font);
-    const auto draw = [&](const QRectF& rect, int flags, const QString& line) {
-        painter.drawText(QRectF(rect.topLeft() * dots, rect.size() * dots), flags, line);
-    };
-    const Qt::Alignment horizontal = cell.alignment & (Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter);
     const QRectF inside = cell.rect.adjusted(padding, padding, -padding, -padding);
-    if (wraps) {
-        // Line by line, so the lines are those the row's height was measured with.
-        const QStringList lines = wrap(unscaled, text, room);
-        const double lineHeight = linePitch(unscaled) * scale;
-        const double block = double(lines.size()) * lineHeight;
-        double top = inside.top();
-        if (cell.alignment & Qt::AlignBottom)
-            top = inside.bottom() - block;
-        else if (cell.alignment & Qt::AlignVCenter)
-            top = inside.center().y() - block / 2;
-        // On the baselines the spreadsheets set: the face's own ascent below each line's top.
-        const double ascent = faceMetrics(unscaled).ascent * unscaled.pointSizeF() * scale;
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            const double width = SheetLayout::textWidth(unscaled, lines.at(i)) * scale;
-            double x = inside.left();
-            if (horizontal & Qt::AlignRight)
-                x = inside.right() - width;
-            else if (horizontal & Qt::AlignHCenter)
-                x = inside.center().x() - width / 2;
-            painter.drawText(QPointF(x, top + double(i) * lineHeight + ascent) * dots, lines.at(i));
-        }
-    } else {
+    if (!wraps) {
         // Text aligned left or right keeps to its own cell's edge when it runs on over the
         // neighbours.
         const QRectF area = cell.clip.adjusted(padding, padding, -padding, -padding);
@@ -260,8 +255,45 @@ void CellText::paint(QPainter& painter, const SheetLayout::Cell& cell, double sc
             const double half = area.width() / 2;
             textRect = QRectF(cell.rect.center().x() - half, area.top(), 2 * half, area.height());
         }
-        draw(textRect, int(cell.alignment), text);
+        placement.lines.append({textRect, int(cell.alignment), text});
+        return placement;
     }
+    // Line by line, so the lines are those the row's height was measured with, each on the
+    // baseline the spreadsheets set: the face's own ascent below the line's top.
+    const QStringList lines = wrap(unscaled, text, room);
+    const double pitch = linePitch(unscaled) * scale;
+    const double block = double(lines.size()) * pitch;
+    double top = inside.top();
+    if (cell.alignment & Qt::AlignBottom)
+        top = inside.bottom() - block;
+    else if (cell.alignment & Qt::AlignVCenter)
+        top = inside.center().y() - block / 2;
+    const double size = unscaled.pointSizeF();
+    const double shift = (faceMetrics(unscaled).ascent * size - ascentOf(unscaled)) * scale;
+    Qt::Alignment horizontal = cell.alignment & (Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter);
+    if (!horizontal)
+        horizontal = Qt::AlignLeft;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        placement.lines.append(
+            {QRectF(inside.left(), top + double(i) * pitch + shift, inside.width(), 2 * pitch),
+             int(horizontal | Qt::AlignTop | Qt::TextSingleLine), lines.at(i)});
+    return placement;
+}
+
+double CellText::faceHeight(const QFont& font)
+{
+    return QFontMetricsF(font, &measuringDevice()).height() / DotsPerPoint;
+}
+
+void CellText::paint(QPainter& painter, const SheetLayout::Cell& cell, double scale, double dots)
+{
+    const Placement placement = place(cell, scale);
+    painter.save();
+    painter.setClipRect(cell.clip);
+    painter.scale(1 / dots, 1 / dots);
+    painter.setFont(placement.font);
+    for (const Line& line : placement.lines)
+        painter.drawText(QRectF(line.rect.topLeft() * dots, line.rect.size() * dots), line.flags, line.text);
     painter.restore();
 }
 

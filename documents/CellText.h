@@ -9,6 +9,8 @@
 #include "documents/SheetLayout.h"
 
 #include <QFont>
+#include <QList>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -36,8 +38,25 @@ public:
     // Whether the value is one the cell keeps to its own width (a number, date or boolean).
     static bool isValue(const QVariant& value);
 
-    // Draws the text of a laid-out cell with painter, whose units are points on the paper;
-    // the layout is at scale, and text is set in dots of the device (dots per point).
+    // The face's ascent and descent as Qt measures them, in points.
+    static double faceHeight(const QFont& font);
+
+    // What a laid-out cell shows and where, at the page's scale: the font, and each line as
+    // QPainter::drawText() draws it in a rectangle (points on the paper) with flags.
+    struct Line
+    {
+        QRectF rect;
+        int flags = 0;
+        QString text;
+    };
+    struct Placement
+    {
+        QFont font;
+        QList<Line> lines;
+    };
+    static Placement place(const SheetLayout::Cell& cell, double scale);
+    // Draws the placement of a cell with painter, whose units are points on the paper, within
+    // the cell's clip; text is set in dots of the device (dots per point).
     static void paint(QPainter& painter, const SheetLayout::Cell& cell, double scale, double dots);
 };
 

@@ -3,8 +3,6 @@
 #include "documents/CellText.h"
 #include "documents/SheetLayout.h"
 
-#include <QFontMetricsF>
-#include <QImage>
 #include <algorithm>
 #include <cmath>
 
@@ -24,15 +22,8 @@ constexpr double Pixel = 0.75;
 
 double lineSpacing(const QFont& font)
 {
-    static const QImage device = [] {
-        QImage image(1, 1, QImage::Format_RGB32);
-        // 720 dots per inch: a point is ten dots, with no hinting at screen sizes.
-        image.setDotsPerMeterX(28346);
-        image.setDotsPerMeterY(28346);
-        return image;
-    }();
-    const double height = QFontMetricsF(font, &device).height() / 10;
-    return std::max(CellText::linePitch(font), (std::ceil(height / Pixel - 0.01) + 2) * Pixel);
+    return std::max(CellText::linePitch(font),
+                    (std::ceil(CellText::faceHeight(font) / Pixel - 0.01) + 2) * Pixel);
 }
 
 } // namespace
