@@ -141,6 +141,12 @@ void OoxmlSpreadsheet::continueList(int row, int column, int lastRow)
     workbook().continueList(row, column, lastRow);
 }
 
+void OoxmlSpreadsheet::fitWrittenRows()
+{
+    RowHeights::fit(workbook(), m_writtenRows);
+    m_writtenRows.clear();
+}
+
 void OoxmlSpreadsheet::selectCell(int row, int column)
 {
     m_selection = CellRange::cell(row, column);
@@ -266,12 +272,6 @@ void OoxmlSpreadsheet::setColumnWidth(const QString& columns, double characters)
     const CellRange range = CellRange::parse(columns);
     workbook().sheet().setColumnWidth(range.firstColumn, range.lastColumn,
                                       XlsxSheet::widthForCharacters(characters));
-}
-
-void OoxmlSpreadsheet::fitWrittenRows()
-{
-    RowHeights::fit(workbook(), m_writtenRows);
-    m_writtenRows.clear();
 }
 
 void OoxmlSpreadsheet::saveAs(const QString& path)

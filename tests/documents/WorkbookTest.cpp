@@ -637,6 +637,36 @@ private slots:
         QCOMPARE(QFileInfo::exists(file), !removed);
     }
 
+    // As a spreadsheet fits a row when a value is entered: the rows written cell by cell
+    // take the height their wrapped text needs when the workbook is saved.
+    void rowsWrittenCellByCellFitTheirWrappedTexts()
+    {
+        OoxmlSpreadsheet sheet(path(u"out"_s));
+        sheet.addWorkbook();
+        XlsxWorkbook& book = sheet.workbook();
+        book.sheet().setColumnWidth(1, 1, XlsxSheet::widthForCharacters(10));
+        book.applyStyle(CellRange::parse(u"A1:A4"_s), {StyleChange::WrapText, true});
+        const QString text = u"слово слово слово слово слово слово"_s;
+        sheet.setCellText(1, 1, text);
+        sheet.setCellText(2, 1, u"коротко"_s);
+        book.sheet().setRowHeight(3, 20);
+        sheet.setCellText(3, 1, text);
+        // The fast way for long lists is left as it is.
+        sheet.setRowValues(4, 1, {text});
+        sheet.saveAs(path(u"fitted.xlsx"_s));
+
+        XlsxWorkbook back;
+        back.open(path(u"fitted.xlsx"_s));
+        // A word a line, each line as far from the next as the spreadsheets put it at least.
+        QVERIFY(back.sheet().rowHeight(1) >=
+                6 * CellText::linePitch(SheetLayout::fontOf(back.cellFormat(1, 1))));
+        QVERIFY(!back.sheet().hasCustomHeight(1));
+        QCOMPARE(back.sheet().rowHeight(2), 0.0);
+        QCOMPARE(back.sheet().rowHeight(3), 20.0);
+        QVERIFY(back.sheet().hasCustomHeight(3));
+        QCOMPARE(back.sheet().rowHeight(4), 0.0);
+    }
+
     void pageSetupBordersAndTemplates()
     {
         OoxmlSpreadsheet sheet(path(u"out"_s));
@@ -690,36 +720,6 @@ private slots:
         QVERIFY(ZipPackage::read(path(u"from-template.xlsx"_s))
                     .part(u"[Content_Types].xml"_s)
                     .contains("spreadsheetml.sheet.main+xml"));
-    }
-
-    // As a spreadsheet fits a row when a value is entered: the rows written cell by cell
-    // take the height their wrapped text needs when the workbook is saved.
-    void rowsWrittenCellByCellFitTheirWrappedTexts()
-    {
-        OoxmlSpreadsheet sheet(path(u"out"_s));
-        sheet.addWorkbook();
-        XlsxWorkbook& book = sheet.workbook();
-        book.sheet().setColumnWidth(1, 1, XlsxSheet::widthForCharacters(10));
-        book.applyStyle(CellRange::parse(u"A1:A4"_s), {StyleChange::WrapText, true});
-        const QString text = u"слово слово слово слово слово слово"_s;
-        sheet.setCellText(1, 1, text);
-        sheet.setCellText(2, 1, u"коротко"_s);
-        book.sheet().setRowHeight(3, 20);
-        sheet.setCellText(3, 1, text);
-        // The fast way for long lists is left as it is.
-        sheet.setRowValues(4, 1, {text});
-        sheet.saveAs(path(u"fitted.xlsx"_s));
-
-        XlsxWorkbook back;
-        back.open(path(u"fitted.xlsx"_s));
-        // A word a line, each line as far from the next as the spreadsheets put it at least.
-        QVERIFY(back.sheet().rowHeight(1) >=
-                6 * CellText::linePitch(SheetLayout::fontOf(back.cellFormat(1, 1))));
-        QVERIFY(!back.sheet().hasCustomHeight(1));
-        QCOMPARE(back.sheet().rowHeight(2), 0.0);
-        QCOMPARE(back.sheet().rowHeight(3), 20.0);
-        QVERIFY(back.sheet().hasCustomHeight(3));
-        QCOMPARE(back.sheet().rowHeight(4), 0.0);
     }
 
     void anEmptySheetHasNoUsedRange()
