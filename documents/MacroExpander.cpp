@@ -197,6 +197,8 @@ bool MacroExpander::writeList(int row, int column, bool prices)
     // With no parts the token's cell is left empty: a token never reaches paper.
     if (parts.isEmpty())
         m_sheet.setCellText(row, column, QString());
+    else
+        m_sheet.continueList(row, column, row + int(parts.size()) - 1);
     for (int k = 0; k < parts.size(); ++k) {
         const Part& part = parts[k];
         if (!prices)

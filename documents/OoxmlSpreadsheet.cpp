@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 #include "core/SafeFile.h"
 #include "data/Interaction.h"
+#include "documents/RowHeights.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -61,6 +62,7 @@ void OoxmlSpreadsheet::openTemplate(const QString& path)
     book->open(path);
     m_workbook = std::move(book);
     m_selection = CellRange::cell(1, 1);
+    m_writtenRows.clear();
     if (m_documentName.isEmpty())
         m_documentName = QFileInfo(path).completeBaseName();
 }
@@ -71,6 +73,7 @@ void OoxmlSpreadsheet::addWorkbook()
     book->createNew();
     m_workbook = std::move(book);
     m_selection = CellRange::cell(1, 1);
+    m_writtenRows.clear();
     if (m_documentName.isEmpty())
         m_documentName = u"Книга"_s;
 }
@@ -103,31 +106,47 @@ void OoxmlSpreadsheet::addPicture(const SheetPicture& picture)
 void OoxmlSpreadsheet::setCellText(int row, int column, const QString& text)
 {
     workbook().setText(row, column, text);
+    m_writtenRows.insert(row);
 }
 
 void OoxmlSpreadsheet::setCellNumber(int row, int column, double value)
 {
     workbook().setNumber(row, column, value);
+    m_writtenRows.insert(row);
 }
 
 void OoxmlSpreadsheet::setCellDate(int row, int column, const QDate& date)
 {
     workbook().setDate(row, column, date);
+    m_writtenRows.insert(row);
 }
 
 void OoxmlSpreadsheet::setCellBoolean(int row, int column, bool value)
 {
     workbook().setBoolean(row, column, value);
+    m_writtenRows.insert(row);
 }
 
 void OoxmlSpreadsheet::setCellValue(int row, int column, const QVariant& value)
 {
     workbook().setValue(row, column, value);
+    m_writtenRows.insert(row);
 }
 
 void OoxmlSpreadsheet::setRowValues(int row, int firstColumn, const QVariantList& values)
 {
     workbook().setRowValues(row, firstColumn, values);
+}
+
+void OoxmlSpreadsheet::continueList(int row, int column, int lastRow)
+{
+    workbook().continueList(row, column, lastRow);
+}
+
+void OoxmlSpreadsheet::fitWrittenRows()
+{
+    RowHeights::fit(workbook(), m_writtenRows);
+    m_writtenRows.clear();
 }
 
 void OoxmlSpreadsheet::selectCell(int row, int column)
@@ -167,10 +186,12 @@ void OoxmlSpreadsheet::setSelectionValue(const QVariant& value)
                 book.setValue(r, c, value);
         return;
     }
-    for (int r = m_selection.firstRow; r <= m_selection.lastRow; ++r)
+    for (int r = m_selection.firstRow; r <= m_selection.lastRow; ++r) {
         for (int c = m_selection.firstColumn; c <= m_selection.lastColumn; ++c)
             if (!hiddenByMerge(r, c))
                 book.setValue(r, c, value);
+        m_writtenRows.insert(r);
+    }
 }
 
 void OoxmlSpreadsheet::mergeSelection()
@@ -257,6 +278,7 @@ void OoxmlSpreadsheet::setColumnWidth(const QString& columns, double characters)
 
 void OoxmlSpreadsheet::saveAs(const QString& path)
 {
+    fitWrittenRows();
     workbook().save(path);
 }
 
@@ -304,7 +326,7 @@ QString OoxmlSpreadsheet::freeFileName(const QString& suffix) const
 
 QString OoxmlSpreadsheet::show()
 {
-    workbook();
+    fitWrittenRows();
     return m_presenter ? m_presenter(*this) : openInSpreadsheet();
 }
 

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <functional>
 #include <memory>
+#include <set>
 
 namespace korvel {
 
@@ -38,6 +39,7 @@ public:
     void setCellBoolean(int row, int column, bool value) override;
     void setCellValue(int row, int column, const QVariant& value) override;
     void setRowValues(int row, int firstColumn, const QVariantList& values) override;
+    void continueList(int row, int column, int lastRow) override;
 
     void selectCell(int row, int column) override;
     void selectRange(const QString& address) override;
@@ -62,6 +64,10 @@ public:
     // "Книга" for an added workbook, unless set here.
     void setDocumentName(const QString& name) override { m_documentName = name; }
     QString outputFolder() const { return m_outputFolder; }
+    // Rows written cell by cell since the last fit take the height their wrapped texts need,
+    // as the spreadsheet fits a row when a value is entered; show() and saveAs() do it first.
+    // Rows written with setRowValues() are left as they are.
+    void fitWrittenRows();
     // Writes the workbook to a file of the caller's choice without showing it.
     void saveAs(const QString& path);
     // What show() does in place of handing the workbook to the spreadsheet program (a print
@@ -90,6 +96,7 @@ private:
     std::unique_ptr<XlsxWorkbook> m_workbook;
     CellRange m_selection = CellRange::cell(1, 1);
     Presenter m_presenter;
+    std::set<int> m_writtenRows;
 };
 
 } // namespace korvel

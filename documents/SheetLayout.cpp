@@ -1,5 +1,7 @@
 #include "documents/SheetLayout.h"
 
+#include "documents/CellText.h"
+
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPageSize>
@@ -284,11 +286,7 @@ void SheetLayout::measure(const XlsxWorkbook& book)
                         width += sheet.shownColumnWidth(mc) * m_digitWidth;
             if (width < 0)
                 width += sheet.shownColumnWidth(c) * m_digitWidth;
-            const QRectF bounds =
-                QFontMetricsF(font, &measuringDevice())
-                    .boundingRect(QRectF(0, 0, std::max(1.0, width) * MeasureDotsPerPoint, 1e7),
-                                  Qt::TextWordWrap, text);
-            height = std::max(height, bounds.height() / MeasureDotsPerPoint);
+            height = std::max(height, CellText::wrappedHeight(font, text, std::max(1.0, width)));
         }
         double& t = tallest[r];
         t = std::max(t, height + RowPadding);
@@ -349,7 +347,8 @@ void SheetLayout::place(const XlsxWorkbook& book, Page& page, int pageIndex)
         cell.clip = cell.rect;
         cell.format = book.cellFormat(m.firstRow, m.firstColumn);
         cell.text = book.shownText(m.firstRow, m.firstColumn);
-        cell.alignment = alignmentOf(cell.format, book.cellValue(m.firstRow, m.firstColumn));
+        cell.value = book.cellValue(m.firstRow, m.firstColumn);
+        cell.alignment = alignmentOf(cell.format, cell.value);
         for (int r = m.firstRow; r <= lastRow; ++r) {
             if (cell.borderLeft.isEmpty())
                 cell.borderLeft = book.cellFormat(r, m.firstColumn).borderLeft;
@@ -376,6 +375,7 @@ void SheetLayout::place(const XlsxWorkbook& book, Page& page, int pageIndex)
         cell.format = book.cellFormat(r, c);
         cell.text = book.shownText(r, c);
         const QVariant value = book.cellValue(r, c);
+        cell.value = value;
         cell.alignment = alignmentOf(cell.format, value);
         cell.borderLeft = cell.format.borderLeft;
         cell.borderRight = cell.format.borderRight;

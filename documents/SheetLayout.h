@@ -30,6 +30,7 @@ public:
         QRectF rect; // the cell, or its merged area
         QRectF clip; // where its text may be drawn: the rect, or wider over empty neighbours
         QString text;
+        QVariant value; // the content with its type, for a number's or date's fit
         CellFormat format;
         Qt::Alignment alignment;
         // The lines of each side: the cell's own, or for a merged area those of the cells

@@ -1,6 +1,7 @@
 #include "documents/SheetRenderer.h"
 
 #include "core/Exception.h"
+#include "documents/CellText.h"
 
 #include <QFile>
 #include <QImage>
@@ -53,7 +54,6 @@ void SheetRenderer::paintPage(QPainter& painter, int pageIndex) const
 {
     const SheetLayout::Page& page = m_layout.pages().at(pageIndex);
     const double scale = m_layout.scale();
-    const double padding = SheetLayout::Padding * scale;
     // Text is set in device dots rather than points: a font sized in points on a device of
     // 1200 dots per inch would come out a few dots tall in painter units, and its size rounded
     // to whole dots would widen every word by a few percent.
@@ -66,30 +66,8 @@ void SheetRenderer::paintPage(QPainter& painter, int pageIndex) const
     for (const SheetLayout::Cell& cell : page.cells) {
         if (cell.text.isEmpty())
             continue;
-        QFont font = SheetLayout::fontOf(cell.format);
-        font.setPointSizeF(font.pointSizeF() * scale);
         painter.setPen(colorOf(cell.format.fontRgb, Qt::black));
-        const QRectF area = cell.clip.adjusted(padding, padding, -padding, -padding);
-        int flags = int(cell.alignment);
-        if (cell.format.wrapText)
-            flags |= Qt::TextWordWrap;
-        painter.save();
-        painter.setClipRect(cell.clip);
-        painter.scale(1 / dots, 1 / dots);
-        painter.setFont(font);
-        // Text aligned left or right keeps to its own cell's edge when it runs on over the
-        // neighbours.
-        QRectF textRect = area;
-        if (cell.alignment & Qt::AlignLeft)
-            textRect.setLeft(cell.rect.left() + padding);
-        else if (cell.alignment & Qt::AlignRight)
-            textRect.setRight(cell.rect.right() - padding);
-        else if (cell.alignment & Qt::AlignHCenter && cell.clip != cell.rect) {
-            const double half = area.width() / 2;
-            textRect = QRectF(cell.rect.center().x() - half, area.top(), 2 * half, area.height());
-        }
-        painter.drawText(QRectF(textRect.topLeft() * dots, textRect.size() * dots), flags, cell.text);
-        painter.restore();
+        CellText::paint(painter, cell, scale, dots);
     }
 
     for (const SheetLayout::Cell& cell : page.cells) {

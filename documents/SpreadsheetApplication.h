@@ -69,6 +69,10 @@ public:
     // The values into a row from firstColumn on, as setCellValue() one by one: a range given
     // an array at once, the fast way to write a long list.
     virtual void setRowValues(int row, int firstColumn, const QVariantList& values) = 0;
+    // Before a list is written down from the cell (row, column) to lastRow: the rows below
+    // take the cell's format and merged width where they have none of their own, and a print
+    // area that holds the cell reaches down to lastRow, so the list prints whole and alike.
+    virtual void continueList(int row, int column, int lastRow) = 0;
 
     virtual void selectCell(int row, int column) = 0;
     // "A1:A1", "B5", "A:A", "A1:T1"; throws DocumentError on a bad address.

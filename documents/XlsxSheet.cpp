@@ -775,6 +775,23 @@ void XlsxSheet::setRowHeight(int row, double points)
     m_modified = true;
 }
 
+bool XlsxSheet::hasCustomHeight(int row) const
+{
+    const auto& all = rows();
+    const auto it = all.find(row);
+    return it != all.end() && it->second.node.attribute("customHeight").as_bool();
+}
+
+void XlsxSheet::setFittedRowHeight(int row, double points)
+{
+    pugi::xml_node node = ensureRow(row).node;
+    node.remove_attribute("ht");
+    node.remove_attribute("customHeight");
+    if (points > 0)
+        node.append_attribute("ht") = QByteArray::number(points, 'g', 6).constData();
+    m_modified = true;
+}
+
 double XlsxSheet::rowHeight(int row) const
 {
     const auto& all = rows();

@@ -113,6 +113,11 @@ public:
     // Row height in points; 0 gives the row back its automatic height.
     void setRowHeight(int row, double points);
     double rowHeight(int row) const;
+    // Whether the row's height was set by hand rather than fitted to its texts.
+    bool hasCustomHeight(int row) const;
+    // A height fitted to the row's texts, kept in the file as the spreadsheets keep the
+    // automatic height they worked out: the next edit fits it again.
+    void setFittedRowHeight(int row, double points);
 
     // The selection and active cell the sheet opens with.
     void setSelection(const CellRange& range);

@@ -285,13 +285,15 @@ int XlsxStyles::derive(int xf, const StyleChange& change)
         setAttribute(candidate, "applyFill", "1");
         break;
     }
-    case StyleChange::WrapText: {
+    case StyleChange::WrapText:
+    case StyleChange::ShrinkToFit: {
+        const char* name = change.kind == StyleChange::WrapText ? "wrapText" : "shrinkToFit";
         pugi::xml_node alignment = candidate.child("alignment");
         if (!alignment)
             alignment = candidate.prepend_child("alignment");
-        alignment.remove_attribute("wrapText");
+        alignment.remove_attribute(name);
         if (change.value.toBool())
-            alignment.append_attribute("wrapText") = "1";
+            alignment.append_attribute(name) = "1";
         setAttribute(candidate, "applyAlignment", "1");
         break;
     }
@@ -367,6 +369,7 @@ CellFormat XlsxStyles::format(int xf) const
     const pugi::xml_node underline = font.child("u");
     f.underline = underline && QByteArray(underline.attribute("val").value()) != "none";
     f.wrapText = node.child("alignment").attribute("wrapText").as_bool();
+    f.shrinkToFit = node.child("alignment").attribute("shrinkToFit").as_bool();
     const int borderId = node.attribute("borderId").as_int();
     if (borderId >= 0 && borderId < int(m_borders.size())) {
         const pugi::xml_node border = m_borders[size_t(borderId)];

@@ -28,6 +28,7 @@ struct StyleChange
         NumberFormat, // value: format code, e.g. "dd.mm.yyyy"
         Italic,       // value: bool
         WrapText,     // value: bool
+        ShrinkToFit,  // value: bool
         Border,       // value: "left", "right", "top", "bottom" or "box"; thin lines
     };
     Kind kind;
@@ -49,6 +50,7 @@ struct CellFormat
     bool italic = false;
     bool underline = false;
     bool wrapText = false;
+    bool shrinkToFit = false; // the font made smaller for the text to fit the width
     // The line style of each side ("thin", ...), empty where there is none.
     QString borderLeft;
     QString borderRight;

@@ -12,6 +12,7 @@
 #include <QImageReader>
 #include <QLocale>
 #include <QSet>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -948,6 +949,44 @@ void XlsxWorkbook::applyStyle(const CellRange& range, const StyleChange& change)
             XlsxSheet::setCellStyle(cell, known.value());
             m_sheet.markModified();
         }
+}
+
+void XlsxWorkbook::continueList(int row, int column, int lastRow)
+{
+    int last = column;
+    for (const CellRange& m : m_sheet.mergedRanges())
+        if (m.firstRow == row && m.firstColumn == column && m.rowCount() == 1)
+            last = m.lastColumn;
+    const auto styleOf = [this](int r, int c) {
+        const pugi::xml_node cell = m_sheet.findCell(r, c);
+        return cell ? XlsxSheet::cellStyle(cell) : m_sheet.columnStyle(c);
+    };
+    QList<int> styles;
+    for (int c = column; c <= last; ++c)
+        styles << styleOf(row, c);
+    for (int r = row + 1; r <= lastRow; ++r) {
+        bool free = true;
+        for (int c = column; c <= last; ++c) {
+            // A cell with the format of its column has none of its own.
+            if (styleOf(r, c) == m_sheet.columnStyle(c))
+                XlsxSheet::setCellStyle(m_sheet.ensureCell(r, c), styles.at(c - column));
+            free = free && (c == column || cellValue(r, c).isNull());
+        }
+        if (last == column || !free)
+            continue;
+        const CellRange span{r, column, r, last};
+        const QList<CellRange> merged = m_sheet.mergedRanges();
+        if (std::none_of(merged.begin(), merged.end(),
+                         [&](const CellRange& m) { return m.intersects(span); }))
+            m_sheet.merge(span);
+    }
+    if (const std::optional<CellRange> area = printArea();
+        area && area->contains(row, column) && area->lastRow < lastRow && !area->coversWholeColumns()) {
+        CellRange grown = *area;
+        grown.lastRow = lastRow;
+        setPrintArea(grown);
+    }
+    m_sheet.markModified();
 }
 
 } // namespace korvel

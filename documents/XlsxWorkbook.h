@@ -42,6 +42,11 @@ public:
     // one this layer cannot read (several areas, another sheet's).
     std::optional<CellRange> printArea() const;
 
+    // A list written down from the cell (row, column) to lastRow: the cells below take the
+    // format of the cell and of those its merged area spans, and the same span, where they
+    // have no format of their own; a print area that holds the cell reaches down to lastRow.
+    void continueList(int row, int column, int lastRow);
+
     XlsxSheet& sheet() { return m_sheet; }
     const XlsxSheet& sheet() const { return m_sheet; }
     XlsxStyles& styles() { return m_styles; }

@@ -4,15 +4,19 @@
 
 #include "core/Exception.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QTextStream>
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // Rows are fitted to their texts with the fonts' metrics, which need a GUI application;
+    // no window is shown, so no display is.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    const QStringList args = QCoreApplication::arguments();
+    const QStringList args = QGuiApplication::arguments();
     QTextStream err(stderr);
     if (args.size() != 2) {
         err << "usage: korvel_templatemaker FOLDER\n";

@@ -18,11 +18,22 @@ QString LibreOffice::program()
 
 QString LibreOffice::convertToPdf(const QString& file, const QString& outDir)
 {
-    const QString pdf = convert(file, outDir, u"pdf"_s, u"pdf"_s);
+    QString pdf = convert(file, outDir, u"pdf"_s, u"pdf"_s);
     QFile f(pdf);
     if (!f.open(QIODevice::ReadOnly) || !f.read(5).startsWith("%PDF-"))
         throw u"the PDF is not one: "_s + pdf;
     return pdf;
+}
+
+QStringList LibreOffice::convertAllToPdf(const QStringList& files, const QString& outDir)
+{
+    QStringList pdfs = convert(files, outDir, u"pdf"_s, u"pdf"_s);
+    for (const QString& pdf : pdfs) {
+        QFile f(pdf);
+        if (!f.open(QIODevice::ReadOnly) || !f.read(5).startsWith("%PDF-"))
+            throw u"the PDF is not one: "_s + pdf;
+    }
+    return pdfs;
 }
 
 QString LibreOffice::sheetAsCsv(const QString& file, const QString& outDir)
@@ -43,11 +54,18 @@ QString LibreOffice::resaveAsXlsx(const QString& file, const QString& outDir)
 QString LibreOffice::convert(const QString& file, const QString& outDir, const QString& filter,
                              const QString& extension)
 {
+    return convert(QStringList{file}, outDir, filter, extension).constFirst();
+}
+
+QStringList LibreOffice::convert(const QStringList& files, const QString& outDir, const QString& filter,
+                                 const QString& extension)
+{
     const QString profile = QDir(outDir).filePath(u"lo-profile"_s);
     QProcess lo;
     lo.setProcessChannelMode(QProcess::MergedChannels);
-    lo.start(program(), {u"-env:UserInstallation="_s + QUrl::fromLocalFile(profile).toString(),
-                         u"--headless"_s, u"--convert-to"_s, filter, u"--outdir"_s, outDir, file});
+    lo.start(program(), QStringList{u"-env:UserInstallation="_s + QUrl::fromLocalFile(profile).toString(),
+                                    u"--headless"_s, u"--convert-to"_s, filter, u"--outdir"_s, outDir} +
+                            files);
     if (!lo.waitForFinished(180000)) {
         lo.kill();
         throw u"libreoffice did not finish: "_s + QString::fromLocal8Bit(lo.readAll());
@@ -55,9 +73,12 @@ QString LibreOffice::convert(const QString& file, const QString& outDir, const Q
     const QString output = QString::fromLocal8Bit(lo.readAll());
     if (lo.exitStatus() != QProcess::NormalExit || lo.exitCode() != 0)
         throw u"libreoffice failed (%1): %2"_s.arg(lo.exitCode()).arg(output);
-    const QString written = QDir(outDir).filePath(QFileInfo(file).completeBaseName() + u'.' + extension);
-    if (!QFileInfo(written).isFile() || QFileInfo(written).size() == 0)
-        throw u"nothing was written: "_s + output;
+    QStringList written;
+    for (const QString& file : files) {
+        written << QDir(outDir).filePath(QFileInfo(file).completeBaseName() + u'.' + extension);
+        if (!QFileInfo(written.last()).isFile() || QFileInfo(written.last()).size() == 0)
+            throw u"nothing was written for %1: %2"_s.arg(file, output);
+    }
     return written;
 }
 

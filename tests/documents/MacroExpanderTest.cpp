@@ -221,6 +221,43 @@ private slots:
         QCOMPARE(run.sheet.cellText(13, 3), QString());
     }
 
+    // A list longer than its template's row goes on in that row's formats and span, over
+    // rows the print area grows to cover; a cell below with a format of its own keeps it, and
+    // a row with text beside the list is not merged over.
+    void aListGoesOnInTheFormatOfItsFirstRow()
+    {
+        OrderFixture f(u"sqlite"_s);
+        Run run(f, f.full, m_dir.filePath(u"out"_s));
+        XlsxWorkbook& book = run.sheet.workbook();
+        run.sheet.selectRange(u"B10:D10"_s);
+        run.sheet.mergeSelection();
+        book.applyStyle(CellRange::parse(u"B10:D10"_s), {StyleChange::WrapText, true});
+        book.applyStyle(CellRange::cell(10, 5), {StyleChange::Horizontal, u"right"_s});
+        run.sheet.setCellText(10, 2, u"[DropDownDetailList]"_s);
+        run.sheet.setCellText(10, 5, u"[DropDownDetailPrice]"_s);
+        run.sheet.setCellText(11, 3, u"рядом"_s);
+        book.applyStyle(CellRange::cell(12, 5), {StyleChange::Bold, true});
+        book.setPrintArea(CellRange::parse(u"A1:E10"_s));
+        QVERIFY(run.macros.expand(10, 2, u"[DROPDOWNDETAILLIST]"_s));
+        QVERIFY(run.macros.expand(10, 5, u"[DROPDOWNDETAILPRICE]"_s));
+
+        QCOMPARE(book.printArea()->address(), u"A1:E12"_s);
+        const QList<CellRange> merged = book.sheet().mergedRanges();
+        QVERIFY(merged.contains(CellRange::parse(u"B10:D10"_s)));
+        QVERIFY(!merged.contains(CellRange::parse(u"B11:D11"_s)));
+        QVERIFY(merged.contains(CellRange::parse(u"B12:D12"_s)));
+        QCOMPARE(run.sheet.cellText(11, 3), u"рядом"_s);
+        for (int r = 10; r <= 12; ++r) {
+            QCOMPARE(run.sheet.cellText(r, 2).isEmpty(), false);
+            QVERIFY(book.cellFormat(r, 2).wrapText);
+            QVERIFY(book.cellFormat(r, 3).wrapText);
+        }
+        QCOMPARE(book.cellFormat(11, 5).horizontal, u"right"_s);
+        QVERIFY(book.cellFormat(12, 5).bold);
+        QCOMPARE(book.cellFormat(12, 5).horizontal, QString());
+        QCOMPARE(run.sheet.cellText(12, 5), u"45"_s);
+    }
+
     void listTokensLeaveTheirCellsEmptyWithoutParts()
     {
         OrderFixture f(u"sqlite"_s);

@@ -104,4 +104,50 @@ void OrderFixture::addDocumentTags()
     QTest::newRow("ready") << int(DocumentGenerator::Success);
 }
 
+qint64 OrderFixture::addLongOrder(int parts)
+{
+    settings.set(keys::OrgName,
+                 u"Общество с ограниченной ответственностью «Сервисный центр Корвель-Электроника»"_s);
+    settings.set(keys::OrgAddress,
+                 u"443110, Самарская область, г. Самара, Московское шоссе, д. 117, корп. 3, офис 248"_s);
+    settings.set(keys::OrgPhone, u"+7 (846) 333-44-55, +7 (927) 123-45-67"_s);
+    settings.set(keys::OrgFax, u"+7 (846) 333-44-56"_s);
+    settings.set(keys::OrgEMail, u"priemka.servisnyj-centr@korvel-elektronika.ru"_s);
+    settings.set(keys::OrgDirector, u"Кузнецов-Оболенский Владимир Анатольевич"_s);
+    settings.set(keys::OrgAccounter, u"Орлова-Вишневецкая Екатерина Борисовна"_s);
+
+    Database& db = t.db();
+    const qint64 master = db.append(u"Users"_s, {u"Петров-Водкин"_s, u"Константин"_s, u"Сергеевич"_s,
+                                                 u"ул. Песочная 1"_s, u"+7 (927) 222-50-33"_s, 1, 30.0});
+    const qint64 client = db.append(
+        u"Clients"_s, {u"Константинопольский-Преображенский Вячеслав Александрович"_s,
+                       u"Самарская область, г. Новокуйбышевск, ул. Первомайская, д. 117, корп. 3, кв. 248"_s,
+                       u"+7 (846) 344-10-20"_s, u"+7 (927) 555-30-40 доб. 1234"_s, false, false});
+    const qint64 category = db.append(u"Categories"_s, {u"Импортные"_s});
+    const qint64 firm = db.append(u"Firms"_s, {category, u"Samsung Electronics"_s});
+    const qint64 type = db.append(u"Types"_s, {u"Телевизор жидкокристаллический"_s});
+    const qint64 order = db.append(
+        u"MainTable"_s,
+        {master, client, 3, QDate(2026, 2, 3), type, firm, u"UE55TU8000UXRU Crystal UHD 4K Smart"_s,
+         u"0A3K3CDN600123X"_s,
+         u"пульт дистанционного управления, кабель питания, подставка, два винта крепления подставки"_s,
+         u"нет изображения, звук есть; через 10 минут работы выключается, индикатор мигает шесть раз"_s,
+         false, false, false, 102345,
+         u"клиент просит позвонить перед ремонтом и согласовать стоимость свыше пяти тысяч"_s});
+    db.append(u"Repaired"_s, {order, QDate(2026, 2, 10), 87654.32,
+                              u"замена блока питания BN44-00932B, замена светодиодных линеек подсветки"_s});
+    db.append(u"Sended"_s, {order, QDate(2026, 2, 12), QDate(2026, 8, 12)});
+    // All but one at 12 345,67 and the rest on the last, so the total is 1 234 567,89 for 100.
+    const Money each = Money::fromStored(12345.67);
+    const Money total = Money::fromStored(1234567.89);
+    for (int k = 1; k <= parts; ++k) {
+        const Money price =
+            k < parts ? each : Money::fromKopecks(total.kopecks() - each.kopecks() * (parts - 1));
+        db.append(u"Details"_s,
+                  {order, u"Конденсатор К50-35 470 мкФ 25 В, позиция C%1"_s.arg(k, 3, 10, QChar(u'0')),
+                   price.kopecks() / 100.0});
+    }
+    return order;
+}
+
 } // namespace korvel::test

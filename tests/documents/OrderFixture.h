@@ -36,6 +36,10 @@ struct OrderFixture
     // A test's "tag" column with a row for each of the four documents.
     static void addDocumentTags();
 
+    // An order with long texts wherever a person's text goes, a price of work of 87 654,32
+    // and parts that total 1 234 567,89; the workshop's details are made long as well.
+    qint64 addLongOrder(int parts);
+
     TestDatabase t;
     Settings settings;
     OrderAttribute summary;

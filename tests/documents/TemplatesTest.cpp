@@ -38,6 +38,17 @@ bool hasBarcode(int tag)
     return tag == DocumentGenerator::Getting || tag == DocumentGenerator::Sending;
 }
 
+// The receipt on issue lists the parts in B:E from row 31; each part after the first takes
+// the span of the first.
+QList<CellRange> listSpans(int tag, int parts)
+{
+    QList<CellRange> spans;
+    if (tag == DocumentGenerator::Sending)
+        for (int k = 1; k < parts; ++k)
+            spans << CellRange{31 + k, 2, 31 + k, 5};
+    return spans;
+}
+
 } // namespace
 
 class TemplatesTest : public QObject
@@ -88,17 +99,26 @@ private slots:
             QVERIFY2(texts.contains(value), qPrintable(value));
         QVERIFY(allTexts(original).contains(u"[ClientName]"_s));
 
-        // The layout of the template is kept.
-        QCOMPARE(doc.sheet().mergedRanges(), original.sheet().mergedRanges());
+        // The layout of the template is kept; the parts' list adds its rows' spans.
+        QCOMPARE(doc.sheet().mergedRanges(), original.sheet().mergedRanges() + listSpans(tag, 3));
         QVERIFY(!doc.sheet().mergedRanges().isEmpty());
         for (int c = 1; c <= 6; ++c)
             QCOMPARE(doc.sheet().columnWidth(c), original.sheet().columnWidth(c));
+        // Printed at full size whatever the program: no fit to the page, no scale.
         const QByteArray sheetXml = doc.package().part(doc.sheetPartName());
-        QVERIFY(sheetXml.contains(R"(<pageSetUpPr fitToPage="1"/>)"));
+        QVERIFY(sheetXml.contains(R"(<pageSetUpPr fitToPage="0"/>)"));
+        QVERIFY(!sheetXml.contains("scale="));
         QVERIFY(sheetXml.contains(R"(paperSize="9")"));
+        const std::optional<CellRange> printed = doc.printArea();
+        QVERIFY(printed.has_value());
+        // The list of three parts is printed whole.
+        CellRange expected = *original.printArea();
+        if (tag == DocumentGenerator::Sending)
+            expected.lastRow = 33;
+        QCOMPARE(printed->address(), expected.address());
         QCOMPARE(doc.cellFormat(1, 1).fontSize, 14.0);
         QVERIFY(doc.cellFormat(1, 1).bold);
-        QCOMPARE(doc.cellFormat(3, 1).borderBottom, u"thin"_s);
+        QCOMPARE(doc.cellFormat(4, 1).borderBottom, u"thin"_s);
         QVERIFY(doc.package().part(u"[Content_Types].xml"_s).contains("spreadsheetml.sheet.main+xml"));
 
         const QList<SheetPicture> pictures = doc.pictures();
@@ -135,6 +155,7 @@ private slots:
             QCOMPARE(doc.cellText(31 + k, 2), names[k]);
             QCOMPARE(doc.cellText(31 + k, 6), prices[k]);
             QCOMPARE(doc.cellFormat(31 + k, 6).horizontal, u"right"_s);
+            QVERIFY(doc.cellFormat(31 + k, 2).wrapText);
         }
         const QStringList texts = allTexts(doc);
         for (const QString& value :
@@ -176,7 +197,7 @@ private slots:
             QVERIFY2(!token.match(text).hasMatch(), qPrintable(text));
         QVERIFY(texts.contains(u"Сидорова Анна Павловна"_s));
         QVERIFY(texts.contains(u"Мастерская \"Корвель\""_s));
-        QCOMPARE(doc.sheet().mergedRanges(), original.sheet().mergedRanges());
+        QCOMPARE(doc.sheet().mergedRanges(), original.sheet().mergedRanges() + listSpans(tag, 3));
         QCOMPARE(doc.cellFormat(1, 1).fontSize, 14.0);
         QVERIFY(doc.cellFormat(1, 1).bold);
         // The barcode goes into LibreOffice's sheet as into ours.

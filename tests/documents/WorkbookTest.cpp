@@ -1,4 +1,5 @@
 #include "core/Exception.h"
+#include "documents/CellText.h"
 #include "documents/OoxmlSpreadsheet.h"
 #include "documents/XlsxWorkbook.h"
 #include "documents/XmlPart.h"
@@ -636,6 +637,36 @@ private slots:
         QCOMPARE(QFileInfo::exists(file), !removed);
     }
 
+    // As a spreadsheet fits a row when a value is entered: the rows written cell by cell
+    // take the height their wrapped text needs when the workbook is saved.
+    void rowsWrittenCellByCellFitTheirWrappedTexts()
+    {
+        OoxmlSpreadsheet sheet(path(u"out"_s));
+        sheet.addWorkbook();
+        XlsxWorkbook& book = sheet.workbook();
+        book.sheet().setColumnWidth(1, 1, XlsxSheet::widthForCharacters(10));
+        book.applyStyle(CellRange::parse(u"A1:A4"_s), {StyleChange::WrapText, true});
+        const QString text = u"слово слово слово слово слово слово"_s;
+        sheet.setCellText(1, 1, text);
+        sheet.setCellText(2, 1, u"коротко"_s);
+        book.sheet().setRowHeight(3, 20);
+        sheet.setCellText(3, 1, text);
+        // The fast way for long lists is left as it is.
+        sheet.setRowValues(4, 1, {text});
+        sheet.saveAs(path(u"fitted.xlsx"_s));
+
+        XlsxWorkbook back;
+        back.open(path(u"fitted.xlsx"_s));
+        // A word a line, each line as far from the next as the spreadsheets put it at least.
+        QVERIFY(back.sheet().rowHeight(1) >=
+                6 * CellText::linePitch(SheetLayout::fontOf(back.cellFormat(1, 1))));
+        QVERIFY(!back.sheet().hasCustomHeight(1));
+        QCOMPARE(back.sheet().rowHeight(2), 0.0);
+        QCOMPARE(back.sheet().rowHeight(3), 20.0);
+        QVERIFY(back.sheet().hasCustomHeight(3));
+        QCOMPARE(back.sheet().rowHeight(4), 0.0);
+    }
+
     void pageSetupBordersAndTemplates()
     {
         OoxmlSpreadsheet sheet(path(u"out"_s));
@@ -646,6 +677,7 @@ private slots:
         book.applyStyle(CellRange::parse(u"B2"_s), {StyleChange::WrapText, true});
         book.applyStyle(CellRange::parse(u"B2"_s), {StyleChange::Italic, true});
         book.applyStyle(CellRange::parse(u"C3:D3"_s), {StyleChange::Border, u"bottom"_s});
+        book.applyStyle(CellRange::parse(u"D3"_s), {StyleChange::ShrinkToFit, true});
         book.sheet().setRowHeight(2, 30);
         book.sheet().setPageSetup(PageSetup());
         book.setPrintArea(CellRange::parse(u"A1:D5"_s));
@@ -663,6 +695,9 @@ private slots:
         QVERIFY(boxed.wrapText);
         QVERIFY(boxed.italic);
         QCOMPARE(back.cellFormat(3, 4).borderBottom, u"thin"_s);
+        QVERIFY(back.cellFormat(3, 4).shrinkToFit);
+        QVERIFY(!back.cellFormat(3, 3).shrinkToFit);
+        QVERIFY(!boxed.shrinkToFit);
         QCOMPARE(back.cellFormat(3, 4).borderTop, QString());
         QCOMPARE(back.cellFormat(3, 2).borderBottom, QString());
         QCOMPARE(back.sheet().rowHeight(2), 30.0);
