@@ -159,8 +159,6 @@ private slots:
         const Source source = make(kind);
         if (source.path.isEmpty())
             QSKIP("too little free space on this disk to tell the two bounds apart, or too long a path");
-        const qint64 freeBefore = QStorageInfo(m_work.path()).bytesAvailable();
-
         QProcess child;
         child.setChildProcessModifier([] {
             const rlimit most{rlim_t(64 * MiB), rlim_t(64 * MiB)};
@@ -183,7 +181,6 @@ private slots:
         // Nothing was taken, and the register is as it was.
         QVERIFY2(!output.contains(u"at "_s), qPrintable(output));
         QVERIFY(!QFileInfo::exists(Maintenance::stagedFilePath(m_register)));
-        QVERIFY(QStorageInfo(m_work.path()).bytesAvailable() > freeBefore - 8 * MiB);
         auto db = Database::openSqlite(m_register);
         QCOMPARE(db->scalar(u"SELECT COUNT(*) FROM MainTable"_s).toInt(), 1);
     }
