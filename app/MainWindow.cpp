@@ -611,6 +611,16 @@ bool MainWindow::openDatabase()
         if (!AskYesNo(serverUnreachable(params), u"Нет связи с сервером"_s))
             return false;
     }
+    const int stored = Schema::storedVersion(*m_db);
+    if (stored > 0 && stored < Schema::Version) {
+        if (const QString owner = Schema::ownerIfNotUs(*m_db); !owner.isEmpty()) {
+            ShowInfo(u"Реестр на сервере записан прежней версией программы и должен быть обновлен. "
+                     u"Обновить его может только владелец его таблиц (роль %1): запустите программу "
+                     u"один раз под этой ролью, затем работайте как обычно."_s.arg(owner),
+                     u"Внимание"_s, true);
+            return false;
+        }
+    }
     Schema::upgrade(*m_db);
     m_maintenance = std::make_unique<Maintenance>(*m_db, *m_settings);
     return true;

@@ -414,6 +414,15 @@ bool Maintenance::compactDatabaseFile(bool report)
         after = QFileInfo(path).size();
     } else {
         // The server's own upkeep; the file steps (the spare file, the swap) do not apply.
+        // The server skips, with a mere warning, the tables a login does not own.
+        if (const QString owner = Schema::ownerIfNotUs(m_db); !owner.isEmpty()) {
+            if (report)
+                ShowInfo(u"Сжатие базы данных не выполнено: сжать базу данных на сервере может только "
+                         u"владелец ее таблиц (роль %1). Запустите сжатие в программе, запущенной под "
+                         u"этой ролью."_s.arg(owner),
+                         CompactionCaption, true);
+            return false;
+        }
         SideConnection side(m_db.params());
         const Dialect& d = side.db().dialect();
         before = side.db().scalar(d.databaseSize()).toLongLong();

@@ -343,6 +343,17 @@ void Schema::grantRowAccess(Database& db, const QString& role)
     });
 }
 
+QString Schema::ownerIfNotUs(const Database& db)
+{
+    if (db.dialect().isFileBased())
+        return {};
+    return db
+        .scalar(u"SELECT tableowner FROM pg_tables WHERE schemaname = current_schema() "
+                u"AND tablename = 'schemainfo' AND NOT pg_has_role(current_user, tableowner, 'USAGE') "
+                u"AND NOT (SELECT rolsuper FROM pg_roles WHERE rolname = current_user)"_s)
+        .toString();
+}
+
 int Schema::storedVersion(const Database& db)
 {
     const QStringList tablesPresent = db.handle().tables();

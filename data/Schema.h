@@ -46,6 +46,10 @@ public:
     // Lets a server role read and write the rows of every table, and nothing more: the desks
     // log in with it, while the tables' owner alone creates, upgrades and restores them.
     static void grantRowAccess(Database& db, const QString& role);
+    // On a server, the role owning the register's tables when this login may not act as it
+    // (the desks' row-only role): only the owner upgrades, compacts or restores. Empty when
+    // this login may, and always on SQLite.
+    static QString ownerIfNotUs(const Database& db);
     // The schema version stored in the database, 0 when it is not a register database.
     static int storedVersion(const Database& db);
     // Brings an older database up to Version, one step per transaction (SchemaUpgrade::run).

@@ -338,6 +338,36 @@ private slots:
                                           u"DROP INDEX MainTableDocNumUnique"_s, u"DROP TABLE Deleted"_s,
                                           u"CREATE OR REPLACE VIEW VisibleToolBar AS SELECT 1 AS x"_s})
                 QVERIFY_THROWS_EXCEPTION(DatabaseError, desk.exec(change));
+
+            // What changes the tables is the owner's: a desk is told so instead of the server
+            // skipping the work with a warning nobody reads.
+            QCOMPARE(Schema::ownerIfNotUs(desk), server.params.user);
+            Database owner(server.params);
+            owner.open();
+            QCOMPARE(Schema::ownerIfNotUs(owner), QString());
+            TempProgram deskProgram(false);
+            deskProgram.useServer(asDesk);
+            Settings deskSettings = deskProgram.settings();
+            Maintenance upkeep(desk, deskSettings);
+            scripted().clear();
+            QVERIFY(!upkeep.compactDatabaseFile(true));
+            QCOMPARE(scripted().messages.size(), 1);
+            QCOMPARE(
+                scripted().messages[0].text,
+                u"Сжатие базы данных не выполнено: сжать базу данных на сервере может только владелец ее "
+                u"таблиц (роль %1). Запустите сжатие в программе, запущенной под этой ролью."_s.arg(
+                    server.params.user));
+            owner.exec(u"UPDATE SchemaInfo SET Version = 2"_s);
+            scripted().clear();
+            {
+                MainWindow w(deskProgram.folder);
+                QVERIFY(!w.start());
+            }
+            QCOMPARE(scripted().messages.size(), 1);
+            QVERIFY2(scripted().messages[0].text.contains(u"(роль %1)"_s.arg(server.params.user)),
+                     qPrintable(scripted().messages[0].text));
+            QCOMPARE(Schema::storedVersion(owner), 2);
+            owner.exec(u"UPDATE SchemaInfo SET Version = %1"_s.arg(Schema::Version));
         }
         // No file was made, and a register already on the server is left alone.
         QVERIFY(!QFileInfo::exists(p.folder.defaultDatabasePath()));
