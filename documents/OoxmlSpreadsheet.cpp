@@ -253,6 +253,26 @@ void OoxmlSpreadsheet::setColumnWidth(const QString& columns, double characters)
                                       XlsxSheet::widthForCharacters(characters));
 }
 
+void OoxmlSpreadsheet::setPageSetup(const PageSetup& page)
+{
+    workbook().sheet().setPageSetup(page);
+}
+
+void OoxmlSpreadsheet::setPrintArea(const CellRange& range)
+{
+    workbook().setPrintArea(range);
+}
+
+void OoxmlSpreadsheet::setPrintTitleRows(int first, int last)
+{
+    workbook().setPrintTitleRows(first, last);
+}
+
+void OoxmlSpreadsheet::setHeaderFooter(const HeaderFooter& texts)
+{
+    workbook().sheet().setHeaderFooter(texts);
+}
+
 void OoxmlSpreadsheet::saveAs(const QString& path)
 {
     workbook().save(path);
@@ -279,13 +299,15 @@ QString OoxmlSpreadsheet::freeFileName(const QString& suffix) const
 
 QString OoxmlSpreadsheet::show()
 {
-    workbook();
+    // The name the file gets is the title the workbook and its PDFs carry.
+    if (!m_documentName.isEmpty())
+        workbook().setTitle(m_documentName);
     return m_presenter ? m_presenter(*this) : openInSpreadsheet();
 }
 
 QString OoxmlSpreadsheet::openInSpreadsheet()
 {
-    const QString path = newOutputPath(u".xlsx"_s);
+    QString path = newOutputPath(u".xlsx"_s);
     saveAs(path);
     OpenSavedFile(path, u"Документ"_s);
     return path;
