@@ -1,5 +1,5 @@
 // The renderer's layout and painting on sheets made here: the page setup read back, values
-// through their number formats, page splits, merged areas, pictures.
+// through their number formats, page splits, print titles, merged areas, pictures.
 
 #include "core/Exception.h"
 #include "documents/NumberFormat.h"
@@ -405,6 +405,62 @@ private slots:
             QCOMPARE(inside == QColor(Qt::red), page == 1);
             QCOMPARE(sheet.pixelColor(((where.topLeft() - QPointF(3, 3)) * 2).toPoint()), QColor(Qt::white));
         }
+    }
+
+    void titleRowsRepeatAtTheTopOfEveryLaterPage()
+    {
+        XlsxWorkbook book;
+        fillRows(book, 100);
+        for (int r = 1; r <= 100; ++r)
+            book.sheet().setRowHeight(r, 20);
+        book.sheet().setPageSetup(unscaled());
+        book.setPrintTitleRows(2, 3);
+        const SheetLayout layout(book);
+        QCOMPARE(layout.titleRows(), (std::optional<std::pair<int, int>>{{2, 3}}));
+        // Page 1 holds its titles in place; the later ones hold two rows less than 34.
+        const QList<std::pair<int, int>> expected{{1, 34}, {35, 66}, {67, 98}, {99, 100}};
+        QCOMPARE(layout.pages().size(), expected.size());
+        for (int p = 0; p < expected.size(); ++p) {
+            const SheetLayout::Page& page = layout.pages().at(p);
+            QCOMPARE(page.firstRow, expected[p].first);
+            QCOMPARE(page.lastRow, expected[p].second);
+            QCOMPARE(page.titleFirstRow, p == 0 ? 0 : 2);
+            const QList<SheetLayout::Cell>& cells = page.cells;
+            if (p == 0) {
+                QCOMPARE(cells.first().row, 1);
+                continue;
+            }
+            // The titles at the top margin, the page's own rows right below them.
+            QCOMPARE(cells.at(0).row, 2);
+            QCOMPARE(cells.at(0).text, u"строка 2"_s);
+            QCOMPARE(cells.at(0).rect.top(), 72.0);
+            QCOMPARE(cells.at(1).row, 3);
+            QCOMPARE(cells.at(2).row, page.firstRow);
+            QCOMPARE(cells.at(2).rect.top(), 112.0);
+            QCOMPARE(cells.last().rect.bottom(), 112.0 + 20 * (page.lastRow - page.firstRow + 1));
+        }
+
+        // A page that starts among the titles repeats those above it only; a manual break
+        // still ends a page.
+        book.sheet().setRowBreaks({2, 50});
+        const SheetLayout broken(book);
+        QCOMPARE(broken.pages().at(1).firstRow, 3);
+        QCOMPARE(broken.pages().at(1).titleFirstRow, 2);
+        QCOMPARE(broken.pages().at(1).titleLastRow, 2);
+        QCOMPARE(broken.pages().at(1).lastRow, 35);
+        QCOMPARE(broken.pages().at(2).firstRow, 36);
+        QCOMPARE(broken.pages().at(2).lastRow, 50);
+        QCOMPARE(broken.pages().at(3).firstRow, 51);
+        QCOMPARE(broken.pages().at(3).titleLastRow, 3);
+
+        // Titles beyond the printed area print nowhere; removed, they are gone.
+        book.sheet().setRowBreaks({});
+        book.setPrintArea(CellRange::parse(u"A10:A100"_s));
+        QVERIFY(!SheetLayout(book).titleRows());
+        book.setPrintArea(CellRange::parse(u"A1:A100"_s));
+        book.setPrintTitleRows(0, 0);
+        QVERIFY(!book.printTitleRows());
+        QCOMPARE(SheetLayout(book).pages().size(), 3);
     }
 
     void aPdfHasThePagesOfTheLayout()
