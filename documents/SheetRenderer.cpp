@@ -1,8 +1,10 @@
 #include "documents/SheetRenderer.h"
 
 #include "core/Exception.h"
+#include "documents/HeaderFooterText.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -48,6 +50,48 @@ QPen borderPen(const QString& style)
 }
 
 } // namespace
+
+SheetRenderer::SheetRenderer(const XlsxWorkbook& book)
+    : m_layout(book), m_pictures(book.pictures()), m_texts(book.sheet().headerFooter()),
+      m_defaultFont(SheetLayout::fontOf(book.styles().format(0))),
+      m_header(book.sheet().pageSetup().header * 72), m_footer(book.sheet().pageSetup().footer * 72),
+      m_filePath(book.fileName()), m_sheetName(book.sheetName()), m_now(QDateTime::currentDateTime())
+{}
+
+void SheetRenderer::paintHeaderFooter(QPainter& painter, int pageIndex) const
+{
+    const int number = pageIndex + 1;
+    QString header = m_texts.oddHeader;
+    QString footer = m_texts.oddFooter;
+    if (m_texts.differentFirst && number == 1) {
+        header = m_texts.firstHeader;
+        footer = m_texts.firstFooter;
+    } else if (m_texts.differentOddEven && number % 2 == 0) {
+        header = m_texts.evenHeader;
+        footer = m_texts.evenFooter;
+    }
+    if (header.isEmpty() && footer.isEmpty())
+        return;
+    HeaderFooterText::Fields fields;
+    fields.page = number;
+    fields.pages = int(m_layout.pages().size());
+    fields.now = m_now;
+    const QFileInfo file(m_filePath);
+    fields.fileName = file.fileName();
+    fields.folder = m_filePath.isEmpty() ? QString() : file.absolutePath();
+    fields.sheetName = m_sheetName;
+    // Between the side margins; the header below the paper's top by its distance, the footer
+    // above the bottom.
+    const QPageLayout page = m_layout.pageLayout();
+    const QMarginsF margins = page.margins(QPageLayout::Point);
+    const QSizeF paper = m_layout.paperSize();
+    const QRectF band(QPointF(margins.left(), m_header),
+                      QPointF(paper.width() - margins.right(), paper.height() - m_footer));
+    if (!header.isEmpty())
+        HeaderFooterText(header, m_defaultFont).paint(painter, band, false, fields);
+    if (!footer.isEmpty())
+        HeaderFooterText(footer, m_defaultFont).paint(painter, band, true, fields);
+}
 
 void SheetRenderer::paintPage(QPainter& painter, int pageIndex) const
 {
@@ -116,6 +160,8 @@ void SheetRenderer::paintPage(QPainter& painter, int pageIndex) const
         if (!image.isNull())
             painter.drawImage(rect, image);
     }
+
+    paintHeaderFooter(painter, pageIndex);
 }
 
 void SheetRenderer::render(QPagedPaintDevice& device) const

@@ -1,7 +1,9 @@
 // The renderer's layout and painting on sheets made here: the page setup read back, values
-// through their number formats, page splits, print titles, merged areas, pictures.
+// through their number formats, page splits, print titles, merged areas, pictures, the
+// header's and footer's codes.
 
 #include "core/Exception.h"
+#include "documents/HeaderFooterText.h"
 #include "documents/NumberFormat.h"
 #include "documents/SheetLayout.h"
 #include "documents/SheetRenderer.h"
@@ -461,6 +463,88 @@ private slots:
         book.setPrintTitleRows(0, 0);
         QVERIFY(!book.printTitleRows());
         QCOMPARE(SheetLayout(book).pages().size(), 3);
+    }
+
+    void headerAndFooterCodes_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QStringList>("parts"); // left, centre, right; lines joined by "|"
+        QTest::newRow("page of pages")
+            << u"&CСтраница &P из &N"_s << QStringList{{}, u"Страница 2 из 5"_s, {}};
+        QTest::newRow("no part code is the centre")
+            << u"Просто текст"_s << QStringList{{}, u"Просто текст"_s, {}};
+        QTest::newRow("three parts") << u"&Lслева&Cпосередине&Rсправа"_s
+                                     << QStringList{u"слева"_s, u"посередине"_s, u"справа"_s};
+        QTest::newRow("page shifted") << u"&R&P+10 и &P-1"_s << QStringList{{}, {}, u"12 и 1"_s};
+        QTest::newRow("ampersand") << u"Ремонт && сервис &&P"_s
+                                   << QStringList{{}, u"Ремонт & сервис &P"_s, {}};
+        QTest::newRow("date and time") << u"&L&D&R&T"_s << QStringList{u"08.03.2026"_s, {}, u"09:05"_s};
+        QTest::newRow("file, folder, sheet")
+            << u"&L&F&C&Z&R&A"_s << QStringList{u"список.xlsx"_s, u"/tmp/документы"_s, u"Лист1"_s};
+        QTest::newRow("two lines") << u"&Cпервая\nвторая"_s << QStringList{{}, u"первая|вторая"_s, {}};
+        QTest::newRow("fonts, sizes, colours and pictures leave no text")
+            << u"&L&\"Tahoma,Bold\"&14&KFF0000Итого&G &B&I&U&S&X&Yконец"_s
+            << QStringList{u"Итого конец"_s, {}, {}};
+        QTest::newRow("a code cut short") << u"&Cтекст&"_s << QStringList{{}, u"текст&"_s, {}};
+        QTest::newRow("a font never closed") << u"&Cтекст&\"Arial"_s << QStringList{{}, u"текст"_s, {}};
+        QTest::newRow("empty") << QString() << QStringList{{}, {}, {}};
+    }
+    void headerAndFooterCodes()
+    {
+        QFETCH(QString, code);
+        QFETCH(QStringList, parts);
+        HeaderFooterText::Fields fields;
+        fields.page = 2;
+        fields.pages = 5;
+        fields.now = QDateTime(QDate(2026, 3, 8), QTime(9, 5));
+        fields.fileName = u"список.xlsx"_s;
+        fields.folder = u"/tmp/документы"_s;
+        fields.sheetName = u"Лист1"_s;
+        const HeaderFooterText text(code, QFont(u"Carlito"_s, 11));
+        QStringList shown;
+        for (const HeaderFooterText::Part part :
+             {HeaderFooterText::Left, HeaderFooterText::Centre, HeaderFooterText::Right}) {
+            QStringList lines;
+            for (const HeaderFooterText::Line& line : text.lines(part, fields)) {
+                QString joined;
+                for (const HeaderFooterText::Run& run : line)
+                    joined += run.text;
+                lines << joined;
+            }
+            shown << lines.join(u'|');
+        }
+        QCOMPARE(shown, parts);
+        QCOMPARE(text.isEmpty(), code.isEmpty());
+    }
+
+    void headerAndFooterFontsAndColours()
+    {
+        const HeaderFooterText text(
+            u"&L&\"Tahoma,Bold Italic\"&14&KFF0000Итого&B &\"-,Regular\"&Kzz+000конец"_s,
+            QFont(u"Carlito"_s, 11));
+        const QList<HeaderFooterText::Line> lines = text.lines(HeaderFooterText::Left, {});
+        QCOMPARE(lines.size(), 1);
+        const HeaderFooterText::Line& line = lines.first();
+        QCOMPARE(line.size(), 3);
+        QCOMPARE(line[0].text, u"Итого"_s);
+        QCOMPARE(line[0].font.family(), u"Tahoma"_s);
+        QCOMPARE(line[0].font.pointSizeF(), 14.0);
+        QVERIFY(line[0].font.bold() && line[0].font.italic());
+        QCOMPARE(line[0].color, QColor(Qt::red));
+        // &B turns bold off again; "-" keeps the family, the style resets; a theme colour
+        // keeps the colour.
+        QCOMPARE(line[1].text, u" "_s);
+        QVERIFY(!line[1].font.bold() && line[1].font.italic());
+        QCOMPARE(line[2].text, u"конец"_s);
+        QCOMPARE(line[2].font.family(), u"Tahoma"_s);
+        QVERIFY(!line[2].font.bold() && !line[2].font.italic());
+        QCOMPARE(line[2].font.pointSizeF(), 14.0);
+        QCOMPARE(line[2].color, QColor(Qt::red));
+        // A new part starts in the sheet's font.
+        const HeaderFooterText parts(u"&L&B&20жирно&Rобычно"_s, QFont(u"Carlito"_s, 11));
+        const HeaderFooterText::Run right = parts.lines(HeaderFooterText::Right, {}).first().first();
+        QVERIFY(!right.font.bold());
+        QCOMPARE(right.font.pointSizeF(), 11.0);
     }
 
     void aPdfHasThePagesOfTheLayout()
