@@ -2,13 +2,17 @@
 
 #include "core/Exception.h"
 #include "documents/HeaderFooterText.h"
+#include "documents/PdfSubsetNames.h"
 
-#include <QFile>
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
+#include <map>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -32,14 +36,12 @@ QPen borderPen(const QString& style)
         return QPen(Qt::NoPen);
     QPen pen(Qt::black, 0.5);
     pen.setCapStyle(Qt::SquareCap);
-    if (style == u"medium"_s || style.startsWith(u"medium"_s))
+    if (style.startsWith(u"medium"_s) || style == u"double"_s)
         pen.setWidthF(1.5);
     else if (style == u"thick"_s)
         pen.setWidthF(2.25);
     else if (style == u"hair"_s)
         pen.setWidthF(0.25);
-    else if (style == u"double"_s)
-        pen.setWidthF(1.5);
     if (style.contains(u"Dot"_s) || style == u"dotted"_s)
         pen.setStyle(Qt::DotLine);
     else if (style.contains(u"DashDot"_s))
@@ -49,14 +51,49 @@ QPen borderPen(const QString& style)
     return pen;
 }
 
+enum class Overflow
+{
+    None,
+    Sideways, // only across the clip's left or right edge
+    Any,
+};
+
+// Whether text set in the rectangle with those flags would reach out of clip: only then is it
+// clipped. Half a point is allowed for the device measuring a little wider than the layout.
+Overflow overflow(const QFont& font, const QString& text, const QRectF& textRect, int flags,
+                  const QRectF& clip)
+{
+    if (flags & Qt::TextWordWrap || text.contains(u'\n'))
+        return Overflow::Any;
+    const double width = SheetLayout::textWidth(font, text) + 0.5;
+    const double height = SheetLayout::lineHeight(font) + 0.5;
+    double left = textRect.left();
+    if (flags & Qt::AlignRight)
+        left = textRect.right() - width;
+    else if (flags & Qt::AlignHCenter)
+        left = textRect.center().x() - width / 2;
+    double top = textRect.top();
+    if (flags & Qt::AlignBottom)
+        top = textRect.bottom() - height;
+    else if (flags & Qt::AlignVCenter)
+        top = textRect.center().y() - height / 2;
+    if (top < clip.top() || top + height > clip.bottom())
+        return Overflow::Any;
+    return left < clip.left() || left + width > clip.right() ? Overflow::Sideways : Overflow::None;
+}
+
 } // namespace
 
 SheetRenderer::SheetRenderer(const XlsxWorkbook& book)
     : m_layout(book), m_pictures(book.pictures()), m_texts(book.sheet().headerFooter()),
       m_defaultFont(SheetLayout::fontOf(book.styles().format(0))),
       m_header(book.sheet().pageSetup().header * 72), m_footer(book.sheet().pageSetup().footer * 72),
-      m_filePath(book.fileName()), m_sheetName(book.sheetName()), m_now(QDateTime::currentDateTime())
-{}
+      m_filePath(book.fileName()), m_sheetName(book.sheetName()), m_title(book.title()),
+      m_now(QDateTime::currentDateTime())
+{
+    if (m_title.isEmpty())
+        m_title = QFileInfo(m_filePath).completeBaseName();
+}
 
 void SheetRenderer::paintHeaderFooter(QPainter& painter, int pageIndex) const
 {
@@ -93,34 +130,37 @@ void SheetRenderer::paintHeaderFooter(QPainter& painter, int pageIndex) const
         HeaderFooterText(footer, m_defaultFont).paint(painter, band, true, fields);
 }
 
-void SheetRenderer::paintPage(QPainter& painter, int pageIndex) const
+void SheetRenderer::paintTexts(QPainter& painter, const SheetLayout::Page& page, double dots) const
 {
-    const SheetLayout::Page& page = m_layout.pages().at(pageIndex);
     const double scale = m_layout.scale();
     const double padding = SheetLayout::Padding * scale;
-    // Text is set in device dots rather than points: a font sized in points on a device of
-    // 1200 dots per inch would come out a few dots tall in painter units, and its size rounded
-    // to whole dots would widen every word by a few percent.
-    const double dots = (painter.device() ? painter.device()->logicalDpiY() : 72) / 72.0;
-
-    for (const SheetLayout::Cell& cell : page.cells)
-        if (!cell.format.fillRgb.isEmpty())
-            painter.fillRect(cell.rect, colorOf(cell.format.fillRgb, Qt::white));
-
+    const auto inDots = [dots](const QRectF& r) { return QRectF(r.topLeft() * dots, r.size() * dots); };
+    struct Text
+    {
+        const SheetLayout::Cell* cell;
+        QFont font;
+        QRectF rect;
+        int flags;
+    };
+    // Texts that reach out of their cells, by the clip they need: those of one column share
+    // one clip as wide as the column and as tall as the page.
+    std::map<std::tuple<double, double, double, double>, QList<Text>> clipped;
+    const auto draw = [&](const Text& text) {
+        painter.setFont(text.font);
+        painter.setPen(colorOf(text.cell->format.fontRgb, Qt::black));
+        painter.drawText(inDots(text.rect), text.flags, text.cell->text);
+    };
     for (const SheetLayout::Cell& cell : page.cells) {
         if (cell.text.isEmpty())
             continue;
         QFont font = SheetLayout::fontOf(cell.format);
         font.setPointSizeF(font.pointSizeF() * scale);
-        painter.setPen(colorOf(cell.format.fontRgb, Qt::black));
         const QRectF area = cell.clip.adjusted(padding, padding, -padding, -padding);
-        int flags = int(cell.alignment);
+        // Clipped here, to the cell, only where it is needed, rather than by drawText() to the
+        // padded rectangle each time.
+        int flags = int(cell.alignment) | Qt::TextDontClip;
         if (cell.format.wrapText)
             flags |= Qt::TextWordWrap;
-        painter.save();
-        painter.setClipRect(cell.clip);
-        painter.scale(1 / dots, 1 / dots);
-        painter.setFont(font);
         // Text aligned left or right keeps to its own cell's edge when it runs on over the
         // neighbours.
         QRectF textRect = area;
@@ -132,9 +172,48 @@ void SheetRenderer::paintPage(QPainter& painter, int pageIndex) const
             const double half = area.width() / 2;
             textRect = QRectF(cell.rect.center().x() - half, area.top(), 2 * half, area.height());
         }
-        painter.drawText(QRectF(textRect.topLeft() * dots, textRect.size() * dots), flags, cell.text);
-        painter.restore();
+        const Text text{&cell, font, textRect, flags};
+        switch (overflow(font, cell.text, textRect, flags, cell.clip)) {
+        case Overflow::None:
+            draw(text);
+            break;
+        case Overflow::Sideways:
+            clipped[{cell.clip.left(), 0, cell.clip.right(), 0}].append(text);
+            break;
+        case Overflow::Any:
+            clipped[{cell.clip.left(), cell.clip.top(), cell.clip.right(), cell.clip.bottom()}].append(text);
+            break;
+        }
     }
+    const QSizeF paper = m_layout.paperSize();
+    for (const auto& [edges, texts] : clipped) {
+        const auto& [left, top, right, bottom] = edges;
+        painter.setClipRect(
+            inDots(QRectF(QPointF(left, top), QPointF(right, bottom > 0 ? bottom : paper.height()))));
+        for (const Text& text : texts)
+            draw(text);
+    }
+    painter.setClipping(false);
+}
+
+void SheetRenderer::paintPage(QPainter& painter, int pageIndex) const
+{
+    const SheetLayout::Page& page = m_layout.pages().at(pageIndex);
+    // Text is set in device dots rather than points: a font sized in points on a device of
+    // 1200 dots per inch would come out a few dots tall in painter units, and its size rounded
+    // to whole dots would widen every word by a few percent.
+    const double dots = (painter.device() ? painter.device()->logicalDpiY() : 72) / 72.0;
+    // Everything is drawn in dots under one transform: in a PDF each change of the transform
+    // or of the clip restates the graphics state, which made up most of a page's bytes.
+    painter.save();
+    painter.scale(1 / dots, 1 / dots);
+    const auto inDots = [dots](const QRectF& r) { return QRectF(r.topLeft() * dots, r.size() * dots); };
+
+    for (const SheetLayout::Cell& cell : page.cells)
+        if (!cell.format.fillRgb.isEmpty())
+            painter.fillRect(inDots(cell.rect), colorOf(cell.format.fillRgb, Qt::white));
+
+    paintTexts(painter, page, dots);
 
     for (const SheetLayout::Cell& cell : page.cells) {
         const QRectF& r = cell.rect;
@@ -144,11 +223,12 @@ void SheetRenderer::paintPage(QPainter& painter, int pageIndex) const
             {cell.borderLeft, QLineF(r.topLeft(), r.bottomLeft())},
             {cell.borderRight, QLineF(r.topRight(), r.bottomRight())}};
         for (const auto& [style, line] : sides) {
-            const QPen pen = borderPen(style);
+            QPen pen = borderPen(style);
             if (pen.style() == Qt::NoPen)
                 continue;
+            pen.setWidthF(pen.widthF() * dots);
             painter.setPen(pen);
-            painter.drawLine(line);
+            painter.drawLine(QLineF(line.p1() * dots, line.p2() * dots));
         }
     }
 
@@ -158,8 +238,9 @@ void SheetRenderer::paintPage(QPainter& painter, int pageIndex) const
             continue;
         const QImage image = QImage::fromData(picture.image);
         if (!image.isNull())
-            painter.drawImage(rect, image);
+            painter.drawImage(inDots(rect), image);
     }
+    painter.restore();
 
     paintHeaderFooter(painter, pageIndex);
 }
@@ -185,11 +266,18 @@ void SheetRenderer::render(QPagedPaintDevice& device) const
 
 void SheetRenderer::writePdf(const QString& path) const
 {
-    QPdfWriter writer(path);
-    writer.setResolution(1200);
-    writer.setCreator(u"korvel2"_s);
-    render(writer);
-    if (!QFile::exists(path))
+    QBuffer bytes;
+    bytes.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&bytes);
+        writer.setResolution(1200);
+        writer.setCreator(u"korvel2"_s);
+        writer.setTitle(m_title);
+        render(writer);
+    }
+    const QByteArray pdf = PdfSubsetNames::tagged(bytes.data());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit())
         throw FileError(u"Не удалось записать файл \"%1\"."_s.arg(path));
 }
 

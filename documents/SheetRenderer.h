@@ -32,10 +32,14 @@ public:
     void render(QPagedPaintDevice& device) const;
     // Draws one page with painter, whose units are points on the paper.
     void paintPage(QPainter& painter, int page) const;
-    // Writes the pages as a PDF file; throws FileError when it cannot be written.
+    // Writes the pages as a PDF file titled as the workbook is (its file's name where it
+    // has no title); throws FileError when it cannot be written.
     void writePdf(const QString& path) const;
+    QString title() const { return m_title; }
 
 private:
+    // The cells' texts, in dots under the painter's transform.
+    void paintTexts(QPainter& painter, const SheetLayout::Page& page, double dots) const;
     void paintHeaderFooter(QPainter& painter, int page) const;
 
     SheetLayout m_layout;
@@ -46,6 +50,7 @@ private:
     double m_footer = 0;
     QString m_filePath;
     QString m_sheetName;
+    QString m_title;
     QDateTime m_now;
 };
 

@@ -7,6 +7,8 @@
 #include "documents/NumberFormat.h"
 #include "documents/SheetLayout.h"
 #include "documents/SheetRenderer.h"
+#include "tests/documents/PdfFacts.h"
+#include "tests/documents/PdfWords.h"
 #include "tests/support/TestMain.h"
 
 #include <QBuffer>
@@ -20,6 +22,9 @@
 
 using namespace Qt::StringLiterals;
 using namespace korvel;
+using korvel::test::PdfFacts;
+using korvel::test::PdfFont;
+using korvel::test::PdfWords;
 
 namespace {
 
@@ -545,6 +550,42 @@ private slots:
         const HeaderFooterText::Run right = parts.lines(HeaderFooterText::Right, {}).first().first();
         QVERIFY(!right.font.bold());
         QCOMPARE(right.font.pointSizeF(), 11.0);
+    }
+
+    void aPdfIsTitledAndNamesItsFontSubsets()
+    {
+        QTemporaryDir dir;
+        XlsxWorkbook book;
+        fillRows(book, 80);
+        book.applyStyle(CellRange::parse(u"A1:A10"_s), {StyleChange::Bold, true});
+        book.setTitle(u"Квитанция о получении в ремонт № 154"_s);
+        const QString titled = dir.filePath(u"titled.pdf"_s);
+        SheetRenderer(book).writePdf(titled);
+        // A workbook without a title is named by its file.
+        book.save(dir.filePath(u"Список фирм.xlsx"_s));
+        XlsxWorkbook untitled;
+        untitled.open(dir.filePath(u"Список фирм.xlsx"_s));
+        untitled.setTitle(QString());
+        const QString named = dir.filePath(u"named.pdf"_s);
+        SheetRenderer(untitled).writePdf(named);
+        try {
+            QCOMPARE(PdfFacts::title(titled), u"Квитанция о получении в ремонт № 154"_s);
+            QCOMPARE(PdfFacts::title(named), u"Список фирм"_s);
+            // The names are rewritten and the objects moved: poppler reads it all without a word.
+            QCOMPARE(PdfFacts::complaints(titled), QString());
+            const QList<PdfFont> fonts = PdfFacts::fonts(titled);
+            QCOMPARE(fonts.size(), 2); // regular and bold
+            for (const PdfFont& f : fonts) {
+                QVERIFY2(f.embedded && f.subset, qPrintable(f.name));
+                QVERIFY2(f.name.size() > 7 && f.name[6] == u'+', qPrintable(f.name));
+            }
+            const auto pages = PdfWords::read(titled);
+            QCOMPARE(pages.size(), 2);
+            QCOMPARE(pages.first().first().text, u"строка"_s);
+            QCOMPARE(pages.last().last().text, u"80"_s);
+        } catch (const QString& why) {
+            QFAIL(qPrintable(why));
+        }
     }
 
     void aPdfHasThePagesOfTheLayout()
