@@ -232,6 +232,8 @@ void SheetRenderer::paintPage(QPainter& painter, int pageIndex) const
         }
     }
 
+    // A PDF would keep a picture as JPEG: a barcode's edges must stay sharp to scan.
+    painter.setRenderHint(QPainter::LosslessImageRendering);
     for (const SheetPicture& picture : m_pictures) {
         QRectF rect;
         if (m_layout.pictureRect(picture, rect) != pageIndex)

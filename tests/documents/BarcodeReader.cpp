@@ -26,7 +26,7 @@ QByteArray run(const QString& program, const QStringList& arguments, int allowed
         p.kill();
         throw program + u" did not finish"_s;
     }
-    const QByteArray out = p.readAllStandardOutput();
+    QByteArray out = p.readAllStandardOutput();
     if (p.exitStatus() != QProcess::NormalExit || (p.exitCode() != 0 && p.exitCode() != allowedExit))
         throw u"%1 failed (%2): %3"_s.arg(program)
             .arg(p.exitCode())
@@ -68,7 +68,18 @@ QString BarcodeReader::firstPage(const QString& pdf, int dpi, const QString& out
     const QString stem = QDir(outDir).filePath(QFileInfo(pdf).completeBaseName());
     run(pdftoppm(), {u"-r"_s, QString::number(dpi), u"-png"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s,
                      u"-singlefile"_s, pdf, stem});
-    const QString page = stem + u".png"_s;
+    QString page = stem + u".png"_s;
+    if (!QFileInfo(page).isFile())
+        throw u"pdftoppm wrote no page for "_s + pdf;
+    return page;
+}
+
+QString BarcodeReader::firstPageInBlackAndWhite(const QString& pdf, int dpi, const QString& outDir)
+{
+    const QString stem = QDir(outDir).filePath(QFileInfo(pdf).completeBaseName() + u"-mono"_s);
+    run(pdftoppm(), {u"-r"_s, QString::number(dpi), u"-mono"_s, u"-png"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s,
+                     u"-singlefile"_s, pdf, stem});
+    QString page = stem + u".png"_s;
     if (!QFileInfo(page).isFile())
         throw u"pdftoppm wrote no page for "_s + pdf;
     return page;
@@ -96,7 +107,7 @@ QString BarcodeReader::crop(const QString& imageFile, const QRect& area)
     const QImage image(imageFile);
     if (image.isNull())
         throw u"cannot read "_s + imageFile;
-    const QString path = imageFile.chopped(4) + u"-%1-%2.png"_s.arg(area.x()).arg(area.y());
+    QString path = imageFile.chopped(4) + u"-%1-%2.png"_s.arg(area.x()).arg(area.y());
     if (!image.copy(area).save(path))
         throw u"cannot write "_s + path;
     return path;

@@ -22,6 +22,8 @@ struct BarcodeReader
     static QStringList readBytes(const QByteArray& image, const QString& dir);
     // The first page of pdf drawn at dpi as a PNG in outDir; returns the file.
     static QString firstPage(const QString& pdf, int dpi, const QString& outDir);
+    // The first page as a thermal printer prints it: black or white dots only, at dpi.
+    static QString firstPageInBlackAndWhite(const QString& pdf, int dpi, const QString& outDir);
     // Where the first of that word stands on the first page of pdf, in points from the top
     // left corner (pdftotext); empty when it is not there.
     static QRectF firstWord(const QString& pdf, const QString& word, const QString& outDir);

@@ -7,6 +7,7 @@
 #include "tests/documents/BarcodeReader.h"
 #include "tests/documents/LibreOffice.h"
 #include "tests/documents/OrderFixture.h"
+#include "tests/documents/PdfFacts.h"
 #include "tests/documents/PdfWords.h"
 #include "tests/support/TestMain.h"
 
@@ -19,6 +20,8 @@ using namespace korvel;
 using korvel::test::BarcodeReader;
 using korvel::test::LibreOffice;
 using korvel::test::OrderFixture;
+using korvel::test::PdfFacts;
+using korvel::test::PdfImage;
 using korvel::test::PdfWord;
 using korvel::test::PdfWords;
 
@@ -143,6 +146,12 @@ private slots:
         try {
             const QString page = BarcodeReader::firstPage(ours, 300, program.path());
             QCOMPARE(BarcodeReader::read(page), QStringList{book.cellText(6, 2)});
+            // Kept without loss, it also scans from a thermal printer's 203 black or white dots.
+            const QList<PdfImage> images = PdfFacts::images(ours);
+            QCOMPARE(images.size(), 1);
+            QCOMPARE(images[0].encoding, u"image"_s); // Flate, not JPEG
+            const QString thermal = BarcodeReader::firstPageInBlackAndWhite(ours, 203, program.path());
+            QCOMPARE(BarcodeReader::read(thermal), QStringList{book.cellText(6, 2)});
         } catch (const QString& why) {
             QFAIL(qPrintable(why));
         }
