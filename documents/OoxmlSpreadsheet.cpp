@@ -2,6 +2,7 @@
 
 #include "core/Exception.h"
 #include "data/Interaction.h"
+#include "documents/TemplateFormulas.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -271,6 +272,11 @@ void OoxmlSpreadsheet::setPrintTitleRows(int first, int last)
 void OoxmlSpreadsheet::setHeaderFooter(const HeaderFooter& texts)
 {
     workbook().sheet().setHeaderFooter(texts);
+}
+
+void OoxmlSpreadsheet::calculate(const QDateTime& now)
+{
+    TemplateFormulas::calculate(workbook(), now);
 }
 
 void OoxmlSpreadsheet::saveAs(const QString& path)

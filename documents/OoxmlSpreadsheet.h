@@ -59,6 +59,7 @@ public:
     void setPrintArea(const CellRange& range) override;
     void setPrintTitleRows(int first, int last) override;
     void setHeaderFooter(const HeaderFooter& texts) override;
+    void calculate(const QDateTime& now) override;
 
     QString show() override;
 

@@ -21,6 +21,7 @@
 #include "documents/XlsxSheet.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -99,6 +100,11 @@ public:
     virtual void setPrintArea(const CellRange& range) = 0;
     virtual void setPrintTitleRows(int first, int last) = 0;
     virtual void setHeaderFooter(const HeaderFooter& texts) = 0;
+
+    // Computes the formulas of the first sheet from the values written so far, as the
+    // spreadsheet program does on opening, with now as the present moment; throws
+    // DocumentError for a formula it cannot compute.
+    virtual void calculate(const QDateTime& now) = 0;
 
     // A picture floating over the first sheet, its corner in a cell (a barcode, a logo).
     virtual void addPicture(const SheetPicture& picture) = 0;
