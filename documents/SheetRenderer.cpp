@@ -5,11 +5,13 @@
 #include "documents/PdfSubsetNames.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QSaveFile>
 #include <map>
 #include <tuple>
@@ -252,6 +254,13 @@ void SheetRenderer::render(QPagedPaintDevice& device) const
     QPageLayout pageLayout = m_layout.pageLayout();
     pageLayout.setMode(QPageLayout::FullPageMode);
     device.setPageLayout(pageLayout);
+    // A printer that prints into a PDF file: the file gets the title, and its subsets their
+    // names once written.
+    auto* printer = dynamic_cast<QPrinter*>(&device);
+    const bool toPdf =
+        printer && printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty();
+    if (toPdf && printer->docName().isEmpty())
+        printer->setDocName(m_title);
     QPainter painter;
     if (!painter.begin(&device))
         throw FileError(u"Не удалось начать печать документа."_s);
@@ -264,6 +273,23 @@ void SheetRenderer::render(QPagedPaintDevice& device) const
         paintPage(painter, i);
     }
     painter.end();
+    if (toPdf)
+        tagSubsets(printer->outputFileName());
+}
+
+void SheetRenderer::tagSubsets(const QString& path)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        throw FileError(u"Не удалось прочитать файл \"%1\"."_s.arg(path));
+    const QByteArray written = in.readAll();
+    in.close();
+    const QByteArray pdf = PdfSubsetNames::tagged(written);
+    if (pdf == written)
+        return;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit())
+        throw FileError(u"Не удалось записать файл \"%1\"."_s.arg(path));
 }
 
 void SheetRenderer::writePdf(const QString& path) const

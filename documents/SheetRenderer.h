@@ -28,7 +28,8 @@ public:
     const SheetLayout& layout() const { return m_layout; }
 
     // Sets the device's page layout to the sheet's and draws every page. The device's
-    // painter is begun and ended here.
+    // painter is begun and ended here. A printer printing into a PDF file names the file as
+    // writePdf() does, unless it has a document name of its own.
     void render(QPagedPaintDevice& device) const;
     // Draws one page with painter, whose units are points on the paper.
     void paintPage(QPainter& painter, int page) const;
@@ -41,6 +42,8 @@ private:
     // The cells' texts, in dots under the painter's transform.
     void paintTexts(QPainter& painter, const SheetLayout::Page& page, double dots) const;
     void paintHeaderFooter(QPainter& painter, int page) const;
+    // The PDF file rewritten with its subsets' names tagged.
+    static void tagSubsets(const QString& path);
 
     SheetLayout m_layout;
     QList<SheetPicture> m_pictures;

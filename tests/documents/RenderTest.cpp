@@ -14,6 +14,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
+#include <QPrinter>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -583,6 +584,40 @@ private slots:
             QCOMPARE(pages.size(), 2);
             QCOMPARE(pages.first().first().text, u"строка"_s);
             QCOMPARE(pages.last().last().text, u"80"_s);
+        } catch (const QString& why) {
+            QFAIL(qPrintable(why));
+        }
+    }
+
+    // As the print dialog prints into a file: named after the document, the subsets tagged.
+    void printingIntoAPdfFileIsTitledAndNamesItsSubsets()
+    {
+        QTemporaryDir dir;
+        XlsxWorkbook book;
+        fillRows(book, 30);
+        book.setTitle(u"Список устройств"_s);
+        const SheetRenderer renderer(book);
+        const auto print = [&](const QString& name, const QString& docName) {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(dir.filePath(name));
+            printer.setDocName(docName);
+            renderer.render(printer);
+            return dir.filePath(name);
+        };
+        const QString untitled = print(u"untitled.pdf"_s, QString());
+        const QString named = print(u"named.pdf"_s, u"Квитанция о выдаче аппарата № 154"_s);
+        try {
+            QCOMPARE(PdfFacts::title(untitled), u"Список устройств"_s);
+            QCOMPARE(PdfFacts::title(named), u"Квитанция о выдаче аппарата № 154"_s);
+            for (const QString& pdf : {untitled, named}) {
+                QCOMPARE(PdfFacts::complaints(pdf), QString());
+                const QList<PdfFont> fonts = PdfFacts::fonts(pdf);
+                QVERIFY(!fonts.isEmpty());
+                for (const PdfFont& f : fonts)
+                    QVERIFY2(f.subset && f.name[6] == u'+', qPrintable(f.name));
+                QCOMPARE(PdfWords::read(pdf).first().first().text, u"строка"_s);
+            }
         } catch (const QString& why) {
             QFAIL(qPrintable(why));
         }
