@@ -105,6 +105,9 @@ QString DocumentGenerator::generate(int tag, const Order& order)
         macros.setToday(m_today);
     macros.setIntakeDate(order.intakeDate);
     fill(*sheet, macros);
+    // The template's formulas from the values just written, as the spreadsheet would show them.
+    const QDate today = m_today ? m_today() : QDate::currentDate();
+    sheet->calculate(QDateTime(today, QTime::currentTime()));
 
     sheet->selectCell(1, 1);
     progress(0);

@@ -10,7 +10,8 @@
 //   [StopDocument]    scanning ends;
 //   [SkipStrings]=N   the rest of the row and the next N rows are not scanned (N is taken
 //                     within 0..1048576, the rows a sheet has).
-// The command's cell is emptied.
+// The command's cell is emptied. The template's formulas are then computed from the values
+// written (TemplateFormulas), so the document shows what a spreadsheet would.
 //
 // The main window supplies the order (its attributes and parts), a progress display and a
 // busy switch; the busy switch is turned off again however the generation ends.

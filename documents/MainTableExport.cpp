@@ -180,6 +180,19 @@ void MainTableExport::fill(SpreadsheetApplication& sheet, const QAbstractItemMod
     sheet.setHorizontalAlignment(H::Center);
     sheet.setVerticalAlignment(SpreadsheetApplication::VerticalAlignment::Top);
 
+    // A list of many pages: its heading on each, each numbered, the columns one page wide.
+    PageSetup page;
+    page.landscape = true;
+    page.fitWidth = 1;
+    page.fitHeight = 0;
+    page.left = page.right = 0.5;
+    page.top = page.bottom = 0.75;
+    sheet.setPageSetup(page);
+    // The list alone: the look given to whole columns would let a spreadsheet print more.
+    sheet.setPrintArea({1, 1, FirstDataRow + model.rowCount() - 1, columns});
+    sheet.setPrintTitleRows(HeaderRow, HeaderRow);
+    sheet.setHeaderFooter(HeaderFooter::numberedPages(u"Tahoma"_s, 8));
+
     const int rows = model.rowCount();
     ProgressSteps steps(m_progress, rows);
     QVariantList values(columns);

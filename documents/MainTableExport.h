@@ -3,7 +3,8 @@
 // The main grid as a titled list in a new workbook: two title rows merged over the grid's
 // width, a grey header row, one row per order with typed values (numbers as numbers, dates
 // as dates), columns as wide as in the grid relative to each other (81.5 characters in
-// all). Grids of more than twenty columns go on to U, V, ... AA, each column its own.
+// all). Grids of more than twenty columns go on to U, V, ... AA, each column its own. On
+// paper: landscape, one page wide, the header row repeated on every page, pages numbered.
 //
 // The model is read as the grid shows it: model column i is grid column i. A value is the
 // model's Qt::EditRole, or Qt::DisplayRole where the model gives no edit value; a text that

@@ -4,6 +4,7 @@
 #include "core/SafeFile.h"
 #include "data/Interaction.h"
 #include "documents/RowHeights.h"
+#include "documents/TemplateFormulas.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -276,6 +277,31 @@ void OoxmlSpreadsheet::setColumnWidth(const QString& columns, double characters)
                                       XlsxSheet::widthForCharacters(characters));
 }
 
+void OoxmlSpreadsheet::setPageSetup(const PageSetup& page)
+{
+    workbook().sheet().setPageSetup(page);
+}
+
+void OoxmlSpreadsheet::setPrintArea(const CellRange& range)
+{
+    workbook().setPrintArea(range);
+}
+
+void OoxmlSpreadsheet::setPrintTitleRows(int first, int last)
+{
+    workbook().setPrintTitleRows(first, last);
+}
+
+void OoxmlSpreadsheet::setHeaderFooter(const HeaderFooter& texts)
+{
+    workbook().sheet().setHeaderFooter(texts);
+}
+
+void OoxmlSpreadsheet::calculate(const QDateTime& now)
+{
+    TemplateFormulas::calculate(workbook(), now);
+}
+
 void OoxmlSpreadsheet::saveAs(const QString& path)
 {
     fitWrittenRows();
@@ -327,6 +353,9 @@ QString OoxmlSpreadsheet::freeFileName(const QString& suffix) const
 QString OoxmlSpreadsheet::show()
 {
     fitWrittenRows();
+    // The name the file gets is the title the workbook and its PDFs carry.
+    if (!m_documentName.isEmpty())
+        workbook().setTitle(m_documentName);
     return m_presenter ? m_presenter(*this) : openInSpreadsheet();
 }
 

@@ -57,11 +57,16 @@ public:
     void setFillColorIndex(int index) override;
     void setColumnWidth(const QString& columns, double characters) override;
     void addPicture(const SheetPicture& picture) override;
+    void setPageSetup(const PageSetup& page) override;
+    void setPrintArea(const CellRange& range) override;
+    void setPrintTitleRows(int first, int last) override;
+    void setHeaderFooter(const HeaderFooter& texts) override;
+    void calculate(const QDateTime& now) override;
 
     QString show() override;
 
-    // The name show() gives the file, before the time stamp: the template's base name, or
-    // "Книга" for an added workbook, unless set here.
+    // The name show() gives the file, before the time stamp, and the workbook's title: the
+    // template's base name, or "Книга" for an added workbook, unless set here.
     void setDocumentName(const QString& name) override { m_documentName = name; }
     QString outputFolder() const { return m_outputFolder; }
     // Rows written cell by cell since the last fit take the height their wrapped texts need,

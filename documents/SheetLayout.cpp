@@ -211,8 +211,13 @@ SheetLayout::SheetLayout(const XlsxWorkbook& book)
 
     const QList<std::pair<int, int>> columnRuns =
         runs(m_columnWidths, roomWidth / m_scale, sheet.columnBreaks(), m_area.firstColumn);
-    const QList<std::pair<int, int>> rowRuns =
-        runs(m_rowHeights, roomHeight / m_scale, sheet.rowBreaks(), m_area.firstRow);
+    if (const std::optional<std::pair<int, int>> titles = book.printTitleRows()) {
+        const int first = std::max(titles->first, m_area.firstRow);
+        const int last = std::min(titles->second, m_area.lastRow);
+        if (first <= last)
+            m_titleRows = std::pair{first, last};
+    }
+    const QList<std::pair<int, int>> rowRuns = this->rowRuns(roomHeight / m_scale, sheet.rowBreaks());
     // Down, then over, as the spreadsheets number pages.
     for (const auto& [firstColumn, lastColumn] : columnRuns)
         for (const auto& [firstRow, lastRow] : rowRuns) {
@@ -221,19 +226,69 @@ SheetLayout::SheetLayout(const XlsxWorkbook& book)
             page.lastRow = lastRow;
             page.firstColumn = firstColumn;
             page.lastColumn = lastColumn;
+            const double titles = titleHeight(firstRow) * m_scale;
+            if (titles > 0) {
+                page.titleFirstRow = m_titleRows->first;
+                page.titleLastRow = std::min(m_titleRows->second, firstRow - 1);
+            }
             double x = margins.left();
             double y = margins.top();
             const double width = (columnX(lastColumn + 1) - columnX(firstColumn)) * m_scale;
-            const double height = (rowY(lastRow + 1) - rowY(firstRow)) * m_scale;
+            const double height = (rowY(lastRow + 1) - rowY(firstRow)) * m_scale + titles;
             if (setup.centerHorizontally)
                 x += std::max(0.0, (roomWidth - width) / 2);
             if (setup.centerVertically)
                 y += std::max(0.0, (roomHeight - height) / 2);
-            m_pageOrigins << QPointF(x, y);
+            m_pageOrigins << QPointF(x, y + titles);
             m_pages << page;
         }
-    for (int i = 0; i < m_pages.size(); ++i)
-        place(book, m_pages[i], i);
+    for (int i = 0; i < m_pages.size(); ++i) {
+        const QPointF origin = m_pageOrigins.at(i);
+        place(book, m_pages[i], origin);
+        if (m_pages[i].titleFirstRow > 0)
+            placeTitles(book, m_pages[i], origin - QPointF(0, titleHeight(m_pages[i].firstRow) * m_scale));
+    }
+}
+
+double SheetLayout::titleHeight(int row) const
+{
+    if (!m_titleRows || row <= m_titleRows->first)
+        return 0;
+    return rowY(std::min(m_titleRows->second, row - 1) + 1) - rowY(m_titleRows->first);
+}
+
+QList<std::pair<int, int>> SheetLayout::rowRuns(double room, const QList<int>& breaksAfter) const
+{
+    QList<std::pair<int, int>> result;
+    int start = m_area.firstRow;
+    double used = titleHeight(start);
+    for (int r = m_area.firstRow; r <= m_area.lastRow; ++r) {
+        const double height = rowHeight(r);
+        if (r > start && used + height > room + 0.01) {
+            result.append({start, r - 1});
+            start = r;
+            used = titleHeight(start);
+        }
+        used += height;
+        if (breaksAfter.contains(r) && r < m_area.lastRow) {
+            result.append({start, r});
+            start = r + 1;
+            used = titleHeight(start);
+        }
+    }
+    if (start <= m_area.lastRow)
+        result.append({start, m_area.lastRow});
+    return result;
+}
+
+void SheetLayout::placeTitles(const XlsxWorkbook& book, Page& page, QPointF origin)
+{
+    Page titles = page;
+    titles.firstRow = page.titleFirstRow;
+    titles.lastRow = page.titleLastRow;
+    titles.cells.clear();
+    place(book, titles, origin);
+    page.cells = titles.cells + page.cells;
 }
 
 double SheetLayout::columnWidth(int column) const
@@ -310,21 +365,19 @@ void SheetLayout::measure(const XlsxWorkbook& book)
         m_rowY << m_rowY.last() + h;
 }
 
-QPointF SheetLayout::onPaper(int pageIndex, double sheetX, double sheetY) const
+QPointF SheetLayout::onPaper(const Page& page, QPointF origin, double sheetX, double sheetY) const
 {
-    const Page& page = m_pages.at(pageIndex);
-    const QPointF origin = m_pageOrigins.at(pageIndex);
     return {origin.x() + (sheetX - columnX(page.firstColumn)) * m_scale,
             origin.y() + (sheetY - rowY(page.firstRow)) * m_scale};
 }
 
-void SheetLayout::place(const XlsxWorkbook& book, Page& page, int pageIndex)
+void SheetLayout::place(const XlsxWorkbook& book, Page& page, QPointF origin)
 {
     const XlsxSheet& sheet = book.sheet();
     const CellRange range{page.firstRow, page.firstColumn, page.lastRow, page.lastColumn};
     const auto rectOf = [&](int firstRow, int firstColumn, int lastRow, int lastColumn) {
-        return QRectF(onPaper(pageIndex, columnX(firstColumn), rowY(firstRow)),
-                      onPaper(pageIndex, columnX(lastColumn + 1), rowY(lastRow + 1)));
+        return QRectF(onPaper(page, origin, columnX(firstColumn), rowY(firstRow)),
+                      onPaper(page, origin, columnX(lastColumn + 1), rowY(lastRow + 1)));
     };
     const auto mergeOf = [&](int r, int c) -> const CellRange* {
         for (const CellRange& m : m_merged)
@@ -413,8 +466,8 @@ int SheetLayout::pictureRect(const SheetPicture& picture, QRectF& rect) const
         if (picture.row < page.firstRow || picture.row > page.lastRow || picture.column < page.firstColumn ||
             picture.column > page.lastColumn)
             continue;
-        const QPointF topLeft =
-            onPaper(i, columnX(picture.column) + picture.offsetX, rowY(picture.row) + picture.offsetY);
+        const QPointF topLeft = onPaper(page, m_pageOrigins.at(i), columnX(picture.column) + picture.offsetX,
+                                        rowY(picture.row) + picture.offsetY);
         rect = QRectF(topLeft, QSizeF(picture.width * m_scale, picture.height * m_scale));
         return i;
     }

@@ -47,7 +47,10 @@ public:
         int lastRow = 1;
         int firstColumn = 1;
         int lastColumn = 1;
-        QList<Cell> cells;
+        // The print titles repeated above the page's own rows; 0 when there are none.
+        int titleFirstRow = 0;
+        int titleLastRow = 0;
+        QList<Cell> cells; // the title rows' cells first
     };
 
     explicit SheetLayout(const XlsxWorkbook& book);
@@ -59,6 +62,8 @@ public:
     // The cells printed: the print area, else A1 to the last used cell.
     CellRange area() const { return m_area; }
     const QList<Page>& pages() const { return m_pages; }
+    // The rows printed at the top of every page that starts below them, within the area.
+    std::optional<std::pair<int, int>> titleRows() const { return m_titleRows; }
 
     // Sizes before scaling, in points.
     double columnWidth(int column) const;
@@ -78,9 +83,17 @@ public:
 private:
     void measure(const XlsxWorkbook& book);
     void split(const XlsxWorkbook& book);
-    void place(const XlsxWorkbook& book, Page& page, int pageIndex);
-    // The paper position of a point given in sheet points from the area's top-left corner.
-    QPointF onPaper(int pageIndex, double sheetX, double sheetY) const;
+    void place(const XlsxWorkbook& book, Page& page, QPointF origin);
+    // The title rows' cells put before the page's own, from the page's top-left corner on.
+    void placeTitles(const XlsxWorkbook& book, Page& page, QPointF origin);
+    // The runs of rows that fit a page each, less the title rows above a run, breaking also
+    // after the listed rows.
+    QList<std::pair<int, int>> rowRuns(double room, const QList<int>& breaksAfter) const;
+    // The unscaled height of the title rows printed above a page whose first row is row.
+    double titleHeight(int row) const;
+    // The paper position of a point given in sheet points, for a page (or its band of title
+    // rows) whose top-left cell lies at origin.
+    QPointF onPaper(const Page& page, QPointF origin, double sheetX, double sheetY) const;
     double columnX(int column) const; // unscaled, from the area's left
     double rowY(int row) const;
 
@@ -95,7 +108,8 @@ private:
     QList<double> m_rowY;
     QList<CellRange> m_merged;
     QList<Page> m_pages;
-    QList<QPointF> m_pageOrigins; // the paper position of each page's top-left cell
+    QList<QPointF> m_pageOrigins; // the paper position of each page's top-left cell, below its titles
+    std::optional<std::pair<int, int>> m_titleRows;
 };
 
 } // namespace korvel

@@ -18,8 +18,10 @@
 
 #include "documents/CellRange.h"
 #include "documents/SheetPicture.h"
+#include "documents/XlsxSheet.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -94,6 +96,19 @@ public:
 
     // Width in characters of whole columns, given as "A:A" or "B:D".
     virtual void setColumnWidth(const QString& columns, double characters) = 0;
+
+    // How the first sheet prints: paper, orientation, fitting, margins; the cells printed;
+    // the rows printed again at the top of every page (a list's heading); the texts above
+    // and below each page.
+    virtual void setPageSetup(const PageSetup& page) = 0;
+    virtual void setPrintArea(const CellRange& range) = 0;
+    virtual void setPrintTitleRows(int first, int last) = 0;
+    virtual void setHeaderFooter(const HeaderFooter& texts) = 0;
+
+    // Computes the formulas of the first sheet from the values written so far, as the
+    // spreadsheet program does on opening, with now as the present moment; throws
+    // DocumentError for a formula it cannot compute.
+    virtual void calculate(const QDateTime& now) = 0;
 
     // A picture floating over the first sheet, its corner in a cell (a barcode, a logo).
     virtual void addPicture(const SheetPicture& picture) = 0;

@@ -698,6 +698,54 @@ PageSetup XlsxSheet::pageSetup() const
     return page;
 }
 
+HeaderFooter HeaderFooter::numberedPages(const QString& fontName, int fontSize)
+{
+    QString code = u"&C"_s;
+    if (!fontName.isEmpty())
+        code += u"&\"%1,Regular\""_s.arg(fontName);
+    if (fontSize > 0)
+        code += u'&' + QString::number(fontSize);
+    HeaderFooter texts;
+    texts.oddFooter = code + u"Страница &P из &N"_s;
+    return texts;
+}
+
+HeaderFooter XlsxSheet::headerFooter() const
+{
+    const pugi::xml_node node = m_doc.child("worksheet").child("headerFooter");
+    const auto text = [&node](const char* name) { return QString::fromUtf8(node.child(name).text().get()); };
+    HeaderFooter texts;
+    texts.oddHeader = text("oddHeader");
+    texts.oddFooter = text("oddFooter");
+    texts.evenHeader = text("evenHeader");
+    texts.evenFooter = text("evenFooter");
+    texts.firstHeader = text("firstHeader");
+    texts.firstFooter = text("firstFooter");
+    texts.differentOddEven = node.attribute("differentOddEven").as_bool();
+    texts.differentFirst = node.attribute("differentFirst").as_bool();
+    return texts;
+}
+
+void XlsxSheet::setHeaderFooter(const HeaderFooter& texts)
+{
+    m_doc.child("worksheet").remove_child("headerFooter");
+    m_modified = true;
+    const std::pair<const char*, const QString&> parts[] = {
+        {"oddHeader", texts.oddHeader},     {"oddFooter", texts.oddFooter},
+        {"evenHeader", texts.evenHeader},   {"evenFooter", texts.evenFooter},
+        {"firstHeader", texts.firstHeader}, {"firstFooter", texts.firstFooter}};
+    if (std::all_of(std::begin(parts), std::end(parts), [](const auto& p) { return p.second.isEmpty(); }))
+        return;
+    pugi::xml_node node = section("headerFooter");
+    if (texts.differentOddEven)
+        node.append_attribute("differentOddEven") = "1";
+    if (texts.differentFirst)
+        node.append_attribute("differentFirst") = "1";
+    for (const auto& [name, text] : parts)
+        if (!text.isEmpty())
+            node.append_child(name).text() = text.toUtf8().constData();
+}
+
 QList<int> XlsxSheet::breaks(const char* section) const
 {
     QList<int> after;

@@ -36,6 +36,24 @@ struct PageSetup
     int scale = 100; // percent, when not fitted to pages
 };
 
+// The texts printed above and below each page, in the spreadsheet's code ("&CСтраница &P");
+// the first page and the even pages have their own only when the flags say so.
+struct HeaderFooter
+{
+    QString oddHeader;
+    QString oddFooter;
+    QString evenHeader;
+    QString evenFooter;
+    QString firstHeader;
+    QString firstFooter;
+    bool differentOddEven = false;
+    bool differentFirst = false;
+
+    // "Страница 2 из 5" in the middle below every page, in that font (the sheet's own for
+    // an empty name).
+    static HeaderFooter numberedPages(const QString& fontName = {}, int fontSize = 0);
+};
+
 class XlsxSheet
 {
 public:
@@ -100,6 +118,9 @@ public:
     // The print setup the sheet carries; what it leaves out reads as the spreadsheet's defaults
     // (A4 upright, 100 %, margins 0.7/0.75 inch).
     PageSetup pageSetup() const;
+    HeaderFooter headerFooter() const;
+    // Replaces what the sheet had; empty texts leave their elements out.
+    void setHeaderFooter(const HeaderFooter& texts);
     // Manual page breaks: the rows (columns) after which a new page starts, in order.
     QList<int> rowBreaks() const;
     void setRowBreaks(const QList<int>& afterRows);

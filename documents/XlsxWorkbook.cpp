@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QImageReader>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <charconv>
@@ -80,6 +81,16 @@ const char NewWorkbookRels[] =
     R"(<Relationship Id="rId1")"
     R"( Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet")"
     R"( Target="worksheets/sheet1.xml"/></Relationships>)";
+
+const QString CorePropertiesType = u"application/vnd.openxmlformats-package.core-properties+xml"_s;
+const char CorePropertiesRelationship[] =
+    "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties";
+const char NewCoreProperties[] =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    R"(<cp:coreProperties xmlns:cp="http://schemas.openxmlformats.org/package/2006/metadata/core-properties")"
+    R"( xmlns:dc="http://purl.org/dc/elements/1.1/" xmlns:dcterms="http://purl.org/dc/terms/")"
+    R"( xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance"/>)";
+const char DublinCore[] = "http://purl.org/dc/elements/1.1/";
 
 const char* const WorkbookOrder[] = {"fileVersion",    "fileSharing",
                                      "workbookPr",     "workbookProtection",
@@ -389,30 +400,116 @@ void XlsxWorkbook::removeContentTypeOverride(const QString& partName)
     m_package.setPart(u"[Content_Types].xml"_s, XmlPart::serialize(types));
 }
 
-void XlsxWorkbook::setPrintArea(const CellRange& range)
+QString XlsxWorkbook::sheetName() const
+{
+    pugi::xml_document workbook;
+    XmlPart::parse(workbook, m_package.part(m_workbookPart), m_workbookPart, m_fileName);
+    return QString::fromUtf8(
+        workbook.child("workbook").child("sheets").child("sheet").attribute("name").value());
+}
+
+QString XlsxWorkbook::sheetPrefix() const
+{
+    QString name = sheetName();
+    name.replace(u'\'', u"''"_s);
+    return u"'%1'!"_s.arg(name);
+}
+
+QString XlsxWorkbook::definedName(const char* name) const
+{
+    pugi::xml_document workbook;
+    XmlPart::parse(workbook, m_package.part(m_workbookPart), m_workbookPart, m_fileName);
+    for (pugi::xml_node n : workbook.child("workbook").child("definedNames").children("definedName"))
+        if (std::strcmp(n.attribute("name").value(), name) == 0 && n.attribute("localSheetId").as_int() == 0)
+            return QString::fromUtf8(n.text().get()).trimmed();
+    return {};
+}
+
+void XlsxWorkbook::setDefinedName(const char* name, const QString& text)
 {
     pugi::xml_document workbook;
     XmlPart::parse(workbook, m_package.part(m_workbookPart), m_workbookPart, m_fileName);
     pugi::xml_node book = workbook.child("workbook");
-    QString sheetName = QString::fromUtf8(book.child("sheets").child("sheet").attribute("name").value());
-    sheetName.replace(u'\'', u"''"_s);
-    const QString area = u"'%1'!$%2$%3:$%4$%5"_s.arg(sheetName, CellRange::columnName(range.firstColumn))
-                             .arg(range.firstRow)
-                             .arg(CellRange::columnName(range.lastColumn))
-                             .arg(range.lastRow);
     pugi::xml_node names = XmlPart::insertOrdered(book, "definedNames", WorkbookOrder);
-    pugi::xml_node name;
+    pugi::xml_node found;
     for (pugi::xml_node n : names.children("definedName"))
-        if (QByteArray(n.attribute("name").value()) == "_xlnm.Print_Area" &&
-            n.attribute("localSheetId").as_int() == 0)
-            name = n;
-    if (!name) {
-        name = names.append_child("definedName");
-        name.append_attribute("name") = "_xlnm.Print_Area";
-        name.append_attribute("localSheetId") = "0";
+        if (std::strcmp(n.attribute("name").value(), name) == 0 && n.attribute("localSheetId").as_int() == 0)
+            found = n;
+    if (text.isEmpty()) {
+        names.remove_child(found);
+        if (!names.first_child())
+            book.remove_child(names);
+    } else {
+        if (!found) {
+            found = names.append_child("definedName");
+            found.append_attribute("name") = name;
+            found.append_attribute("localSheetId") = "0";
+        }
+        found.text() = text.toUtf8().constData();
     }
-    name.text() = area.toUtf8().constData();
     m_package.setPart(m_workbookPart, XmlPart::serialize(workbook));
+}
+
+void XlsxWorkbook::setPrintArea(const CellRange& range)
+{
+    setDefinedName("_xlnm.Print_Area",
+                   sheetPrefix() + u"$%1$%2:$%3$%4"_s.arg(CellRange::columnName(range.firstColumn))
+                                       .arg(range.firstRow)
+                                       .arg(CellRange::columnName(range.lastColumn))
+                                       .arg(range.lastRow));
+}
+
+void XlsxWorkbook::setPrintTitleRows(int first, int last)
+{
+    setDefinedName("_xlnm.Print_Titles",
+                   first > 0 ? sheetPrefix() + u"$%1:$%2"_s.arg(first).arg(std::max(first, last))
+                             : QString());
+}
+
+std::optional<std::pair<int, int>> XlsxWorkbook::printTitleRows() const
+{
+    // Rows and columns may both be named: "'Лист1'!$A:$A,'Лист1'!$1:$2".
+    static const QRegularExpression rows(u"^\\$?(\\d+):\\$?(\\d+)$"_s);
+    for (const QString& part : definedName("_xlnm.Print_Titles").split(u',')) {
+        const QRegularExpressionMatch m = rows.match(part.mid(part.lastIndexOf(u'!') + 1).trimmed());
+        if (!m.hasMatch())
+            continue;
+        const int first = m.captured(1).toInt();
+        const int last = m.captured(2).toInt();
+        if (first >= 1 && first <= last && last <= CellRange::MaxRow)
+            return std::pair{first, last};
+    }
+    return std::nullopt;
+}
+
+QString XlsxWorkbook::title() const
+{
+    const QString part = relationshipTarget(QString(), u"/core-properties"_s);
+    if (part.isEmpty() || !m_package.contains(part))
+        return {};
+    pugi::xml_document core;
+    XmlPart::parse(core, m_package.part(part), part, m_fileName);
+    return QString::fromUtf8(XmlPart::childNamed(core.document_element(), "title").text().get());
+}
+
+void XlsxWorkbook::setTitle(const QString& title)
+{
+    QString part = relationshipTarget(QString(), u"/core-properties"_s);
+    pugi::xml_document core;
+    if (part.isEmpty() || !m_package.contains(part)) {
+        part = u"docProps/core.xml"_s;
+        XmlPart::parse(core, NewCoreProperties, part, m_fileName);
+        addRelationship(QString(), QString::fromLatin1(CorePropertiesRelationship), part);
+        setContentTypeOverride(part, CorePropertiesType);
+    } else {
+        XmlPart::parse(core, m_package.part(part), part, m_fileName);
+    }
+    pugi::xml_node root = core.document_element();
+    pugi::xml_node element = XmlPart::childNamed(root, "title");
+    if (!element)
+        element = root.append_child((XmlPart::prefixFor(root, DublinCore, "dc") + "title").constData());
+    element.text() = title.toUtf8().constData();
+    m_package.setPart(part, XmlPart::serialize(core));
 }
 
 void XlsxWorkbook::save(const QString& path)
@@ -740,24 +837,15 @@ QString XlsxWorkbook::shownText(int row, int column) const
 
 std::optional<CellRange> XlsxWorkbook::printArea() const
 {
-    pugi::xml_document workbook;
-    XmlPart::parse(workbook, m_package.part(m_workbookPart), m_workbookPart, m_fileName);
-    for (pugi::xml_node n : workbook.child("workbook").child("definedNames").children("definedName")) {
-        if (QByteArray(n.attribute("name").value()) != "_xlnm.Print_Area" ||
-            n.attribute("localSheetId").as_int() != 0)
-            continue;
-        QString area = QString::fromUtf8(n.text().get()).trimmed();
-        if (area.contains(u','))
-            return std::nullopt;
-        const qsizetype bang = area.lastIndexOf(u'!');
-        area = area.mid(bang + 1).remove(u'$');
-        try {
-            return CellRange::parse(area);
-        } catch (const DocumentError&) {
-            return std::nullopt;
-        }
+    QString area = definedName("_xlnm.Print_Area");
+    if (area.isEmpty() || area.contains(u','))
+        return std::nullopt;
+    area = area.mid(area.lastIndexOf(u'!') + 1).remove(u'$');
+    try {
+        return CellRange::parse(area);
+    } catch (const DocumentError&) {
+        return std::nullopt;
     }
-    return std::nullopt;
 }
 
 CellFormat XlsxWorkbook::cellFormat(int row, int column) const

@@ -41,6 +41,14 @@ public:
     // The print area of the first sheet as the workbook names it; none when it names none or
     // one this layer cannot read (several areas, another sheet's).
     std::optional<CellRange> printArea() const;
+    // The rows printed at the top of every page of the first sheet ("$5:$5"); none when
+    // the workbook names none. Rows first..last; a first of 0 removes them.
+    void setPrintTitleRows(int first, int last);
+    std::optional<std::pair<int, int>> printTitleRows() const;
+    // The document's title among the workbook's properties, which PDF writers take for
+    // the PDF's title.
+    QString title() const;
+    void setTitle(const QString& title);
 
     // A list written down from the cell (row, column) to lastRow: the cells below take the
     // format of the cell and of those its merged area spans, and the same span, where they
@@ -53,6 +61,8 @@ public:
     const XlsxStyles& styles() const { return m_styles; }
     const ZipPackage& package() const { return m_package; }
     QString sheetPartName() const { return m_sheetPart; }
+    // The first sheet's name, as its tab shows it.
+    QString sheetName() const;
 
     // The content as text: strings as they are, numbers in the shortest decimal form with the
     // locale's separator, dates in the locale's short format, booleans "ИСТИНА"/"ЛОЖЬ".
@@ -107,6 +117,12 @@ private:
     // A part name of the pattern ("xl/media/image%1.png") that the package does not use yet.
     QString freePartName(const QString& pattern) const;
     void removeRelationship(const QString& sourcePart, const QString& typeSuffix);
+    // The text of a defined name of the first sheet; empty when it has none.
+    QString definedName(const char* name) const;
+    // Sets it, or removes it for an empty text.
+    void setDefinedName(const char* name, const QString& text);
+    // The first sheet's name as a reference begins with it: 'Лист1'!
+    QString sheetPrefix() const;
     void setContentTypeOverride(const QString& partName, const QString& contentType);
     void removeContentTypeOverride(const QString& partName);
     QString contentTypeOverride(const QString& partName) const;

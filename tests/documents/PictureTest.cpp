@@ -1,13 +1,16 @@
 // Pictures on the sheet: what addPicture writes into the package, what pictures() reads
-// back from drawings written by others, and a barcode that still scans after LibreOffice.
+// back from drawings written by others, and a barcode that still scans after LibreOffice and
+// after the renderer's PDF printed on a thermal printer.
 
 #include "core/Exception.h"
 #include "documents/Code128.h"
 #include "documents/OoxmlSpreadsheet.h"
+#include "documents/SheetRenderer.h"
 #include "documents/XlsxWorkbook.h"
 #include "documents/ZipPackage.h"
 #include "tests/documents/BarcodeReader.h"
 #include "tests/documents/LibreOffice.h"
+#include "tests/documents/PdfFacts.h"
 #include "tests/documents/WorkbookFixture.h"
 #include "tests/support/TestMain.h"
 
@@ -19,6 +22,8 @@ using namespace Qt::StringLiterals;
 using namespace korvel;
 using korvel::test::BarcodeReader;
 using korvel::test::LibreOffice;
+using korvel::test::PdfFacts;
+using korvel::test::PdfImage;
 using korvel::test::WorkbookFixture;
 
 namespace {
@@ -307,6 +312,39 @@ private slots:
             const QString pdf = LibreOffice::convertToPdf(path(u"scan.xlsx"_s), path(u"pdf"_s));
             const QString page = BarcodeReader::firstPage(pdf, 300, path(u"pdf"_s));
             QCOMPARE(BarcodeReader::read(page), QStringList{u"20261215"_s});
+        } catch (const QString& why) {
+            QFAIL(qPrintable(why));
+        }
+    }
+
+    // The renderer's PDF keeps the bars' pixels as they are (no JPEG), so a page printed at
+    // 203 dots per inch in black and white still scans, a long number too.
+    void aBarcodeScansFromOurPdfPrintedAt203Dpi_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::newRow("short") << u"154"_s;
+        QTest::newRow("long") << u"20261215000154"_s;
+        QTest::newRow("letters") << u"KV-2026/154"_s;
+    }
+    void aBarcodeScansFromOurPdfPrintedAt203Dpi()
+    {
+        QFETCH(QString, number);
+        if (BarcodeReader::zbarimg().isEmpty() || BarcodeReader::pdftoppm().isEmpty())
+            QFAIL("zbarimg or pdftoppm is not on PATH");
+        XlsxWorkbook book;
+        book.createNew();
+        book.setText(1, 1, u"Квитанция № "_s + number);
+        book.addPicture(Code128::picture(number, 2, 1));
+        book.setText(6, 1, u"Подпись мастера"_s);
+        const QString pdf = path(u"barcode.pdf"_s);
+        SheetRenderer(book).writePdf(pdf);
+        try {
+            const QList<PdfImage> images = PdfFacts::images(pdf);
+            QCOMPARE(images.size(), 1);
+            QVERIFY2(images[0].encoding != u"jpeg"_s && images[0].encoding != u"jpx"_s,
+                     qPrintable(images[0].encoding));
+            QCOMPARE(BarcodeReader::read(BarcodeReader::firstPageInBlackAndWhite(pdf, 203, path(QString()))),
+                     QStringList{number});
         } catch (const QString& why) {
             QFAIL(qPrintable(why));
         }

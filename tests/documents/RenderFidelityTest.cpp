@@ -7,6 +7,7 @@
 #include "tests/documents/BarcodeReader.h"
 #include "tests/documents/LibreOffice.h"
 #include "tests/documents/OrderFixture.h"
+#include "tests/documents/PdfFacts.h"
 #include "tests/documents/PdfWords.h"
 #include "tests/support/TestMain.h"
 
@@ -19,6 +20,8 @@ using namespace korvel;
 using korvel::test::BarcodeReader;
 using korvel::test::LibreOffice;
 using korvel::test::OrderFixture;
+using korvel::test::PdfFacts;
+using korvel::test::PdfImage;
 using korvel::test::PdfWord;
 using korvel::test::PdfWords;
 
@@ -27,6 +30,8 @@ namespace {
 // How far a word may lie from where LibreOffice puts it.
 constexpr double ToleranceMm = 3;
 constexpr double Tolerance = ToleranceMm / 25.4 * 72;
+// Headers and footers have no cell whose measure may differ: 1 mm.
+constexpr double HeaderTolerance = 1 / 25.4 * 72;
 
 // The nearest word of that text, or none.
 const PdfWord* nearest(const QList<PdfWord>& words, const QString& text, const QPointF& at)
@@ -141,8 +146,72 @@ private slots:
         try {
             const QString page = BarcodeReader::firstPage(ours, 300, program.path());
             QCOMPARE(BarcodeReader::read(page), QStringList{book.cellText(6, 2)});
+            // Kept without loss, it also scans from a thermal printer's 203 black or white dots.
+            const QList<PdfImage> images = PdfFacts::images(ours);
+            QCOMPARE(images.size(), 1);
+            QCOMPARE(images[0].encoding, u"image"_s); // Flate, not JPEG
+            const QString thermal = BarcodeReader::firstPageInBlackAndWhite(ours, 203, program.path());
+            QCOMPARE(BarcodeReader::read(thermal), QStringList{book.cellText(6, 2)});
         } catch (const QString& why) {
             QFAIL(qPrintable(why));
+        }
+    }
+
+    // Every part of a header and a footer, in the sheet's font and in fonts of their own,
+    // on each page where LibreOffice prints it.
+    void headersAndFootersStandWhereLibreOfficePrintsThem()
+    {
+        QTemporaryDir dir;
+        XlsxWorkbook book;
+        book.createNew();
+        for (int r = 1; r <= 80; ++r)
+            book.setText(r, 1, u"строка %1"_s.arg(r));
+        HeaderFooter texts;
+        texts.oddHeader = u"&LКорвель&CСписок&RЛист &P"_s;
+        texts.oddFooter =
+            u"&L&\"Liberation Serif,Bold\"&14Левый&C&\"Liberation Sans,Italic\"&9Страница &P из "
+            u"&N&RПравый\nнижний"_s;
+        book.sheet().setHeaderFooter(texts);
+        const QString file = dir.filePath(u"headers.xlsx"_s);
+        book.save(file);
+        XlsxWorkbook saved;
+        saved.open(file);
+        const QString ours = dir.filePath(u"ours.pdf"_s);
+        SheetRenderer(saved).writePdf(ours);
+        QList<QList<PdfWord>> ourPages;
+        QList<QList<PdfWord>> theirPages;
+        try {
+            ourPages = PdfWords::read(ours);
+            theirPages = PdfWords::read(LibreOffice::convertToPdf(file, dir.filePath(u"lo"_s)));
+        } catch (const QString& why) {
+            QFAIL(qPrintable(why));
+        }
+        if (const QString keep = qEnvironmentVariable("KORVEL_KEEP_RENDERED"); !keep.isEmpty()) {
+            QFile::copy(ours, QDir(keep).filePath(u"headers-ours.pdf"_s));
+            QFile::copy(dir.filePath(u"lo/headers.pdf"_s), QDir(keep).filePath(u"headers-lo.pdf"_s));
+        }
+        QCOMPARE(ourPages.size(), 2);
+        QCOMPARE(theirPages.size(), 2);
+        for (int p = 0; p < 2; ++p) {
+            const QStringList words{u"Корвель"_s, u"Список"_s,   u"Лист"_s,
+                                    u"Левый"_s,   u"Страница"_s, u"из"_s,
+                                    u"Правый"_s,  u"нижний"_s,   QString::number(p + 1)};
+            for (const QString& word : words) {
+                const PdfWord* theirs = nearest(theirPages[p], word, QPointF(0, 0));
+                QVERIFY2(theirs, qPrintable(u"LibreOffice lacks "_s + word));
+                const PdfWord* mine = nearest(ourPages[p], word, theirs->box.topLeft());
+                QVERIFY2(mine, qPrintable(u"we lack "_s + word));
+                const QPointF off = mine->box.center() - theirs->box.center();
+                QVERIFY2(std::abs(off.x()) <= HeaderTolerance && std::abs(off.y()) <= HeaderTolerance,
+                         qPrintable(u"page %1: \"%2\" lies %3 mm across and %4 mm down from LibreOffice's"_s
+                                        .arg(p + 1)
+                                        .arg(word)
+                                        .arg(off.x() * 25.4 / 72, 0, 'f', 1)
+                                        .arg(off.y() * 25.4 / 72, 0, 'f', 1)));
+                // The same font at the same size sets the word as wide.
+                QVERIFY2(std::abs(mine->box.width() - theirs->box.width()) < 0.5,
+                         qPrintable(u"\"%1\" is not set as LibreOffice sets it"_s.arg(word)));
+            }
         }
     }
 };

@@ -1,15 +1,20 @@
 // The renderer's layout and painting on sheets made here: the page setup read back, values
-// through their number formats, page splits, merged areas, pictures.
+// through their number formats, page splits, print titles, merged areas, pictures, the
+// header's and footer's codes.
 
 #include "core/Exception.h"
+#include "documents/HeaderFooterText.h"
 #include "documents/NumberFormat.h"
 #include "documents/SheetLayout.h"
 #include "documents/SheetRenderer.h"
+#include "tests/documents/PdfFacts.h"
+#include "tests/documents/PdfWords.h"
 #include "tests/support/TestMain.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
+#include <QPrinter>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -18,6 +23,9 @@
 
 using namespace Qt::StringLiterals;
 using namespace korvel;
+using korvel::test::PdfFacts;
+using korvel::test::PdfFont;
+using korvel::test::PdfWords;
 
 namespace {
 
@@ -404,6 +412,214 @@ private slots:
             const QColor inside = sheet.pixelColor((where.center() * 2).toPoint());
             QCOMPARE(inside == QColor(Qt::red), page == 1);
             QCOMPARE(sheet.pixelColor(((where.topLeft() - QPointF(3, 3)) * 2).toPoint()), QColor(Qt::white));
+        }
+    }
+
+    void titleRowsRepeatAtTheTopOfEveryLaterPage()
+    {
+        XlsxWorkbook book;
+        fillRows(book, 100);
+        for (int r = 1; r <= 100; ++r)
+            book.sheet().setRowHeight(r, 20);
+        book.sheet().setPageSetup(unscaled());
+        book.setPrintTitleRows(2, 3);
+        const SheetLayout layout(book);
+        QCOMPARE(layout.titleRows(), (std::optional<std::pair<int, int>>{{2, 3}}));
+        // Page 1 holds its titles in place; the later ones hold two rows less than 34.
+        const QList<std::pair<int, int>> expected{{1, 34}, {35, 66}, {67, 98}, {99, 100}};
+        QCOMPARE(layout.pages().size(), expected.size());
+        for (int p = 0; p < expected.size(); ++p) {
+            const SheetLayout::Page& page = layout.pages().at(p);
+            QCOMPARE(page.firstRow, expected[p].first);
+            QCOMPARE(page.lastRow, expected[p].second);
+            QCOMPARE(page.titleFirstRow, p == 0 ? 0 : 2);
+            const QList<SheetLayout::Cell>& cells = page.cells;
+            if (p == 0) {
+                QCOMPARE(cells.first().row, 1);
+                continue;
+            }
+            // The titles at the top margin, the page's own rows right below them.
+            QCOMPARE(cells.at(0).row, 2);
+            QCOMPARE(cells.at(0).text, u"строка 2"_s);
+            QCOMPARE(cells.at(0).rect.top(), 72.0);
+            QCOMPARE(cells.at(1).row, 3);
+            QCOMPARE(cells.at(2).row, page.firstRow);
+            QCOMPARE(cells.at(2).rect.top(), 112.0);
+            QCOMPARE(cells.last().rect.bottom(), 112.0 + 20 * (page.lastRow - page.firstRow + 1));
+        }
+
+        // A page that starts among the titles repeats those above it only; a manual break
+        // still ends a page.
+        book.sheet().setRowBreaks({2, 50});
+        const SheetLayout broken(book);
+        QCOMPARE(broken.pages().at(1).firstRow, 3);
+        QCOMPARE(broken.pages().at(1).titleFirstRow, 2);
+        QCOMPARE(broken.pages().at(1).titleLastRow, 2);
+        QCOMPARE(broken.pages().at(1).lastRow, 35);
+        QCOMPARE(broken.pages().at(2).firstRow, 36);
+        QCOMPARE(broken.pages().at(2).lastRow, 50);
+        QCOMPARE(broken.pages().at(3).firstRow, 51);
+        QCOMPARE(broken.pages().at(3).titleLastRow, 3);
+
+        // Titles beyond the printed area print nowhere; removed, they are gone.
+        book.sheet().setRowBreaks({});
+        book.setPrintArea(CellRange::parse(u"A10:A100"_s));
+        QVERIFY(!SheetLayout(book).titleRows());
+        book.setPrintArea(CellRange::parse(u"A1:A100"_s));
+        book.setPrintTitleRows(0, 0);
+        QVERIFY(!book.printTitleRows());
+        QCOMPARE(SheetLayout(book).pages().size(), 3);
+    }
+
+    void headerAndFooterCodes_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QStringList>("parts"); // left, centre, right; lines joined by "|"
+        QTest::newRow("page of pages")
+            << u"&CСтраница &P из &N"_s << QStringList{{}, u"Страница 2 из 5"_s, {}};
+        QTest::newRow("no part code is the centre")
+            << u"Просто текст"_s << QStringList{{}, u"Просто текст"_s, {}};
+        QTest::newRow("three parts") << u"&Lслева&Cпосередине&Rсправа"_s
+                                     << QStringList{u"слева"_s, u"посередине"_s, u"справа"_s};
+        QTest::newRow("page shifted") << u"&R&P+10 и &P-1"_s << QStringList{{}, {}, u"12 и 1"_s};
+        QTest::newRow("ampersand") << u"Ремонт && сервис &&P"_s
+                                   << QStringList{{}, u"Ремонт & сервис &P"_s, {}};
+        QTest::newRow("date and time") << u"&L&D&R&T"_s << QStringList{u"08.03.2026"_s, {}, u"09:05"_s};
+        QTest::newRow("file, folder, sheet")
+            << u"&L&F&C&Z&R&A"_s << QStringList{u"список.xlsx"_s, u"/tmp/документы"_s, u"Лист1"_s};
+        QTest::newRow("two lines") << u"&Cпервая\nвторая"_s << QStringList{{}, u"первая|вторая"_s, {}};
+        QTest::newRow("fonts, sizes, colours and pictures leave no text")
+            << u"&L&\"Tahoma,Bold\"&14&KFF0000Итого&G &B&I&U&S&X&Yконец"_s
+            << QStringList{u"Итого конец"_s, {}, {}};
+        QTest::newRow("a code cut short") << u"&Cтекст&"_s << QStringList{{}, u"текст&"_s, {}};
+        QTest::newRow("a font never closed") << u"&Cтекст&\"Arial"_s << QStringList{{}, u"текст"_s, {}};
+        QTest::newRow("empty") << QString() << QStringList{{}, {}, {}};
+    }
+    void headerAndFooterCodes()
+    {
+        QFETCH(QString, code);
+        QFETCH(QStringList, parts);
+        HeaderFooterText::Fields fields;
+        fields.page = 2;
+        fields.pages = 5;
+        fields.now = QDateTime(QDate(2026, 3, 8), QTime(9, 5));
+        fields.fileName = u"список.xlsx"_s;
+        fields.folder = u"/tmp/документы"_s;
+        fields.sheetName = u"Лист1"_s;
+        const HeaderFooterText text(code, QFont(u"Carlito"_s, 11));
+        QStringList shown;
+        for (const HeaderFooterText::Part part :
+             {HeaderFooterText::Left, HeaderFooterText::Centre, HeaderFooterText::Right}) {
+            QStringList lines;
+            for (const HeaderFooterText::Line& line : text.lines(part, fields)) {
+                QString joined;
+                for (const HeaderFooterText::Run& run : line)
+                    joined += run.text;
+                lines << joined;
+            }
+            shown << lines.join(u'|');
+        }
+        QCOMPARE(shown, parts);
+        QCOMPARE(text.isEmpty(), code.isEmpty());
+    }
+
+    void headerAndFooterFontsAndColours()
+    {
+        const HeaderFooterText text(
+            u"&L&\"Tahoma,Bold Italic\"&14&KFF0000Итого&B &\"-,Regular\"&Kzz+000конец"_s,
+            QFont(u"Carlito"_s, 11));
+        const QList<HeaderFooterText::Line> lines = text.lines(HeaderFooterText::Left, {});
+        QCOMPARE(lines.size(), 1);
+        const HeaderFooterText::Line& line = lines.first();
+        QCOMPARE(line.size(), 3);
+        QCOMPARE(line[0].text, u"Итого"_s);
+        QCOMPARE(line[0].font.family(), u"Tahoma"_s);
+        QCOMPARE(line[0].font.pointSizeF(), 14.0);
+        QVERIFY(line[0].font.bold() && line[0].font.italic());
+        QCOMPARE(line[0].color, QColor(Qt::red));
+        // &B turns bold off again; "-" keeps the family, the style resets; a theme colour
+        // keeps the colour.
+        QCOMPARE(line[1].text, u" "_s);
+        QVERIFY(!line[1].font.bold() && line[1].font.italic());
+        QCOMPARE(line[2].text, u"конец"_s);
+        QCOMPARE(line[2].font.family(), u"Tahoma"_s);
+        QVERIFY(!line[2].font.bold() && !line[2].font.italic());
+        QCOMPARE(line[2].font.pointSizeF(), 14.0);
+        QCOMPARE(line[2].color, QColor(Qt::red));
+        // A new part starts in the sheet's font.
+        const HeaderFooterText parts(u"&L&B&20жирно&Rобычно"_s, QFont(u"Carlito"_s, 11));
+        const HeaderFooterText::Run right = parts.lines(HeaderFooterText::Right, {}).first().first();
+        QVERIFY(!right.font.bold());
+        QCOMPARE(right.font.pointSizeF(), 11.0);
+    }
+
+    void aPdfIsTitledAndNamesItsFontSubsets()
+    {
+        QTemporaryDir dir;
+        XlsxWorkbook book;
+        fillRows(book, 80);
+        book.applyStyle(CellRange::parse(u"A1:A10"_s), {StyleChange::Bold, true});
+        book.setTitle(u"Квитанция о получении в ремонт № 154"_s);
+        const QString titled = dir.filePath(u"titled.pdf"_s);
+        SheetRenderer(book).writePdf(titled);
+        // A workbook without a title is named by its file.
+        book.save(dir.filePath(u"Список фирм.xlsx"_s));
+        XlsxWorkbook untitled;
+        untitled.open(dir.filePath(u"Список фирм.xlsx"_s));
+        untitled.setTitle(QString());
+        const QString named = dir.filePath(u"named.pdf"_s);
+        SheetRenderer(untitled).writePdf(named);
+        try {
+            QCOMPARE(PdfFacts::title(titled), u"Квитанция о получении в ремонт № 154"_s);
+            QCOMPARE(PdfFacts::title(named), u"Список фирм"_s);
+            // The names are rewritten and the objects moved: poppler reads it all without a word.
+            QCOMPARE(PdfFacts::complaints(titled), QString());
+            const QList<PdfFont> fonts = PdfFacts::fonts(titled);
+            QCOMPARE(fonts.size(), 2); // regular and bold
+            for (const PdfFont& f : fonts) {
+                QVERIFY2(f.embedded && f.subset, qPrintable(f.name));
+                QVERIFY2(f.name.size() > 7 && f.name[6] == u'+', qPrintable(f.name));
+            }
+            const auto pages = PdfWords::read(titled);
+            QCOMPARE(pages.size(), 2);
+            QCOMPARE(pages.first().first().text, u"строка"_s);
+            QCOMPARE(pages.last().last().text, u"80"_s);
+        } catch (const QString& why) {
+            QFAIL(qPrintable(why));
+        }
+    }
+
+    // As the print dialog prints into a file: named after the document, the subsets tagged.
+    void printingIntoAPdfFileIsTitledAndNamesItsSubsets()
+    {
+        QTemporaryDir dir;
+        XlsxWorkbook book;
+        fillRows(book, 30);
+        book.setTitle(u"Список устройств"_s);
+        const SheetRenderer renderer(book);
+        const auto print = [&](const QString& name, const QString& docName) {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(dir.filePath(name));
+            printer.setDocName(docName);
+            renderer.render(printer);
+            return dir.filePath(name);
+        };
+        const QString untitled = print(u"untitled.pdf"_s, QString());
+        const QString named = print(u"named.pdf"_s, u"Квитанция о выдаче аппарата № 154"_s);
+        try {
+            QCOMPARE(PdfFacts::title(untitled), u"Список устройств"_s);
+            QCOMPARE(PdfFacts::title(named), u"Квитанция о выдаче аппарата № 154"_s);
+            for (const QString& pdf : {untitled, named}) {
+                QCOMPARE(PdfFacts::complaints(pdf), QString());
+                const QList<PdfFont> fonts = PdfFacts::fonts(pdf);
+                QVERIFY(!fonts.isEmpty());
+                for (const PdfFont& f : fonts)
+                    QVERIFY2(f.subset && f.name[6] == u'+', qPrintable(f.name));
+                QCOMPARE(PdfWords::read(pdf).first().first().text, u"строка"_s);
+            }
+        } catch (const QString& why) {
+            QFAIL(qPrintable(why));
         }
     }
 

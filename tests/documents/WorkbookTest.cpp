@@ -28,6 +28,16 @@ QByteArray sheetXml(const QString& path)
     return ZipPackage::read(path).part(u"xl/worksheets/sheet1.xml"_s);
 }
 
+// Properties another program wrote, and the package's relationship to them.
+const char OtherCoreProperties[] =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    R"(<cp:coreProperties xmlns:cp="http://schemas.openxmlformats.org/package/2006/metadata/core-properties")"
+    R"( xmlns:dc="http://purl.org/dc/elements/1.1/"><dc:creator>Мастер</dc:creator>)"
+    R"(<dc:title>Старое</dc:title></cp:coreProperties>)";
+const char CorePropertiesRelationship[] =
+    R"(<Relationship Id="rId9" Type="http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties")"
+    R"( Target="docProps/core.xml"/></Relationships>)";
+
 } // namespace
 
 class WorkbookTest : public QObject
@@ -720,6 +730,83 @@ private slots:
         QVERIFY(ZipPackage::read(path(u"from-template.xlsx"_s))
                     .part(u"[Content_Types].xml"_s)
                     .contains("spreadsheetml.sheet.main+xml"));
+    }
+
+    void printTitlesHeaderFooterAndTitleReadBack()
+    {
+        OoxmlSpreadsheet sheet(path(u"out"_s));
+        sheet.addWorkbook();
+        sheet.setCellText(5, 1, u"№"_s);
+        sheet.setPrintTitleRows(5, 6);
+        HeaderFooter texts;
+        texts.oddHeader = u"&L&\"Tahoma,Bold\"Ремонт & сервис <ООО \"Корвель\">"_s;
+        texts.oddFooter = u"&CСтраница &P из &N\nвторая строка"_s;
+        texts.firstFooter = u"&Cпервая"_s;
+        texts.differentFirst = true;
+        sheet.setHeaderFooter(texts);
+        sheet.setPageSetup(PageSetup());
+        sheet.setDocumentName(u"Список устройств"_s);
+        const QString file = path(u"titled.xlsx"_s);
+        sheet.setPresenter([&file](OoxmlSpreadsheet& s) {
+            s.saveAs(file);
+            return file;
+        });
+        QCOMPARE(sheet.show(), file);
+
+        XlsxWorkbook back;
+        back.open(file);
+        QCOMPARE(back.printTitleRows(), (std::optional<std::pair<int, int>>{{5, 6}}));
+        const HeaderFooter read = back.sheet().headerFooter();
+        QCOMPARE(read.oddHeader, texts.oddHeader);
+        QCOMPARE(read.oddFooter, texts.oddFooter);
+        QCOMPARE(read.firstFooter, texts.firstFooter);
+        QVERIFY(read.differentFirst);
+        QVERIFY(!read.differentOddEven);
+        QVERIFY(read.evenHeader.isEmpty());
+        QCOMPARE(back.title(), u"Список устройств"_s);
+        QCOMPARE(back.sheetName(), u"Лист1"_s);
+        const QByteArray xml = back.package().part(back.sheetPartName());
+        QVERIFY(xml.indexOf("<pageSetup ") < xml.indexOf("<headerFooter"));
+        QVERIFY(back.package().part(u"xl/workbook.xml"_s).contains("'Лист1'!$5:$6"));
+
+        // Without texts the element goes; without titles the name goes.
+        back.sheet().setHeaderFooter({});
+        back.setPrintTitleRows(0, 0);
+        back.save(path(u"untitled.xlsx"_s));
+        XlsxWorkbook bare;
+        bare.open(path(u"untitled.xlsx"_s));
+        QVERIFY(!bare.package().part(bare.sheetPartName()).contains("headerFooter"));
+        QVERIFY(!bare.package().part(u"xl/workbook.xml"_s).contains("Print_Titles"));
+        QVERIFY(!bare.printTitleRows());
+        QCOMPARE(bare.title(), u"Список устройств"_s);
+    }
+
+    // As another program writes them: titles of columns and rows in one name, a sheet name
+    // with a blank, properties with more than the title.
+    void printTitlesAndTitleOfAnotherProgram()
+    {
+        QMap<QString, QByteArray> parts = WorkbookFixture::writeTemplate(path(u"other.xltx"_s));
+        parts[u"xl/workbook.xml"_s].replace(
+            "</definedNames>", "<definedName name=\"_xlnm.Print_Titles\" localSheetId=\"0\">"
+                               "'Квитанция'!$A:$B,'Квитанция'!$2:$3</definedName></definedNames>");
+        parts[u"docProps/core.xml"_s] = OtherCoreProperties;
+        parts[u"_rels/.rels"_s].replace("</Relationships>", CorePropertiesRelationship);
+        WorkbookFixture::writeParts(path(u"other.xltx"_s), parts);
+
+        XlsxWorkbook book;
+        book.open(path(u"other.xltx"_s));
+        QCOMPARE(book.printTitleRows(), (std::optional<std::pair<int, int>>{{2, 3}}));
+        QCOMPARE(book.title(), u"Старое"_s);
+        book.setTitle(u"Квитанция № 154"_s);
+        book.save(path(u"other.xlsx"_s));
+        XlsxWorkbook back;
+        back.open(path(u"other.xlsx"_s));
+        QCOMPARE(back.title(), u"Квитанция № 154"_s);
+        const QByteArray core = back.package().part(u"docProps/core.xml"_s);
+        QVERIFY(core.contains("<dc:creator>Мастер</dc:creator>"));
+        QCOMPARE(core.count("<dc:title>"), 1);
+        // The print area beside the titles is kept.
+        QCOMPARE(back.printArea(), std::optional<CellRange>(CellRange::parse(u"A1:D7"_s)));
     }
 
     void anEmptySheetHasNoUsedRange()
