@@ -414,8 +414,9 @@ bool Maintenance::compactDatabaseFile(bool report)
         after = QFileInfo(path).size();
     } else {
         // The server's own upkeep; the file steps (the spare file, the swap) do not apply.
+        SideConnection side(m_db.params());
         // The server skips, with a mere warning, the tables a login does not own.
-        if (const QString owner = Schema::ownerIfNotUs(m_db); !owner.isEmpty()) {
+        if (const QString owner = Schema::ownerIfNotUs(side.db()); !owner.isEmpty()) {
             if (report)
                 ShowInfo(u"Сжатие базы данных не выполнено: сжать базу данных на сервере может только "
                          u"владелец ее таблиц (роль %1). Запустите сжатие в программе, запущенной под "
@@ -423,7 +424,6 @@ bool Maintenance::compactDatabaseFile(bool report)
                          CompactionCaption, true);
             return false;
         }
-        SideConnection side(m_db.params());
         const Dialect& d = side.db().dialect();
         before = side.db().scalar(d.databaseSize()).toLongLong();
         side.db().exec(d.vacuum());
