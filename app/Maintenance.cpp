@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <sqlite3.h>
@@ -222,7 +221,7 @@ QString Maintenance::sourceRefusal(const QString& copy) const
         break;
     }
     if (fileBased()) {
-        const qint64 free = QStorageInfo(QFileInfo(databasePath()).absolutePath()).bytesAvailable();
+        const qint64 free = safefile::freeBytes(QFileInfo(databasePath()).absolutePath());
         if (free >= 0 && source.size > free - FreeReserve)
             return u"На диске базы данных недостаточно места для выбранной копии: её размер %1 МБ, свободно "
                    u"%2 МБ, а после восстановления должно оставаться не меньше %3 МБ."_s

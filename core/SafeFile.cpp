@@ -21,6 +21,14 @@ using namespace Qt::StringLiterals;
 
 namespace korvel::safefile {
 
+qint64 freeBytes(const QString& folder)
+{
+    std::error_code error;
+    const std::filesystem::space_info space =
+        std::filesystem::space(QFile::encodeName(folder).toStdString(), error);
+    return error || space.available == static_cast<std::uintmax_t>(-1) ? -1 : qint64(space.available);
+}
+
 namespace {
 
 std::function<void(const char*)>& hook()

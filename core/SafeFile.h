@@ -13,6 +13,9 @@
 
 namespace korvel::safefile {
 
+// The bytes this user may still write on the disk of folder; -1 when that cannot be told.
+// (Asked of the file system itself: Qt's mount table lookup fails inside a chroot.)
+qint64 freeBytes(const QString& folder);
 // Creates an empty file that only its owner may read and write. Throws FileError.
 void createPrivate(const QString& path);
 // Makes the folder (and the folders above it, as usual) when it is missing; one made here is

@@ -4,6 +4,7 @@
 
 #include "app/Maintenance.h"
 #include "app/ProgramFolder.h"
+#include "core/SafeFile.h"
 #include "data/Database.h"
 #include "settings/Settings.h"
 #include "tests/support/TestDatabase.h"
@@ -14,7 +15,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/resource.h>
@@ -83,7 +83,7 @@ private:
     {
         const QString kvb = m_work.filePath(kind + u".kvb"_s);
         QFile::remove(kvb);
-        const qint64 free = QStorageInfo(m_work.path()).bytesAvailable();
+        const qint64 free = safefile::freeBytes(m_work.path());
         if (kind == u"device")
             return {u"/dev/zero"_s, notRegular(u"/dev/zero"_s)};
         if (kind == u"link to a device") {
@@ -123,6 +123,8 @@ private:
                              .arg(Maintenance::LargestCopy / MiB)};
         }
         if (kind == u"larger than the free space") {
+            if (free < 0)
+                return {};
             const qint64 size = free - Maintenance::FreeReserve + GiB;
             makeSparse(kvb, size);
             return {kvb, u"На диске базы данных недостаточно места для выбранной копии: её размер %1 МБ, "
