@@ -106,7 +106,7 @@ void ErrorLog::describe(const std::exception_ptr& error, QStringList& classChain
         std::rethrow_exception(error);
     } catch (const TemplateError& e) {
         classChain = e.classChain();
-        message = e.message() + u"\n"_s + e.cause();
+        message = e.cause().isEmpty() ? e.message() : e.message() + u"\n"_s + e.cause();
     } catch (const Exception& e) {
         classChain = e.classChain();
         message = e.message();

@@ -210,12 +210,14 @@ void TemplateFormulas::calculate(XlsxWorkbook& book, const QDateTime& now)
         const Place place = refused.place.value_or(Place{1, 1});
         const pugi::xml_node cell = book.sheet().findCell(place.first, place.second);
         const QString formula = QString::fromUtf8(cell.child("f").text().get());
-        throw DocumentError(
+        // The workshop mends its template: the desk is told, not sent to errors.log.
+        throw TemplateError(
             u"Шаблон \"%1\": формулу в ячейке %2 (=%3) программа вычислить не может: %4. В шаблоне можно "
             u"вычислять ссылки на ячейки этого листа, числа и текст в кавычках, действия + - * / ^ &, "
             u"функции СУММ (SUM), СЕГОДНЯ (TODAY) и ТДАТА (NOW); другую формулу замените значением или "
             u"макросом."_s.arg(book.fileName(), CellRange::cellName(place.first, place.second),
-                               formula.isEmpty() ? u"общая формула"_s : formula, refused.reason));
+                               formula.isEmpty() ? u"общая формула"_s : formula, refused.reason),
+            refused.reason);
     }
 }
 

@@ -271,7 +271,7 @@ private slots:
         try {
             f.generate(program.path(), DocumentGenerator::Sending, f.full);
             QFAIL("generated");
-        } catch (const DocumentError& e) {
+        } catch (const TemplateError& e) { // told to the desk as it is, as a template's fault
             QVERIFY2(e.message().contains(QDir::toNativeSeparators(file)), qPrintable(e.message()));
             QVERIFY2(e.message().contains(u"в ячейке B4 (=VLOOKUP(A1,A1:A3,1))"_s), qPrintable(e.message()));
         }
