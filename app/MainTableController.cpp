@@ -174,8 +174,10 @@ void MainTableController::release()
 void MainTableController::enableCommands(bool empty)
 {
     const QSet<QString> off = CommandAvailability::disabled(state().selectionMode, empty);
+    QToolBar* bar = m_window->commandBar();
     auto apply = [&](QAction* a) {
-        if (a->isSeparator() || a->objectName().isEmpty())
+        // Toolbar buttons follow their commands on their own.
+        if (a->isSeparator() || a->objectName().isEmpty() || a->parent() == bar)
             return;
         a->setEnabled(!off.contains(commandName(a->objectName())));
     };
@@ -288,7 +290,6 @@ void MainTableController::openToolBarEditor()
     ToolBarConfigDialog dialog(db(), settings(), &ImageList::icon, m_window);
     if (dialog.exec() == QDialog::Accepted)
         m_window->buildToolBar();
-    m_window->matchToolBarToMenus();
 }
 
 void MainTableController::refillFilterTree()

@@ -691,16 +691,22 @@ void MainWindow::buildToolBar()
         }
         auto* button = new QAction(ImageList::icon(e.image), e.name, m_toolBar);
         button->setObjectName(u"toolButton"_s);
-        // When several items carry the name, the last one wins; an unknown name does nothing.
+        // When several items carry the name, the last one wins.
         QAction* command = nullptr;
         for (QAction* a : menuItems)
-            if (a->objectName() == e.buttonName)
+            if (a->parent() != m_toolBar && a->objectName() == e.buttonName)
                 command = a;
         if (command) {
             button->setToolTip(command->statusTip());
             button->setStatusTip(command->statusTip());
             button->setData(command->data());
             connect(button, &QAction::triggered, command, &QAction::trigger);
+            // The button is as usable as its command, whatever changed the command.
+            button->setEnabled(command->isEnabled());
+            connect(command, &QAction::enabledChanged, button, &QAction::setEnabled);
+        } else {
+            // A row naming no command would be a button that does nothing when clicked.
+            button->setEnabled(false);
         }
         button->setProperty("buttonName", e.buttonName);
         m_toolBar->addAction(button);
@@ -708,24 +714,6 @@ void MainWindow::buildToolBar()
             w->setFixedSize(27, 24);
             w->setToolTipDuration(15000);
         }
-    }
-}
-
-void MainWindow::matchToolBarToMenus()
-{
-    // Buttons follow menu items by hint text, as the toolbar rows name commands only loosely.
-    const QList<QAction*> all = findChildren<QAction*>();
-    for (QAction* button : m_toolBar->actions()) {
-        if (button->isSeparator())
-            continue;
-        bool disabled = false;
-        for (QAction* item : all) {
-            if (item->parent() == m_toolBar || item->isSeparator() || item->menu())
-                continue;
-            if (!item->isEnabled() && !item->icon().isNull() && item->statusTip() == button->statusTip())
-                disabled = true;
-        }
-        button->setEnabled(!disabled);
     }
 }
 

@@ -28,6 +28,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -504,6 +505,88 @@ private slots:
         QVERIFY(!grid()->noRecordsPanel()->isVisible());
         QVERIFY(w.action(u"actionProperties"_s)->isEnabled());
         QVERIFY(!w.action(u"actionIssue"_s)->isEnabled());
+    }
+
+    // Every toolbar button is as usable as the menu command it runs, whatever changed the list:
+    // the mode, the month or year chosen in the status bar, a title click, the filter panel,
+    // an empty list. A greyed button does nothing when clicked.
+    void toolBarButtonsFollowTheirCommands()
+    {
+        MainWindow& w = startWindow();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto agree = [&](const char* after) {
+            for (QAction* button : w.commandBar()->actions()) {
+                if (button->isSeparator())
+                    continue;
+                const QString name = button->property("buttonName").toString();
+                QAction* command = w.action(name);
+                QVERIFY2(command, qPrintable(name));
+                QWidget* widget = w.commandBar()->widgetForAction(button);
+                QVERIFY2(widget->isEnabled() == command->isEnabled(),
+                         qPrintable(u"%1 after %2: button %3, command %4"_s.arg(
+                             name, QString::fromLatin1(after), widget->isEnabled() ? u"on"_s : u"off"_s,
+                             command->isEnabled() ? u"on"_s : u"off"_s)));
+            }
+        };
+        auto chooseFrom = [&](QToolButton* drop, QMenu* menu, int item) {
+            QTest::mouseClick(drop, Qt::LeftButton);
+            QTRY_VERIFY(menu->isVisible());
+            QAction* a = menu->actions().at(item);
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+            QTRY_VERIFY(!menu->isVisible());
+        };
+        QHeaderView* header = grid()->view()->horizontalHeader();
+        auto clickTitle = [&](int column) {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(column) + 5, 5));
+        };
+        StatusPanel* status = w.statusPanel();
+        const int years = status->yearMenu()->actions().size();
+
+        for (int mode = 1; mode <= 5; ++mode) {
+            QTest::mouseClick(w.modeButton(mode), Qt::LeftButton);
+            agree("mode");
+            chooseFrom(status->yearButton(), status->yearMenu(), years - 1);
+            QCOMPARE(w.state().yearFilter, QDate::currentDate().year());
+            agree("year");
+            chooseFrom(status->monthButton(), status->monthMenu(), 0);
+            agree("month");
+            clickTitle(1);
+            agree("title click");
+            chooseFrom(status->yearButton(), status->yearMenu(), 0);
+            agree("all years");
+        }
+        // In repair, "выдать" and the issue receipt are greyed on the toolbar as in the menu.
+        QTest::mouseClick(w.modeButton(ModeInRepair), Qt::LeftButton);
+        chooseFrom(status->monthButton(), status->monthMenu(), 2);
+        QCOMPARE(w.state().monthFilter, 1);
+        auto widgetOf = [&](const QString& name) -> QWidget* {
+            for (QAction* button : w.commandBar()->actions())
+                if (button->property("buttonName").toString() == name)
+                    return w.commandBar()->widgetForAction(button);
+            return nullptr;
+        };
+        QVERIFY(!widgetOf(u"actionIssue"_s)->isEnabled());
+        QVERIFY(!widgetOf(u"actionDocSending"_s)->isEnabled());
+        QSignalSpy issued(w.action(u"actionIssue"_s), &QAction::triggered);
+        QTest::mouseClick(widgetOf(u"actionIssue"_s), Qt::LeftButton);
+        QCOMPARE(issued.size(), 0);
+
+        // The filter panel's "применить", and a month of a year that has no orders in repair.
+        w.mainTable()->filterPanel()->slideIn();
+        QTest::mouseClick(w.mainTable()->filterPanel()->findChild<QPushButton*>(u"filterApply"_s),
+                          Qt::LeftButton);
+        agree("filter");
+        chooseFrom(status->yearButton(), status->yearMenu(), 2);
+        for (int month = 1; month <= 12 && rows() > 0; ++month) {
+            chooseFrom(status->monthButton(), status->monthMenu(), month + 1);
+            agree("month of the first year");
+        }
+        QCOMPARE(rows(), 0);
+        QVERIFY(!widgetOf(u"actionProperties"_s)->isEnabled());
+        QVERIFY(!widgetOf(u"actionDelete"_s)->isEnabled());
+        QVERIFY(widgetOf(u"actionAddDevice"_s)->isEnabled());
     }
 
     void aNewOrderIsSelectedAfterTheIntake()

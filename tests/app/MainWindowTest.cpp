@@ -1047,7 +1047,9 @@ private slots:
                           u"WHERE ButtonName = 'actionHelp'"_s);
         w.buildToolBar();
         QCOMPARE(layout(), QStringList({u"actionRefresh"_s, u"noSuchCommand"_s, u"|"_s}));
-        w.commandBar()->actions().at(1)->trigger(); // does nothing, and does not fail
+        // A button naming no command would do nothing: it is greyed.
+        QVERIFY(w.commandBar()->actions().at(0)->isEnabled());
+        QVERIFY(!w.commandBar()->actions().at(1)->isEnabled());
 
         // With no visible rows the toolbar is empty.
         w.database().exec(u"UPDATE ToolBar SET Visible = false"_s);
@@ -1066,11 +1068,9 @@ private slots:
         };
         addOrder(w);
         w.action(u"actionDelete"_s)->setEnabled(false);
-        w.matchToolBarToMenus();
         QVERIFY(!button(u"actionDelete"_s)->isEnabled());
         QVERIFY(button(u"actionAddDevice"_s)->isEnabled());
         w.action(u"actionDelete"_s)->setEnabled(true);
-        w.matchToolBarToMenus();
         QVERIFY(button(u"actionDelete"_s)->isEnabled());
     }
 
