@@ -154,7 +154,8 @@ void Security::deleteAccount()
     AccountRefusal refusal =
         m_book.isLastAdministrator(*id) ? AccountRefusal::LastAdministratorDeleted : AccountRefusal::None;
     if (refusal == AccountRefusal::None) {
-        if (!AskYesNo(u"Вы действительно хотите удалить пользователя?"_s, u"Удаление пользователя"_s))
+        if (!AskYesNo(u"Вы действительно хотите удалить пользователя?"_s, u"Удаление пользователя"_s,
+                      DefaultAnswer::No))
             return;
         refusal = m_book.remove(*id);
     }

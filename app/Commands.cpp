@@ -374,7 +374,8 @@ void Commands::deleteOrder()
     const qint64 id = current.value(u"Id"_s).toLongLong();
     OrderOperations ops(m_window->database());
     if (m_window->state().selectionMode == ModeBin) {
-        if (!AskYesNo(u"Вы действительно хотите удалить аппарат из корзины?"_s, u"Внимание"_s))
+        if (!AskYesNo(u"Вы действительно хотите удалить аппарат из корзины?"_s, u"Внимание"_s,
+                      DefaultAnswer::No))
             return;
         ops.deleteForGood(id);
     } else {

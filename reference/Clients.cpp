@@ -300,7 +300,8 @@ void Clients::deleteClient()
                  u"Удаление клиента"_s, true);
         return;
     }
-    if (!AskYesNo(u"Вы действительно хотите удалить клиента из справочника?"_s, u"Удаление клиента"_s))
+    if (!AskYesNo(u"Вы действительно хотите удалить клиента из справочника?"_s, u"Удаление клиента"_s,
+                  DefaultAnswer::No))
         return;
     m_book.deleteClient(*id);
     refresh();

@@ -212,7 +212,7 @@ void Phone::deleteEntry()
     const PhoneEntry* entry = current();
     if (onStaffTab() || !entry)
         return;
-    if (!AskYesNo(u"Вы действительно хотите удалить абонента?"_s, u"Внимание"_s))
+    if (!AskYesNo(u"Вы действительно хотите удалить абонента?"_s, u"Внимание"_s, DefaultAnswer::No))
         return;
     m_book.deleteEntry(entry->id);
     refill();

@@ -319,6 +319,7 @@ private slots:
         clickButton(&window, u"deleteButton"_s);
         QCOMPARE(scripted().questions.size(), 1);
         QCOMPARE(scripted().questions.first().text, u"Вы действительно хотите удалить пользователя?"_s);
+        QCOMPARE(scripted().questions.first().defaultAnswer, DefaultAnswer::No);
         QCOMPARE(scripted().questions.first().caption, u"Удаление пользователя"_s);
         QCOMPARE(shape(tree),
                  (QStringList{u"Администратор: Один"_s, u"Начальство: "_s, u"Диспетчеры: Два"_s}));

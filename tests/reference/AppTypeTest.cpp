@@ -343,6 +343,7 @@ private slots:
         scripted().answers << true;
         click(&window, u"deleteButton"_s);
         QCOMPARE(scripted().questions.at(0).text, u"Вы действительно хотите удалить данный тип устройств?"_s);
+        QCOMPARE(scripted().questions.at(0).defaultAnswer, DefaultAnswer::No);
         QCOMPARE(scripted().questions.at(0).caption, u"Удаление"_s);
         QVERIFY(!line(grid, u"Телевизор ЖК"_s));
         QCOMPARE(book.price(s.tv, s.import), std::nullopt);

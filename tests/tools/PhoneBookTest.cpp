@@ -307,6 +307,7 @@ void PhoneBookTest::windowAddsAndDeletesEntries()
     QVERIFY(clickButton(&window, u"deleteButton"_s));
     QCOMPARE(scripted().questions.size(), 2);
     QCOMPARE(scripted().questions[1].text, u"Вы действительно хотите удалить абонента?"_s);
+    QCOMPARE(scripted().questions[1].defaultAnswer, DefaultAnswer::No);
     QCOMPARE(grid->rowCount(), 0);
     QCOMPARE(window.findChild<QLabel*>(u"nameValue"_s)->text(), QString());
 }
@@ -443,6 +444,7 @@ void PhoneBookTest::tabEditor()
     QCOMPARE(scripted().messages[0].caption, u"Удаление закладки"_s);
     QCOMPARE(scripted().questions.size(), 1);
     QCOMPARE(scripted().questions[0].text, u"Вы действительно хотите удалить закладку?"_s);
+    QCOMPARE(scripted().questions[0].defaultAnswer, DefaultAnswer::No);
 
     // The strip is rebuilt after the editor closes.
     auto* tabs = window.findChild<QTabBar*>(u"tabBar"_s);
