@@ -79,6 +79,10 @@ MainTableController::MainTableController(MainWindow* window)
             properties && properties->isEnabled())
             properties->trigger();
     });
+    connect(m_grid, &MainGrid::deleteRequested, this, [this] {
+        if (QAction* remove = m_window->action(u"actionDelete"_s); remove && remove->isEnabled())
+            remove->trigger();
+    });
     connect(m_grid, &MainGrid::columnResized, this,
             [this](const QString& caption, int width) { GridColumns::storeWidth(db(), caption, width); });
     connect(m_grid, &MainGrid::positionChanged, this, [this](int current, int count) {

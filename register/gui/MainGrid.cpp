@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -106,6 +107,7 @@ MainGrid::MainGrid(QWidget* parent)
     m_view->setShowGrid(true);
     m_view->setWordWrap(false);
     m_view->viewport()->installEventFilter(this);
+    m_view->installEventFilter(this);
     m_view->setMouseTracking(true);
     connect(m_model, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex&, int first, int) { rowsArrived(first); });
@@ -299,6 +301,20 @@ bool MainGrid::eventFilter(QObject* watched, QEvent* event)
             storePendingWidths();
         }
         return QWidget::eventFilter(watched, event);
+    }
+    if (watched == m_view && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            if (m_model->rowCount() > 0 && currentRow() >= 0)
+                emit orderActivated();
+            return true;
+        }
+        if (plain && key->key() == Qt::Key_Delete) {
+            if (m_model->rowCount() > 0 && currentRow() >= 0)
+                emit deleteRequested();
+            return true;
+        }
     }
     if (watched == m_view->viewport() && event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);

@@ -1,10 +1,10 @@
 #pragma once
 
 // The main grid: the orders of the main table with a side scroll bar kept on the current
-// row, the empty-table panel, sort marks, the order's story as a hint, and the mouse
-// commands (title click sorts, right click opens the column chooser or the popup menu,
-// double click opens the order). It shows what MainTableModel holds and asks nothing of
-// the database itself except through the hint provider.
+// row, the empty-table panel, sort marks, the order's story as a hint, and the mouse and
+// key commands (title click sorts, right click opens the column chooser or the popup menu,
+// double click and Enter open the order, Delete deletes it). It shows what MainTableModel holds and asks
+// nothing of the database itself except through the hint provider.
 
 #include <QMap>
 #include <QWidget>
@@ -56,7 +56,10 @@ signals:
     void sortRequested(int column);
     void columnChooserRequested();
     void popupRequested(const QPoint& globalPos);
+    // Double click or Enter on a row.
     void orderActivated();
+    // The Delete key on a row.
+    void deleteRequested();
     void columnResized(const QString& caption, int width);
     // Record position for the status bar: current (1-based, 0 when empty) and count.
     void positionChanged(int current, int count);

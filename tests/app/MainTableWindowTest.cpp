@@ -589,6 +589,59 @@ private slots:
         QVERIFY(widgetOf(u"actionAddDevice"_s)->isEnabled());
     }
 
+    // Enter on a row opens the order as a double click does; Delete runs the delete command
+    // with its question, whose "нет" is the default where the deletion is for good.
+    void enterAndDeleteOnTheGrid()
+    {
+        MainWindow& w = startWindow();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        // The properties dialog itself is tested with the intake; here only that it is asked for.
+        disconnect(w.action(u"actionProperties"_s), nullptr, nullptr, nullptr);
+        QSignalSpy properties(w.action(u"actionProperties"_s), &QAction::triggered);
+        QTableView* view = grid()->view();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(view->model()->index(2, 1)).center());
+        QCOMPARE(grid()->currentRow(), 2);
+        const qint64 order = grid()->currentOrder();
+        QTest::keyClick(view, Qt::Key_Return);
+        QCOMPARE(properties.size(), 1);
+        QTest::keyClick(view, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(properties.size(), 2);
+
+        auto erased = [&](qint64 id) {
+            return count(u"SELECT COUNT(*) FROM MainTable WHERE Id = %1 AND Erased = true"_s.arg(id));
+        };
+        QTest::keyClick(view, Qt::Key_Delete); // answered "нет"
+        QCOMPARE(scripted().questions.size(), 1);
+        QCOMPARE(scripted().questions.last().text, u"Вы действительно хотите удалить аппарат в корзину?"_s);
+        QCOMPARE(erased(order), 0);
+        scripted().answers.enqueue(true);
+        QTest::keyClick(view, Qt::Key_Delete);
+        QCOMPARE(erased(order), 1);
+
+        QTest::mouseClick(w.modeButton(ModeBin), Qt::LeftButton);
+        QVERIFY(rows() > 0);
+        view->setFocus();
+        w.mainTable()->selectOrder(order);
+        QTest::keyClick(view, Qt::Key_Return); // properties are not for the bin
+        QCOMPARE(properties.size(), 2);
+        QTest::keyClick(view, Qt::Key_Delete);
+        QCOMPARE(scripted().questions.last().text, u"Вы действительно хотите удалить аппарат из корзины?"_s);
+        QCOMPARE(scripted().questions.last().defaultAnswer, DefaultAnswer::No);
+        QCOMPARE(count(u"SELECT COUNT(*) FROM MainTable WHERE Id = %1"_s.arg(order)), 1);
+
+        // Over an empty list neither key does anything.
+        const int asked = int(scripted().questions.size());
+        w.state().filterClause = u"(MainTable.Id = 0)"_s;
+        w.refreshMainTable();
+        QCOMPARE(rows(), 0);
+        QTest::keyClick(view, Qt::Key_Return);
+        QTest::keyClick(view, Qt::Key_Delete);
+        QCOMPARE(properties.size(), 2);
+        QCOMPARE(int(scripted().questions.size()), asked);
+    }
+
     void aNewOrderIsSelectedAfterTheIntake()
     {
         MainWindow& w = startWindow();
@@ -723,6 +776,7 @@ private slots:
         scripted().answers.enqueue(true);
         w.action(u"actionDelete"_s)->trigger();
         QCOMPARE(scripted().questions.last().text, u"Вы действительно хотите удалить аппарат из корзины?"_s);
+        QCOMPARE(scripted().questions.last().defaultAnswer, DefaultAnswer::No);
         QCOMPARE(count(u"SELECT COUNT(*) FROM MainTable"_s), 1);
         QCOMPARE(count(u"SELECT COUNT(*) FROM Deleted"_s), 0);
     }
