@@ -30,6 +30,7 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -794,10 +795,16 @@ void MainWindow::restoreFromTray()
 void MainWindow::showHelp()
 {
     const QString help = m_folder.helpFile();
-    if (QFileInfo(help).isFile())
-        OpenSavedFile(help, u"Справка"_s);
-    else
+    if (!QFileInfo(help).isFile()) {
         ShowInfo(u"Файл справки к программе не найден!"_s, u"Справка"_s, true);
+        return;
+    }
+    Interaction& desktop = interaction();
+    if (desktop.hasApplicationFor(u"text/html"_s) && desktop.openUrl(QUrl::fromLocalFile(help)))
+        return;
+    ShowInfo(u"Открыть справку не удалось: на компьютере нет программы для просмотра веб-страниц "
+             u"(браузера).\nСправка к программе находится в файле %1"_s.arg(QDir::toNativeSeparators(help)),
+             u"Справка"_s, true);
 }
 
 void MainWindow::printerSetup()

@@ -770,23 +770,39 @@ private slots:
         QCOMPARE(scripted().openedUrls, QList<QUrl>{QUrl::fromLocalFile(w.folder().helpFile())});
     }
 
+    // Without a browser (none named for web pages, or the opener failing) F1 tells that the
+    // manual could not be opened and where it lies; it is no saved document.
+    void helpWithNothingToOpenIt_data()
+    {
+        QTest::addColumn<bool>("application");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("no program for web pages") << false << true;
+        QTest::newRow("the opener fails") << true << false;
+    }
     void helpWithNothingToOpenIt()
     {
+        QFETCH(bool, application);
+        QFETCH(bool, opens);
         MainWindow& w = startWindow();
         QDir().mkpath(QFileInfo(w.folder().helpFile()).absolutePath());
         QFile manual(w.folder().helpFile());
         QVERIFY(manual.open(QIODevice::WriteOnly));
         manual.close();
-        scripted().applicationResult = false;
-        scripted().answers.enqueue(true);
-        w.action(u"actionHelp"_s)->trigger();
+        scripted().applicationResult = application;
+        scripted().openUrlResult = opens;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::keyClick(&w, Qt::Key_F1);
         QCOMPARE(scripted().askedTypes, QStringList{u"text/html"_s});
-        QCOMPARE(scripted().questions.size(), 1);
-        QVERIFY(scripted().questions[0].text.startsWith(u"Документ сохранен в файл "_s +
-                                                        QDir::toNativeSeparators(w.folder().helpFile())));
-        QCOMPARE(scripted().questions[0].caption, u"Справка"_s);
-        QCOMPARE(scripted().openedUrls,
-                 QList<QUrl>{QUrl::fromLocalFile(QFileInfo(w.folder().helpFile()).absolutePath())});
+        QVERIFY(scripted().questions.isEmpty());
+        QCOMPARE(scripted().messages.size(), 1);
+        QCOMPARE(scripted().messages[0].text,
+                 u"Открыть справку не удалось: на компьютере нет программы для просмотра веб-страниц "
+                 u"(браузера).\nСправка к программе находится в файле "_s +
+                     QDir::toNativeSeparators(w.folder().helpFile()));
+        QCOMPARE(scripted().messages[0].caption, u"Справка"_s);
+        QVERIFY(scripted().messages[0].warning);
+        QCOMPARE(scripted().openedUrls.size(), application ? 1 : 0);
     }
 
     void startRemovesOldDocuments_data()
