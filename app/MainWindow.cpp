@@ -17,6 +17,7 @@
 #include "data/ChangeWatch.h"
 #include "data/ConnectionKeeper.h"
 #include "data/Database.h"
+#include "data/Dialect.h"
 #include "data/Interaction.h"
 #include "data/LiveRefresh.h"
 #include "data/Schema.h"
@@ -40,6 +41,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QShortcut>
+#include <QSqlDatabase>
 #include <QStatusTipEvent>
 #include <QTimer>
 #include <QToolBar>
@@ -591,6 +593,16 @@ bool MainWindow::openDatabase()
     ConnectionParams params;
     if (DatabaseLocation::usesServer(*m_settings)) {
         params = DatabaseLocation::connectionParams(*m_settings, QString());
+        // Qt's driver for the server comes in a package of its own; without it every attempt
+        // fails the same way, so the desk is told what to install instead of asked to retry.
+        if (!QSqlDatabase::isDriverAvailable(Dialect::forEngine(params.engine)->driver())) {
+            ShowInfo(
+                u"Для работы с базой данных на сервере PostgreSQL на этом компьютере нужен драйвер Qt для "
+                u"PostgreSQL, а он не установлен.\nУстановите пакет libqt6sql6-psql (sudo apt-get install "
+                u"libqt6sql6-psql) и запустите программу снова."_s,
+                u"Нет драйвера базы данных"_s, true);
+            return false;
+        }
         if (Application* app = Application::instance())
             app->errorLog().addSecret(params.password);
     } else {
