@@ -672,6 +672,48 @@ private slots:
         QCOMPARE(c.entries().value(u"BackUp/BackupDir"_s), u"/backup/ночные"_s);
     }
 
+    // A desk whose register is on a server shows the server where a file desk shows its file,
+    // cannot type into it, and leaves the file key as it was, there or not.
+    void aServerDeskShowsTheServerAndKeepsTheFileKey_data()
+    {
+        QTest::addColumn<QString>("fileKey"); // the Main lines besides the engine
+        QTest::newRow("no file key") << QString();
+        QTest::newRow("an old file key") << u"BasePath=/home/kassa/korvel2.dat\r\n"_s;
+    }
+    void aServerDeskShowsTheServerAndKeepsTheFileKey()
+    {
+        QFETCH(QString, fileKey);
+        TempConfig c;
+        c.write(u"[Main]\r\nEngine=postgresql\r\n"_s + fileKey +
+                u"[Server]\r\nHost=db.workshop.local\r\nPort=5433\r\nDatabase=korvel2\r\nUser=kassa\r\n"_s);
+        ShownDialog s(c.settings);
+        ConfigDialog& d = s.dialog;
+        auto* base = child<QLineEdit>(&d, "basePathEdit");
+        QCOMPARE(
+            base->text(),
+            u"сервер PostgreSQL db.workshop.local, порт 5433, база данных \"korvel2\", пользователь \"kassa\""_s);
+        QVERIFY(!base->text().contains(u".dat"_s));
+        QVERIFY(base->isReadOnly());
+        QVERIFY(!child<QLabel>(&d, "changeBasePathLink")->isVisible());
+        base->setFocus();
+        test::typeKeys(base, u"x"_s);
+        QVERIFY(!base->text().contains(u'x'));
+
+        // Something else changed, and confirmed.
+        auto* money = child<QLineEdit>(&d, "moneyValueEdit");
+        money->selectAll();
+        test::typeKeys(money, u"у.е."_s);
+        QVERIFY(test::clickButton(&d, u"okButton"_s));
+        const auto e = c.entries();
+        QCOMPARE(e.value(u"Main/MoneyValue"_s), u"у.е."_s);
+        if (fileKey.isEmpty())
+            QVERIFY(!e.contains(u"Main/BasePath"_s));
+        else
+            QCOMPARE(e.value(u"Main/BasePath"_s), u"/home/kassa/korvel2.dat"_s);
+        QCOMPARE(e.value(u"Main/Engine"_s), u"postgresql"_s);
+        QCOMPARE(e.value(u"Server/Host"_s), u"db.workshop.local"_s);
+    }
+
     void colorTreeShowsGroupsAndStoredValues()
     {
         TempConfig c;
