@@ -1,6 +1,7 @@
 #include "app/MainTableController.h"
 #include "app/MainWindow.h"
 #include "app/StatusPanel.h"
+#include "data/Addition.h"
 #include "data/Database.h"
 #include "register/MainTableModel.h"
 #include "register/SampleRegister.h"
@@ -26,6 +27,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
@@ -640,6 +642,97 @@ private slots:
         QTest::keyClick(view, Qt::Key_Delete);
         QCOMPARE(properties.size(), 2);
         QCOMPARE(int(scripted().questions.size()), asked);
+    }
+
+    // Every title of the grid reads whole at its stored width, with room for the sort mark:
+    // the label is measured by the style that draws it.
+    void everyTitleReadsWhole()
+    {
+        {
+            auto db = Database::openSqlite(m_program->folder.defaultDatabasePath());
+            db->exec(u"UPDATE Captions SET Visible = true"_s);
+        }
+        startWindow(20);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QHeaderView* header = grid()->view()->horizontalHeader();
+        QCOMPARE(header->count(), count(u"SELECT COUNT(*) FROM Captions"_s));
+        for (int i = 0; i < header->count(); ++i) {
+            const QString title = grid()->model()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+            QStyleOptionHeader opt;
+            opt.initFrom(header);
+            opt.state |= QStyle::State_Horizontal;
+            opt.orientation = Qt::Horizontal;
+            opt.rect = QRect(0, 0, header->sectionSize(i), header->height());
+            opt.text = title;
+            opt.sortIndicator = QStyleOptionHeader::SortDown;
+            const QRect label = header->style()->subElementRect(QStyle::SE_HeaderLabel, &opt, header);
+            QVERIFY2(header->fontMetrics().horizontalAdvance(title) <= label.width(),
+                     qPrintable(u"%1: %2 wide"_s.arg(title).arg(header->sectionSize(i))));
+        }
+    }
+
+    // The selected row stays readable whatever colours are configured: a warning colour is
+    // kept on it while it reads on the selection, and the selection's text colour gives way to
+    // black or white where it does not read either. Windows colour values are BGR.
+    void theSelectedRowReadsInAnyColours_data()
+    {
+        QTest::addColumn<int>("selectedBack"); // -1: not set
+        QTest::addColumn<int>("noMaster");     // Attention1, -1: not set; -2: the order has a master
+        QTest::addColumn<bool>("warningKept");
+        QTest::newRow("blue no-master text on the desktop's blue selection") << -1 << 0xFF0000 << false;
+        QTest::newRow("yellow selection with the default white text") << 0x00FFFF << -2 << false;
+        QTest::newRow("blue no-master text on a yellow selection") << 0x00FFFF << 0xFF0000 << true;
+        QTest::newRow("default black no-master text on a yellow selection") << 0x00FFFF << -1 << true;
+        QTest::newRow("near-white no-master text on a silver selection") << 0xC0C0C0 << 0xFEFEFE << false;
+    }
+    void theSelectedRowReadsInAnyColours()
+    {
+        QFETCH(int, selectedBack);
+        QFETCH(int, noMaster);
+        QFETCH(bool, warningKept);
+        Settings settings = m_program->settings();
+        if (selectedBack >= 0)
+            settings.set(keys::SelectedBackColor, selectedBack);
+        if (noMaster >= 0)
+            settings.set(keys::Attention1Color, noMaster);
+        MainWindow& w = startWindow(60);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(rows() > 1);
+        const qint64 order = grid()->model()->orderId(1);
+        w.database().exec(
+            u"UPDATE MainTable SET MasterId = %1, Attention1 = false, Attention2 = false WHERE Id = %2"_s.arg(
+                noMaster == -2 ? u"(SELECT MIN(Id) FROM Users)"_s : u"0"_s, QString::number(order)));
+        w.refreshMainTable();
+        w.mainTable()->selectOrder(order);
+        QTableView* view = grid()->view();
+        view->setFocus();
+        const QRect cell =
+            view->visualRect(grid()->model()->index(grid()->currentRow(), 2)).adjusted(1, 1, -1, -1);
+        const QImage image = view->viewport()->grab(cell).toImage();
+        // The background is the colour most pixels have; the ink the one that stands out most.
+        QHash<QRgb, int> counts;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                ++counts[image.pixel(x, y)];
+        QRgb background = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it.value() > counts.value(background))
+                background = it.key();
+        QColor ink;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (!ink.isValid() ||
+                ContrastRatio(QColor(it.key()), QColor(background)) > ContrastRatio(ink, QColor(background)))
+                ink = QColor(it.key());
+        QVERIFY2(ContrastRatio(ink, QColor(background)) >= MinimumContrast,
+                 qPrintable(u"%1 on %2"_s.arg(ink.name(), QColor(background).name())));
+        if (selectedBack >= 0)
+            QCOMPARE(QColor(background), ColorFromWindows(selectedBack));
+        if (noMaster != -2) {
+            const QColor warning = ColorFromWindows(noMaster >= 0 ? noMaster : 0);
+            QCOMPARE(warningKept, ContrastRatio(ink, warning) < 1.5);
+        }
     }
 
     void aNewOrderIsSelectedAfterTheIntake()
