@@ -749,6 +749,52 @@ private slots:
         QVERIFY(next.start());
     }
 
+    // Every hint of the menus and buttons reads whole in the status bar of a window at its
+    // opening size; a long one takes the room of the idle progress bar, the record position
+    // and the clock while it shows, and they come back once it goes.
+    void hintsReadWholeInTheStatusBar()
+    {
+        MainWindow& w = startWindow();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.width(), 756);
+        StatusPanel* status = w.statusPanel();
+        QLabel* hint = status->hintLabel();
+        auto readsWhole = [&](const QString& text) {
+            return hint->isVisible() && hint->text() == text &&
+                   hint->fontMetrics().horizontalAdvance(text) <= hint->contentsRect().width();
+        };
+
+        // As a hint comes: the mouse on a menu item.
+        QMenuBar* bar = w.menuBar();
+        QMenu* database = w.findChild<QMenu*>(u"menuDatabase"_s);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(database->menuAction()).center());
+        QTRY_VERIFY(database->isVisible());
+        QAction* books = w.findChild<QMenu*>(u"menuReferenceBooks"_s)->menuAction();
+        QTest::mouseMove(database, database->actionGeometry(books).center());
+        QTRY_COMPARE(hint->text(), u"Работа с дополнительными справочниками программы"_s);
+        QVERIFY(readsWhole(hint->text()));
+        database->close();
+
+        QStringList tips;
+        for (QAction* a : w.findChildren<QAction*>())
+            if (!a->statusTip().isEmpty() && StatusPanel::fitsStatusBar(a->statusTip()))
+                tips << a->statusTip();
+        for (int mode = 1; mode <= 5; ++mode)
+            tips << w.modeButton(mode)->statusTip();
+        tips.removeDuplicates();
+        for (const QString& tip : std::as_const(tips)) {
+            status->showHint(tip);
+            QVERIFY2(readsWhole(tip), qPrintable(u"%1: %2 of %3 pixels"_s.arg(tip)
+                                                     .arg(hint->contentsRect().width())
+                                                     .arg(hint->fontMetrics().horizontalAdvance(tip))));
+        }
+        status->showHint(QString());
+        QVERIFY(status->progressBar()->isVisible());
+        QVERIFY(status->recordLabel()->isVisible());
+        QVERIFY(status->clockLabel()->isVisible());
+    }
+
     void help()
     {
         MainWindow& w = startWindow();
