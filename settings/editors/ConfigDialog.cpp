@@ -215,6 +215,12 @@ QWidget* ConfigDialog::buildMainPage()
     m_basePathLabel->setBuddy(m_basePath);
     layout->addWidget(m_basePathLabel);
     layout->addWidget(m_basePath);
+    m_serverLabel = new QLabel(page);
+    m_serverLabel->setObjectName(u"serverLabel"_s);
+    m_serverLabel->setWordWrap(true);
+    m_serverLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_serverLabel->hide();
+    layout->addWidget(m_serverLabel);
     m_changeBasePath = link(
         u"changeBasePathLink"_s, u"Сменить путь к базе данных..."_s, this, [this] { chooseDatabase(); },
         page);
@@ -523,11 +529,9 @@ void ConfigDialog::setValues(const ConfigValues& v)
     eachPlainControl(v, ShowValue());
     // A desk on a server shows where the register is; no file is chosen or written there.
     m_server = v.server;
-    if (!m_server.isEmpty()) {
-        m_basePath->setText(m_server);
-        m_basePath->setCursorPosition(0);
-    }
-    m_basePath->setReadOnly(!m_server.isEmpty());
+    m_serverLabel->setText(m_server);
+    m_serverLabel->setVisible(!m_server.isEmpty());
+    m_basePath->setVisible(m_server.isEmpty());
     m_changeBasePath->setVisible(m_server.isEmpty());
     {
         // The schedule rule runs once after all controls are set, not on each of them.

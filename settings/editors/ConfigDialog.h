@@ -103,6 +103,7 @@ private:
     QLabel* m_documentOutputLabel = nullptr;
     QLabel* m_basePathLabel = nullptr;
     QWidget* m_changeBasePath = nullptr;
+    QLabel* m_serverLabel = nullptr;
     QString m_server; // see ConfigValues::server
     QLabel* m_description = nullptr;
 

@@ -240,6 +240,7 @@ private slots:
         TempConfig c;
         ConfigDialog d(c.settings);
         QCOMPARE(child<QLineEdit>(&d, "basePathEdit")->text(), c.dir.filePath(u"korvel2.dat"_s));
+        QVERIFY(child<QLabel>(&d, "serverLabel")->text().isEmpty());
         QCOMPARE(child<QLineEdit>(&d, "moneyValueEdit")->text(), u"руб."_s);
         QVERIFY(child<QCheckBox>(&d, "compressCheck")->isChecked());
         QVERIFY(child<QCheckBox>(&d, "autoFilterCheck")->isChecked());
@@ -688,16 +689,13 @@ private slots:
                 u"[Server]\r\nHost=db.workshop.local\r\nPort=5433\r\nDatabase=korvel2\r\nUser=kassa\r\n"_s);
         ShownDialog s(c.settings);
         ConfigDialog& d = s.dialog;
-        auto* base = child<QLineEdit>(&d, "basePathEdit");
+        auto* server = child<QLabel>(&d, "serverLabel");
+        QVERIFY(server->isVisible());
         QCOMPARE(
-            base->text(),
+            server->text(),
             u"сервер PostgreSQL db.workshop.local, порт 5433, база данных \"korvel2\", пользователь \"kassa\""_s);
-        QVERIFY(!base->text().contains(u".dat"_s));
-        QVERIFY(base->isReadOnly());
+        QVERIFY(!child<QLineEdit>(&d, "basePathEdit")->isVisible());
         QVERIFY(!child<QLabel>(&d, "changeBasePathLink")->isVisible());
-        base->setFocus();
-        test::typeKeys(base, u"x"_s);
-        QVERIFY(!base->text().contains(u'x'));
 
         // Something else changed, and confirmed.
         auto* money = child<QLineEdit>(&d, "moneyValueEdit");
