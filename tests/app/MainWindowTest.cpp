@@ -506,7 +506,7 @@ private slots:
                     a = candidate;
             QTest::mouseMove(menu, menu->actionGeometry(a).center());
             QCoreApplication::processEvents();
-            const QString shown = hint->text();
+            QString shown = hint->text();
             menu->hide();
             return shown;
         };

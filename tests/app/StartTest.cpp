@@ -382,7 +382,7 @@ private slots:
         QFETCH(QString, opened);
         QFETCH(QString, stored);
         TempProgram p;
-        const QString other = p.path(u"elsewhere/register.dat"_s);
+        QString other = p.path(u"elsewhere/register.dat"_s);
         ProgramFolder::createDatabase(other);
         auto resolve = [&](const QString& which) {
             if (which == u"default")

@@ -34,7 +34,7 @@ struct SeenDialog
 };
 
 // Runs action on the modal dialog once it is up, recording what it shows first.
-void whenModal(SeenDialog& seen, std::function<void(QWidget*)> action)
+void whenModal(SeenDialog& seen, const std::function<void(QWidget*)>& action)
 {
     QTimer::singleShot(0, [&seen, action] {
         QWidget* dialog = QApplication::activeModalWidget();

@@ -476,8 +476,7 @@ private slots:
         QFETCH(QString, button);
         QFETCH(bool, saved);
         TempConfig c;
-        const QString name = button;
-        const auto seen = test::onNextModal([name](QWidget* w) { test::clickButton(w, name); });
+        const auto seen = test::onNextModal([button](QWidget* w) { test::clickButton(w, button); });
         QCOMPARE(ConfigDialog::run(c.settings, AccountType::Administrator, nullptr), saved);
         QVERIFY(seen->appeared);
         QCOMPARE(seen->title, u"Настройки программы"_s);
