@@ -75,20 +75,41 @@ AccountRefusal AccountsBook::change(const RowGuard& read, const QString& login, 
 {
     if (login.isEmpty() || password.isEmpty())
         return AccountRefusal::EmptyField;
-    // One statement: a login without its new password would lock its holder out.
-    read.updateAll(m_db, {login, PasswordHash::hash(password), userType});
-    return AccountRefusal::None;
+    AccountRefusal refusal = AccountRefusal::None;
+    // Checked and written in one transaction, so that two desks cannot each demote one of
+    // the last two administrators.
+    m_db.transaction([&] {
+        if (userType != Administrator && isLastAdministrator(read.id())) {
+            refusal = AccountRefusal::LastAdministratorDemoted;
+            return;
+        }
+        // One statement: a login without its new password would lock its holder out.
+        read.updateAll(m_db, {login, PasswordHash::hash(password), userType});
+    });
+    return refusal;
 }
 
-bool AccountsBook::remove(qint64 id)
+bool AccountsBook::isLastAdministrator(qint64 id) const
 {
-    bool removed = false;
+    QSqlQuery q = m_db.query(
+        u"SELECT (SELECT UserType FROM Passwords WHERE Id = %1), "
+        u"(SELECT COUNT(*) FROM Passwords WHERE UserType = %2), (SELECT COUNT(*) FROM Passwords)"_s.arg(id)
+            .arg(Administrator));
+    if (!q.next())
+        return false;
+    return q.value(0).toInt() == Administrator && q.value(1).toLongLong() == 1 && q.value(2).toLongLong() > 1;
+}
+
+AccountRefusal AccountsBook::remove(qint64 id)
+{
+    AccountRefusal refusal = AccountRefusal::None;
     m_db.transaction([&] {
-        removed = m_db.scalar(u"SELECT COUNT(*) FROM Passwords WHERE Id = %1"_s.arg(id)).toLongLong() > 0;
-        if (removed)
+        if (isLastAdministrator(id))
+            refusal = AccountRefusal::LastAdministratorDeleted;
+        else
             m_db.exec(u"DELETE FROM Passwords WHERE Id = %1"_s.arg(id));
     });
-    return removed;
+    return refusal;
 }
 
 std::optional<AccountRow> AccountsBook::authenticate(const QString& login, const QString& password)
@@ -129,6 +150,16 @@ Refusal AccountsBook::message(AccountRefusal refusal)
     case AccountRefusal::SameUser:
         return {u"Такой пользователь уже существует. Пожалуйста, будьте внимательнее."_s,
                 u"Пользователь уже существует"_s};
+    case AccountRefusal::LastAdministratorDeleted:
+        return {u"Это последняя учетная запись администратора. Без нее никто не сможет открыть настройки "
+                u"программы и учетные записи пользователей.\nЧтобы удалить ее, сначала сделайте "
+                u"администратором другую учетную запись."_s,
+                u"Удаление пользователя"_s};
+    case AccountRefusal::LastAdministratorDemoted:
+        return {u"Это последняя учетная запись администратора. Без нее никто не сможет открыть настройки "
+                u"программы и учетные записи пользователей.\nЧтобы сменить ее тип, сначала сделайте "
+                u"администратором другую учетную запись."_s,
+                u"Учетные записи"_s};
     }
     return {};
 }

@@ -30,6 +30,10 @@ enum class AccountRefusal
     EmptyField,  // login or password left empty
     LoginExists, // the database already has that login in some letter case
     SameUser,    // a stored login reads the same once both are upper-cased
+    // The last administrator would go (deleted, or given another type) while other accounts
+    // stay: nobody could then open the settings or the accounts.
+    LastAdministratorDeleted,
+    LastAdministratorDemoted,
 };
 
 class AccountsBook
@@ -50,8 +54,9 @@ public:
     // Throws RowChanged, writing nothing, when another desk changed or deleted the account
     // since the reading.
     AccountRefusal change(const RowGuard& read, const QString& login, const QString& password, int userType);
-    // False when no account has that Id (already gone).
-    bool remove(qint64 id);
+    // Deletes the account; nothing when it is already gone. The last administrator stays
+    // while other accounts remain.
+    AccountRefusal remove(qint64 id);
 
     // The first account, in the database's order, whose login equals the typed one in any
     // letter case and whose password matches exactly. A password the account still holds as
@@ -60,6 +65,9 @@ public:
 
     // The message a refusal shows; an empty text for None.
     static Refusal message(AccountRefusal refusal);
+
+    // Whether the account is the only administrator while other accounts exist.
+    bool isLastAdministrator(qint64 id) const;
 
 private:
     Database& m_db;

@@ -150,9 +150,19 @@ void Security::deleteAccount()
     const std::optional<qint64> id = selectedId();
     if (!id)
         return;
-    if (!AskYesNo(u"Вы действительно хотите удалить пользователя?"_s, u"Удаление пользователя"_s))
-        return;
-    m_book.remove(*id);
+    // Refused before the question; the deletion checks once more, as another desk may act meanwhile.
+    AccountRefusal refusal =
+        m_book.isLastAdministrator(*id) ? AccountRefusal::LastAdministratorDeleted : AccountRefusal::None;
+    if (refusal == AccountRefusal::None) {
+        if (!AskYesNo(u"Вы действительно хотите удалить пользователя?"_s, u"Удаление пользователя"_s,
+                      DefaultAnswer::No))
+            return;
+        refusal = m_book.remove(*id);
+    }
+    if (refusal != AccountRefusal::None) {
+        const Refusal r = AccountsBook::message(refusal);
+        ShowInfo(r.text, r.caption, true);
+    }
     fill();
 }
 

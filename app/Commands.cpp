@@ -395,7 +395,8 @@ void Commands::deleteOrder()
     const RowGuard asked = OrderOperations::stateOf(current);
     bool done = false;
     if (m_window->state().selectionMode == ModeBin) {
-        if (!AskYesNo(u"Вы действительно хотите удалить аппарат из корзины?"_s, u"Внимание"_s))
+        if (!AskYesNo(u"Вы действительно хотите удалить аппарат из корзины?"_s, u"Внимание"_s,
+                      DefaultAnswer::No))
             return;
         done = ops.deleteForGood(asked);
     } else {

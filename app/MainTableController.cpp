@@ -79,6 +79,10 @@ MainTableController::MainTableController(MainWindow* window)
             properties && properties->isEnabled())
             properties->trigger();
     });
+    connect(m_grid, &MainGrid::deleteRequested, this, [this] {
+        if (QAction* remove = m_window->action(u"actionDelete"_s); remove && remove->isEnabled())
+            remove->trigger();
+    });
     connect(m_grid, &MainGrid::columnResized, this,
             [this](const QString& caption, int width) { GridColumns::storeWidth(db(), caption, width); });
     connect(m_grid, &MainGrid::positionChanged, this, [this](int current, int count) {
@@ -174,8 +178,10 @@ void MainTableController::release()
 void MainTableController::enableCommands(bool empty)
 {
     const QSet<QString> off = CommandAvailability::disabled(state().selectionMode, empty);
+    QToolBar* bar = m_window->commandBar();
     auto apply = [&](QAction* a) {
-        if (a->isSeparator() || a->objectName().isEmpty())
+        // Toolbar buttons follow their commands on their own.
+        if (a->isSeparator() || a->objectName().isEmpty() || a->parent() == bar)
             return;
         a->setEnabled(!off.contains(commandName(a->objectName())));
     };
@@ -288,7 +294,6 @@ void MainTableController::openToolBarEditor()
     ToolBarConfigDialog dialog(db(), settings(), &ImageList::icon, m_window);
     if (dialog.exec() == QDialog::Accepted)
         m_window->buildToolBar();
-    m_window->matchToolBarToMenus();
 }
 
 void MainTableController::refillFilterTree()

@@ -17,6 +17,7 @@
 #include "data/ChangeWatch.h"
 #include "data/ConnectionKeeper.h"
 #include "data/Database.h"
+#include "data/Dialect.h"
 #include "data/Interaction.h"
 #include "data/LiveRefresh.h"
 #include "data/Schema.h"
@@ -41,6 +42,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QShortcut>
+#include <QSqlDatabase>
 #include <QStatusTipEvent>
 #include <QTimer>
 #include <QToolBar>
@@ -594,6 +596,16 @@ bool MainWindow::openDatabase()
     ConnectionParams params;
     if (DatabaseLocation::usesServer(*m_settings)) {
         params = DatabaseLocation::connectionParams(*m_settings, QString());
+        // Qt's driver for the server comes in a package of its own; without it every attempt
+        // fails the same way, so the desk is told what to install instead of asked to retry.
+        if (!QSqlDatabase::isDriverAvailable(Dialect::forEngine(params.engine)->driver())) {
+            ShowInfo(
+                u"Для работы с базой данных на сервере PostgreSQL на этом компьютере нужен драйвер Qt для "
+                u"PostgreSQL, а он не установлен.\nУстановите пакет libqt6sql6-psql (sudo apt-get install "
+                u"libqt6sql6-psql) и запустите программу снова."_s,
+                u"Нет драйвера базы данных"_s, true);
+            return false;
+        }
         if (Application* app = Application::instance())
             app->errorLog().addSecret(params.password);
     } else {
@@ -705,16 +717,22 @@ void MainWindow::buildToolBar()
         }
         auto* button = new QAction(ImageList::icon(e.image), e.name, m_toolBar);
         button->setObjectName(u"toolButton"_s);
-        // When several items carry the name, the last one wins; an unknown name does nothing.
+        // When several items carry the name, the last one wins.
         QAction* command = nullptr;
         for (QAction* a : menuItems)
-            if (a->objectName() == e.buttonName)
+            if (a->parent() != m_toolBar && a->objectName() == e.buttonName)
                 command = a;
         if (command) {
             button->setToolTip(command->statusTip());
             button->setStatusTip(command->statusTip());
             button->setData(command->data());
             connect(button, &QAction::triggered, command, &QAction::trigger);
+            // The button is as usable as its command, whatever changed the command.
+            button->setEnabled(command->isEnabled());
+            connect(command, &QAction::enabledChanged, button, &QAction::setEnabled);
+        } else {
+            // A row naming no command would be a button that does nothing when clicked.
+            button->setEnabled(false);
         }
         button->setProperty("buttonName", e.buttonName);
         m_toolBar->addAction(button);
@@ -722,24 +740,6 @@ void MainWindow::buildToolBar()
             w->setFixedSize(27, 24);
             w->setToolTipDuration(15000);
         }
-    }
-}
-
-void MainWindow::matchToolBarToMenus()
-{
-    // Buttons follow menu items by hint text, as the toolbar rows name commands only loosely.
-    const QList<QAction*> all = findChildren<QAction*>();
-    for (QAction* button : m_toolBar->actions()) {
-        if (button->isSeparator())
-            continue;
-        bool disabled = false;
-        for (QAction* item : all) {
-            if (item->parent() == m_toolBar || item->isSeparator() || item->menu())
-                continue;
-            if (!item->isEnabled() && !item->icon().isNull() && item->statusTip() == button->statusTip())
-                disabled = true;
-        }
-        button->setEnabled(!disabled);
     }
 }
 
@@ -851,10 +851,16 @@ void MainWindow::restoreFromTray()
 void MainWindow::showHelp()
 {
     const QString help = m_folder.helpFile();
-    if (QFileInfo(help).isFile())
-        OpenSavedFile(help, u"Справка"_s);
-    else
+    if (!QFileInfo(help).isFile()) {
         ShowInfo(u"Файл справки к программе не найден!"_s, u"Справка"_s, true);
+        return;
+    }
+    Interaction& desktop = interaction();
+    if (desktop.hasApplicationFor(u"text/html"_s) && desktop.openUrl(QUrl::fromLocalFile(help)))
+        return;
+    ShowInfo(u"Открыть справку не удалось: на компьютере нет программы для просмотра веб-страниц "
+             u"(браузера).\nСправка к программе находится в файле %1"_s.arg(QDir::toNativeSeparators(help)),
+             u"Справка"_s, true);
 }
 
 void MainWindow::printerSetup()

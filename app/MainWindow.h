@@ -90,9 +90,8 @@ public:
     QAction* action(const QString& objectName) const;
 
     // The quick-launch toolbar from the database's visible ToolBar rows (at start and after
-    // its editor applies a change), and its buttons greyed with their menu commands.
+    // its editor applies a change). Each button is greyed whenever its command is.
     void buildToolBar();
-    void matchToolBarToMenus();
 
     // Commands of this window.
     void setSelectionMode(int mode);

@@ -31,7 +31,6 @@ void MainWindow::refreshMainTable()
     if (!m_table || !m_db || !m_db->isOpen() || m_db->connectionLost())
         return;
     m_table->refresh();
-    matchToolBarToMenus();
 }
 
 void MainWindow::showPeriod(int month, int year)

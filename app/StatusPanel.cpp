@@ -129,8 +129,40 @@ void StatusPanel::setProgress(int percent, const QString& caption)
 
 void StatusPanel::showProgressBar()
 {
-    // An idle bar gives its room to the connection's state, which is then all there is to say.
-    m_progress->setVisible(m_connectionLabel->isHidden() || m_progress->value() > 0);
+    // An idle bar gives its room to the connection's state, which is then all there is to say,
+    // and to a long hint.
+    m_progress->setVisible(m_progress->value() > 0 || (m_connectionLabel->isHidden() && !m_hintWide));
+}
+
+bool StatusPanel::hintFits() const
+{
+    layout()->activate();
+    const QString text = m_hintLabel->text();
+    return m_hintLabel->fontMetrics().horizontalAdvance(text) + 2 * m_hintLabel->margin() <=
+           m_hintLabel->contentsRect().width();
+}
+
+void StatusPanel::makeRoomForHint()
+{
+    m_hintWide = false;
+    m_recordLabel->show();
+    m_clockLabel->show();
+    showProgressBar();
+    if (!isVisible() || m_hintLabel->isHidden() || m_hintLabel->text().isEmpty() || hintFits())
+        return;
+    m_hintWide = true;
+    showProgressBar();
+    if (hintFits())
+        return;
+    m_recordLabel->hide();
+    m_clockLabel->hide();
+    layout()->activate();
+}
+
+void StatusPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    makeRoomForHint();
 }
 
 bool StatusPanel::fitsStatusBar(const QString& hint)
@@ -140,8 +172,10 @@ bool StatusPanel::fitsStatusBar(const QString& hint)
 
 void StatusPanel::showHint(const QString& hint)
 {
-    if (fitsStatusBar(hint))
-        m_hintLabel->setText(hint);
+    if (!fitsStatusBar(hint))
+        return;
+    m_hintLabel->setText(hint);
+    makeRoomForHint();
 }
 
 void StatusPanel::updateClock()
@@ -162,7 +196,7 @@ void StatusPanel::showConnection(const QString& text, bool lasting)
     // The state of the connection matters more than a menu hint: it takes the hint's room.
     m_connectionLabel->setVisible(!text.isEmpty());
     m_hintLabel->setVisible(text.isEmpty());
-    showProgressBar();
+    makeRoomForHint();
     if (lasting || text.isEmpty())
         m_connectionShown->stop();
     else

@@ -38,7 +38,9 @@ public:
     // is redrawn at once, at most every ProgressDrawInterval ms, and always at 0 and 100.
     static constexpr int ProgressDrawInterval = 40;
     void setProgress(int percent, const QString& caption);
-    // Shows a hint; hints of several lines (the grid's order hint) stay out of the bar.
+    // Shows a hint; hints of several lines (the grid's order hint) stay out of the bar. A hint
+    // too long for its room takes that of the idle progress bar, then of the record position
+    // and the clock, while it shows.
     void showHint(const QString& hint);
     static bool fitsStatusBar(const QString& hint);
 
@@ -50,9 +52,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void showProgressBar();
+    void makeRoomForHint();
+    bool hintFits() const;
+    bool m_hintWide = false; // the hint has the room of the idle bar, the record and the clock
     QLabel* m_yearLabel;
     QLabel* m_monthLabel;
     QLabel* m_hintLabel;

@@ -78,6 +78,14 @@ void prepareFolder(const ProgramFolder& folder, bool demo)
         auto db = Database::openSqlite(folder.defaultDatabasePath());
         SampleRegister::fill(*db, DemoOrders);
     }
+    // A demo is for looking through its years of orders: it opens on every month and year,
+    // unless its own settings were told otherwise.
+    Settings demoSettings(folder.settingsPath());
+    const auto filter = keys::AutoFilterApply;
+    if (demo &&
+        demoSettings.readString(QString::fromUtf16(filter.section), QString::fromUtf16(filter.key), {})
+            .isNull())
+        demoSettings.set(filter, false);
 }
 
 } // namespace

@@ -84,6 +84,13 @@ bool DesktopInteraction::askYesNo(const QString& text, const QString& caption)
     return dialog.exec() == QDialog::Accepted;
 }
 
+bool DesktopInteraction::askYesNoDefaultNo(const QString& text, const QString& caption)
+{
+    MessageDialog dialog(text, caption, MessageDialog::Kind::QuestionNoByDefault,
+                         QApplication::activeWindow());
+    return dialog.exec() == QDialog::Accepted;
+}
+
 QString DesktopInteraction::openFileName(QWidget* parent, const QString& title, const QString& filter,
                                          const QString& defaultSuffix)
 {

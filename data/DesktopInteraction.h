@@ -12,6 +12,7 @@ class DesktopInteraction final : public Interaction
 public:
     void showInfo(const QString& text, const QString& caption, bool warning) override;
     bool askYesNo(const QString& text, const QString& caption) override;
+    bool askYesNoDefaultNo(const QString& text, const QString& caption) override;
     QString openFileName(QWidget* parent, const QString& title, const QString& filter,
                          const QString& defaultSuffix) override;
     QString saveFileName(QWidget* parent, const QString& title, const QString& filter,

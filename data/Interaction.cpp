@@ -36,9 +36,10 @@ void ShowInfo(const QString& text, const QString& caption, bool warning)
     interaction().showInfo(text, caption, warning);
 }
 
-bool AskYesNo(const QString& text, const QString& caption)
+bool AskYesNo(const QString& text, const QString& caption, DefaultAnswer defaultAnswer)
 {
-    return interaction().askYesNo(text, caption);
+    return defaultAnswer == DefaultAnswer::No ? interaction().askYesNoDefaultNo(text, caption)
+                                              : interaction().askYesNo(text, caption);
 }
 
 bool OpenSavedFile(const QString& path, const QString& caption)

@@ -15,6 +15,13 @@ class QWidget;
 
 namespace korvel {
 
+// The answer Enter gives to a question: "нет" where "да" loses something for good.
+enum class DefaultAnswer
+{
+    Yes,
+    No,
+};
+
 class Interaction
 {
 public:
@@ -22,8 +29,13 @@ public:
 
     // Modal message with the warning or the information picture and one "ОК" button.
     virtual void showInfo(const QString& text, const QString& caption, bool warning) = 0;
-    // Modal question with "да" and "нет"; any other close is "нет".
+    // Modal question with "да" and "нет"; any other close is "нет". Enter answers "да".
     virtual bool askYesNo(const QString& text, const QString& caption) = 0;
+    // The same question where Enter answers "нет"; asked as the other where nothing says so.
+    virtual bool askYesNoDefaultNo(const QString& text, const QString& caption)
+    {
+        return askYesNo(text, caption);
+    }
     // File dialogs; an empty text when the user cancels. filter is "Описание|*.ext".
     virtual QString openFileName(QWidget* parent, const QString& title, const QString& filter,
                                  const QString& defaultSuffix) = 0;
@@ -49,7 +61,7 @@ std::unique_ptr<Interaction> setInteraction(std::unique_ptr<Interaction> next);
 
 // The two message routines every window uses.
 void ShowInfo(const QString& text, const QString& caption, bool warning);
-bool AskYesNo(const QString& text, const QString& caption);
+bool AskYesNo(const QString& text, const QString& caption, DefaultAnswer defaultAnswer = DefaultAnswer::Yes);
 
 // Opens a file the program has saved with the desktop's program for its type. When no
 // program takes it, says where the file is and offers to open its folder. Returns whether

@@ -15,7 +15,8 @@ namespace korvel {
 MessageDialog::MessageDialog(const QString& text, const QString& caption, Kind kind, QWidget* parent)
     : QDialog(parent)
 {
-    setObjectName(kind == Kind::Question ? u"questionMessage"_s : u"infoMessage"_s);
+    const bool question = kind == Kind::Question || kind == Kind::QuestionNoByDefault;
+    setObjectName(question ? u"questionMessage"_s : u"infoMessage"_s);
     setWindowTitle(caption);
     setModal(true);
 
@@ -40,12 +41,15 @@ MessageDialog::MessageDialog(const QString& text, const QString& caption, Kind k
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    if (kind == Kind::Question) {
+    if (question) {
         auto* yes = new QPushButton(u"да"_s, this);
         yes->setObjectName(u"yesButton"_s);
-        yes->setDefault(true);
         auto* no = new QPushButton(u"нет"_s, this);
         no->setObjectName(u"noButton"_s);
+        // A focused button answers Enter itself, so the default one takes the focus as well.
+        QPushButton* byDefault = kind == Kind::QuestionNoByDefault ? no : yes;
+        byDefault->setDefault(true);
+        byDefault->setFocus();
         connect(yes, &QPushButton::clicked, this, &QDialog::accept);
         connect(no, &QPushButton::clicked, this, &QDialog::reject);
         buttons->addWidget(yes);

@@ -1,8 +1,8 @@
 #pragma once
 
 // The program's own message box: a picture, a word-wrapped text and either "ОК" or the
-// pair "да"/"нет". It is centred on the desktop and beeps when it comes up. Any way of
-// closing it other than "да" counts as "нет".
+// pair "да"/"нет", one of which Enter presses. It is centred on the desktop and beeps when it comes up. Any
+// way of closing it other than "да" counts as "нет".
 
 #include <QDialog>
 
@@ -20,6 +20,8 @@ public:
         Information,
         Warning,
         Question,
+        // A question whose "да" loses something for good: Enter answers "нет".
+        QuestionNoByDefault,
     };
 
     MessageDialog(const QString& text, const QString& caption, Kind kind, QWidget* parent = nullptr);

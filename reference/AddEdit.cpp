@@ -3,11 +3,16 @@
 #include "data/Interaction.h"
 #include "data/WindowRoutines.h"
 
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -43,6 +48,26 @@ AddEdit::AddEdit(const QString& caption, const QString& label, const QString& bu
     layout->addLayout(buttons);
 
     ApplyColors(this, settings);
+    fitCaption(caption);
+}
+
+int AddEdit::captionWidth(const QString& caption)
+{
+    // The window manager draws the caption in a bold face of its own, beside the window's
+    // picture and buttons; the program's bold font, a little larger, stands in for it.
+    QFont font = QApplication::font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.15);
+    return QFontMetrics(font).horizontalAdvance(caption) + 140;
+}
+
+void AddEdit::fitCaption(const QString& caption)
+{
+    // "Ремонт [тип] категории [категория]" names the pair being priced: it must read whole.
+    int width = captionWidth(caption);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        width = std::min(width, screen->availableGeometry().width() - 40);
+    setMinimumWidth(std::max(width, minimumSizeHint().width()));
 }
 
 void AddEdit::setText(const QString& text)

@@ -26,6 +26,9 @@ public:
     void setText(const QString& text);
     QString text() const;
 
+    // How wide the window must be for the window manager to show the caption whole.
+    static int captionWidth(const QString& caption);
+
     // Shows the dialog; the typed text when confirmed, nothing when cancelled.
     static std::optional<QString> ask(QWidget* parent, const Settings& settings, const QString& caption,
                                       const QString& label, const QString& button,
@@ -36,6 +39,7 @@ protected:
 
 private:
     void confirm();
+    void fitCaption(const QString& caption);
 
     QLineEdit* m_edit;
 };

@@ -279,7 +279,8 @@ void AppType::deleteType()
             u"Внимание"_s, true);
         return;
     }
-    if (!AskYesNo(u"Вы действительно хотите удалить данный тип устройств?"_s, u"Удаление"_s))
+    if (!AskYesNo(u"Вы действительно хотите удалить данный тип устройств?"_s, u"Удаление"_s,
+                  DefaultAnswer::No))
         return;
     m_book.deleteType(type);
     reload();

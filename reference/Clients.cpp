@@ -92,7 +92,7 @@ Clients::Clients(Database& db, const Settings& settings, QWidget* parent)
     letterGrid->setSpacing(1);
     for (int i = 0; i < letters.size(); ++i) {
         QToolButton* b = toolButton(this, u"letterButton%1"_s.arg(i + 1), letters.at(i));
-        const QString letter = letters.at(i);
+        const QString& letter = letters.at(i);
         connect(b, &QToolButton::clicked, this, [this, letter] { addLetter(letter); });
         letterGrid->addWidget(b, i / 14, i % 14);
     }
@@ -300,7 +300,8 @@ void Clients::deleteClient()
                  u"Удаление клиента"_s, true);
         return;
     }
-    if (!AskYesNo(u"Вы действительно хотите удалить клиента из справочника?"_s, u"Удаление клиента"_s))
+    if (!AskYesNo(u"Вы действительно хотите удалить клиента из справочника?"_s, u"Удаление клиента"_s,
+                  DefaultAnswer::No))
         return;
     m_book.deleteClient(*id);
     refresh();

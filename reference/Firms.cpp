@@ -370,7 +370,7 @@ void Firms::deleteSelected()
             return;
         }
         if (!AskYesNo(u"Вы действительно хотите удалить всю категорию с прилагающимися к ней фирмами?"_s,
-                      u"Внимание"_s))
+                      u"Внимание"_s, DefaultAnswer::No))
             return;
         m_book.deleteCategory(id);
         delete item;
@@ -382,7 +382,8 @@ void Firms::deleteSelected()
                      u"Внимание"_s, true);
             return;
         }
-        if (!AskYesNo(u"Вы действительно хотите удалить фирму из справочника?"_s, u"Внимание"_s))
+        if (!AskYesNo(u"Вы действительно хотите удалить фирму из справочника?"_s, u"Внимание"_s,
+                      DefaultAnswer::No))
             return;
         m_book.deleteFirm(id);
         delete item;

@@ -145,7 +145,7 @@ void Users::deleteMaster()
             u"Попробуйте его просто переименовать"_s, true);
         return;
     }
-    if (!AskYesNo(u"Вы действительно хотите удалить мастера?"_s, u"Внимание"_s))
+    if (!AskYesNo(u"Вы действительно хотите удалить мастера?"_s, u"Внимание"_s, DefaultAnswer::No))
         return;
     m_book.deleteMaster(*m_current);
     fill();

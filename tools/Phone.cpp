@@ -212,7 +212,7 @@ void Phone::deleteEntry()
     const PhoneEntry* entry = current();
     if (onStaffTab() || !entry)
         return;
-    if (!AskYesNo(u"Вы действительно хотите удалить абонента?"_s, u"Внимание"_s))
+    if (!AskYesNo(u"Вы действительно хотите удалить абонента?"_s, u"Внимание"_s, DefaultAnswer::No))
         return;
     m_book.deleteEntry(entry->id);
     refill();
@@ -238,16 +238,22 @@ void Phone::writeMail()
 {
     if (!current())
         return;
-    if (const auto link = m_details.mailLink())
-        interaction().openUrl(QUrl(*link, QUrl::TolerantMode));
+    if (const auto link = m_details.mailLink();
+        link && !interaction().openUrl(QUrl(*link, QUrl::TolerantMode)))
+        ShowInfo(u"Не удалось начать письмо на адрес %1: на компьютере нет почтовой программы, которая "
+                 u"открывает такие ссылки."_s.arg(m_details.email),
+                 windowTitle(), true);
 }
 
 void Phone::openSite()
 {
     if (!current())
         return;
-    if (const auto link = m_details.siteLink())
-        interaction().openUrl(QUrl(*link, QUrl::TolerantMode));
+    if (const auto link = m_details.siteLink();
+        link && !interaction().openUrl(QUrl(*link, QUrl::TolerantMode)))
+        ShowInfo(u"Не удалось открыть сайт %1: на компьютере нет программы для просмотра сайтов "
+                 u"(браузера)."_s.arg(*link),
+                 windowTitle(), true);
 }
 
 } // namespace korvel

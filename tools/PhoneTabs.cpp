@@ -107,7 +107,7 @@ void PhoneTabs::deleteTab()
                  u"Удаление закладки"_s, true);
         return;
     }
-    if (!AskYesNo(u"Вы действительно хотите удалить закладку?"_s, u"Внимание"_s))
+    if (!AskYesNo(u"Вы действительно хотите удалить закладку?"_s, u"Внимание"_s, DefaultAnswer::No))
         return;
     m_book.deleteTab(tab->id);
     refill();

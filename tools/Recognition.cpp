@@ -253,9 +253,9 @@ RecognitionResult Recognition::evaluate(const QString& prepared) const
             }
         }
         if (c == u'(') {
+            // Deeper than a person writes: a formula that cannot be worked out.
             if (int(levels.size()) > MaxDepth)
-                throw Exception(
-                    u"Формула не вычислена: скобки в ней вложены глубже %1 уровней."_s.arg(MaxDepth));
+                return {};
             levels.emplace_back();
             continue;
         }

@@ -29,8 +29,8 @@ public:
     // Blanks out, lower case, both separators made the locale's, pi, ":" and "|" spelled
     // out, and every number marked.
     QString prepare(const QString& formula) const;
-    // Throws Exception when brackets nest deeper than MaxDepth, or on a floating-point error
-    // the guards do not catch (overflow, the decimal logarithm of 0).
+    // Fails when brackets nest deeper than MaxDepth. Throws Exception on a floating-point
+    // error the guards do not catch (overflow, the decimal logarithm of 0).
     RecognitionResult evaluate(const QString& prepared) const;
     RecognitionResult calculate(const QString& formula) const { return evaluate(prepare(formula)); }
 
@@ -38,7 +38,7 @@ public:
     // 0.00001 and from 1E15 up, the locale's decimal separator.
     QString numberText(long double value) const;
 
-    // Deeper nesting of brackets (bars included) than this is refused with an error.
+    // Deeper nesting of brackets (bars included) than this fails the formula.
     static constexpr int MaxDepth = 100;
 
 private:

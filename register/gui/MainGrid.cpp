@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -19,6 +20,7 @@
 #include <QTableView>
 #include <QToolTip>
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -27,7 +29,9 @@ namespace korvel {
 
 namespace {
 
-// A row coloured by its order keeps that colour when it is the selected row too.
+// A row coloured by its order keeps that colour when it is the selected row too, as long as
+// it reads on the selection; otherwise the selection's text colour, and when that does not
+// read either (a yellow selection with the default white text), black or white.
 class RowColorDelegate : public QStyledItemDelegate
 {
 public:
@@ -37,9 +41,14 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
+        const QColor selection = option->palette.color(QPalette::Highlight);
         const QVariant fg = index.data(Qt::ForegroundRole);
-        if (fg.isValid())
-            option->palette.setColor(QPalette::HighlightedText, fg.value<QColor>());
+        QColor text = option->palette.color(QPalette::HighlightedText);
+        if (fg.isValid() && ReadsOn(fg.value<QColor>(), selection))
+            text = fg.value<QColor>();
+        else if (!ReadsOn(text, selection))
+            text = ReadableOn(selection);
+        option->palette.setColor(QPalette::HighlightedText, text);
     }
 };
 
@@ -106,6 +115,7 @@ MainGrid::MainGrid(QWidget* parent)
     m_view->setShowGrid(true);
     m_view->setWordWrap(false);
     m_view->viewport()->installEventFilter(this);
+    m_view->installEventFilter(this);
     m_view->setMouseTracking(true);
     connect(m_model, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex&, int first, int) { rowsArrived(first); });
@@ -159,9 +169,45 @@ void MainGrid::applyColumns()
 {
     m_applyingColumns = true;
     const QList<GridColumn>& cols = m_model->columns();
+    // A stored width narrower than its title shows the title whole, also when the column is
+    // sorted by and carries the sort mark; the stored width changes only when the user drags
+    // a border.
     for (int i = 0; i < cols.size(); ++i)
-        m_view->setColumnWidth(i, cols.at(i).width);
+        m_view->setColumnWidth(i, std::max(cols.at(i).width, titleWidth(cols.at(i).caption)));
     m_applyingColumns = false;
+}
+
+int MainGrid::titleWidth(const QString& caption) const
+{
+    const QHeaderView* header = m_view->horizontalHeader();
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const int height = std::max(header->height(), header->sizeHint().height());
+    // The style keeps half the title's height and two margins at the right for the sort mark.
+    return header->fontMetrics().horizontalAdvance(caption) + 4 * margin + height / 2 + 2;
+}
+
+double ContrastRatio(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+bool ReadsOn(const QColor& text, const QColor& background)
+{
+    return ContrastRatio(text, background) >= MinimumContrast;
+}
+
+QColor ReadableOn(const QColor& background)
+{
+    return ContrastRatio(Qt::black, background) >= ContrastRatio(Qt::white, background) ? QColor(Qt::black)
+                                                                                        : QColor(Qt::white);
 }
 
 void MainGrid::dropHints()
@@ -299,6 +345,20 @@ bool MainGrid::eventFilter(QObject* watched, QEvent* event)
             storePendingWidths();
         }
         return QWidget::eventFilter(watched, event);
+    }
+    if (watched == m_view && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            if (m_model->rowCount() > 0 && currentRow() >= 0)
+                emit orderActivated();
+            return true;
+        }
+        if (plain && key->key() == Qt::Key_Delete) {
+            if (m_model->rowCount() > 0 && currentRow() >= 0)
+                emit deleteRequested();
+            return true;
+        }
     }
     if (watched == m_view->viewport() && event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);

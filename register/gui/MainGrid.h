@@ -1,11 +1,12 @@
 #pragma once
 
 // The main grid: the orders of the main table with a side scroll bar kept on the current
-// row, the empty-table panel, sort marks, the order's story as a hint, and the mouse
-// commands (title click sorts, right click opens the column chooser or the popup menu,
-// double click opens the order). It shows what MainTableModel holds and asks nothing of
-// the database itself except through the hint provider.
+// row, the empty-table panel, sort marks, the order's story as a hint, and the mouse and
+// key commands (title click sorts, right click opens the column chooser or the popup menu,
+// double click and Enter open the order, Delete deletes it). It shows what MainTableModel holds and asks
+// nothing of the database itself except through the hint provider.
 
+#include <QColor>
 #include <QMap>
 #include <QWidget>
 #include <functional>
@@ -18,6 +19,14 @@ class QTableView;
 namespace korvel {
 
 class MainTableModel;
+
+// Text against its background, as the contrast ratio of the two colours' relative
+// luminances (1 the same, 21 black on white); below MinimumContrast it does not read.
+constexpr double MinimumContrast = 3.0;
+double ContrastRatio(const QColor& a, const QColor& b);
+bool ReadsOn(const QColor& text, const QColor& background);
+// Black or white, whichever reads better on the background.
+QColor ReadableOn(const QColor& background);
 
 class MainGrid : public QWidget
 {
@@ -44,6 +53,8 @@ public:
     qint64 topOrder() const;
     // Re-creates the columns (titles, widths, alignments) from the model's column list.
     void applyColumns();
+    // The least width that shows a column's title whole, with the sort mark beside it.
+    int titleWidth(const QString& caption) const;
 
     int currentRow() const;
     qint64 currentOrder() const;
@@ -56,7 +67,10 @@ signals:
     void sortRequested(int column);
     void columnChooserRequested();
     void popupRequested(const QPoint& globalPos);
+    // Double click or Enter on a row.
     void orderActivated();
+    // The Delete key on a row.
+    void deleteRequested();
     void columnResized(const QString& caption, int width);
     // Record position for the status bar: current (1-based, 0 when empty) and count.
     void positionChanged(int current, int count);

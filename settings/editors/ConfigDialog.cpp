@@ -215,9 +215,16 @@ QWidget* ConfigDialog::buildMainPage()
     m_basePathLabel->setBuddy(m_basePath);
     layout->addWidget(m_basePathLabel);
     layout->addWidget(m_basePath);
-    layout->addWidget(link(
+    m_serverLabel = new QLabel(page);
+    m_serverLabel->setObjectName(u"serverLabel"_s);
+    m_serverLabel->setWordWrap(true);
+    m_serverLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_serverLabel->hide();
+    layout->addWidget(m_serverLabel);
+    m_changeBasePath = link(
         u"changeBasePathLink"_s, u"Сменить путь к базе данных..."_s, this, [this] { chooseDatabase(); },
-        page));
+        page);
+    layout->addWidget(m_changeBasePath);
 
     layout->addWidget(heading(u"Дополнительные настройки"_s, page));
     auto* money = new QHBoxLayout;
@@ -520,6 +527,12 @@ struct TakeValue
 void ConfigDialog::setValues(const ConfigValues& v)
 {
     eachPlainControl(v, ShowValue());
+    // A desk on a server shows where the register is; no file is chosen or written there.
+    m_server = v.server;
+    m_serverLabel->setText(m_server);
+    m_serverLabel->setVisible(!m_server.isEmpty());
+    m_basePath->setVisible(m_server.isEmpty());
+    m_changeBasePath->setVisible(m_server.isEmpty());
     {
         // The schedule rule runs once after all controls are set, not on each of them.
         const QSignalBlocker block(m_backupAuto);
@@ -542,6 +555,9 @@ ConfigValues ConfigDialog::values() const
 {
     ConfigValues v;
     eachPlainControl(v, TakeValue());
+    v.server = m_server;
+    if (!m_server.isEmpty())
+        v.basePath.clear();
     v.backupAuto = m_backupAuto->isChecked();
     v.automateType = qMax(0, m_schedule->checkedId());
     v.plannedDate = m_plannedDate;

@@ -102,6 +102,9 @@ private:
     QComboBox* m_documentOutput = nullptr;
     QLabel* m_documentOutputLabel = nullptr;
     QLabel* m_basePathLabel = nullptr;
+    QWidget* m_changeBasePath = nullptr;
+    QLabel* m_serverLabel = nullptr;
+    QString m_server; // see ConfigValues::server
     QLabel* m_description = nullptr;
 
     QLineEdit* m_backupDir = nullptr;

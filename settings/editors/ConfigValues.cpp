@@ -37,6 +37,17 @@ QString ConfigValues::defaultBasePath(const Settings& settings)
     return ini.dir().filePath(ini.completeBaseName() + u".dat"_s);
 }
 
+QString ConfigValues::serverText(const Settings& settings)
+{
+    // As the start reads it: Main/Engine "postgresql" (or "postgres") is a shared server.
+    const QString engine = settings.get(keys::Engine).trimmed().toLower();
+    if (engine != u"postgresql" && engine != u"postgres")
+        return {};
+    return u"сервер PostgreSQL %1, порт %2, база данных \"%3\", пользователь \"%4\""_s.arg(
+        settings.get(keys::ServerHost), QString::number(settings.get(keys::ServerPort)),
+        settings.get(keys::ServerDatabase), settings.get(keys::ServerUser));
+}
+
 QDate ConfigValues::plannedBackup(int automateType, const QDate& today)
 {
     switch (automateType) {
@@ -105,6 +116,7 @@ ConfigValues ConfigValues::load(const Settings& settings)
     const auto read = [&settings](const auto& key, auto& field) { field = settings.get(key); };
     v.basePath = settings.readString(QString::fromUtf16(keys::BasePath.section),
                                      QString::fromUtf16(keys::BasePath.key), defaultBasePath(settings));
+    v.server = serverText(settings);
     fieldsBeforePlan(v, read);
     fieldsAfterPlan(v, read);
     // Any other number leaves the first choice, as the window starts with it.
@@ -118,7 +130,8 @@ ConfigValues ConfigValues::load(const Settings& settings)
 void ConfigValues::save(Settings& settings) const
 {
     const auto write = [&settings](const auto& key, const auto& field) { settings.set(key, field); };
-    settings.set(keys::BasePath, basePath);
+    if (server.isEmpty())
+        settings.set(keys::BasePath, basePath);
     fieldsBeforePlan(*this, write);
     if (backupAuto && automateType != AtExit && plannedDate.isValid())
         settings.set(keys::NextDate, plannedDate);

@@ -37,6 +37,9 @@ struct ConfigValues
     };
 
     QString basePath;
+    // On a desk whose register is on a server, where that is; empty on a register file. The
+    // file location is then neither shown nor written.
+    QString server;
     QString moneyValue;
     bool autoFilterApply = true;
     bool compressBase = true;
@@ -74,6 +77,8 @@ struct ConfigValues
 
     // The program's own file name with ".dat" in place of its extension.
     static QString defaultBasePath(const Settings& settings);
+    // The server the settings name, in words; empty when they name a register file.
+    static QString serverText(const Settings& settings);
     // The next backup day for a schedule started today; invalid for "at exit" and unknown ones.
     static QDate plannedBackup(int automateType, const QDate& today);
     // The text below the recycle-bin scale.

@@ -3,10 +3,14 @@
 #include "data/WindowRoutines.h"
 
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QToolButton>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -62,6 +66,19 @@ TwoListDialog::TwoListDialog(const Names& names, QWidget* parent)
 
 void TwoListDialog::finish(const Settings& settings)
 {
+    // Entries move from one list to the other, so both are as wide as the widest entry of
+    // either, with room for the scroll bar.
+    const int widest = std::max(m_left->sizeHintForColumn(0), m_right->sizeHintForColumn(0));
+    const int frame = 2 * m_left->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8;
+    // Ten entries in view at least, where the screen has the room.
+    const int row = std::max({m_left->sizeHintForRow(0), m_right->sizeHintForRow(0), fontMetrics().height()});
+    int tall = 10 * row + 2 * m_left->frameWidth();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        tall = std::min(tall, screen->availableGeometry().height() / 2);
+    for (QListWidget* list : {m_left, m_right}) {
+        list->setMinimumWidth(std::max(160, widest + frame));
+        list->setMinimumHeight(tall);
+    }
     ApplyColors(this, settings);
 }
 

@@ -192,13 +192,82 @@ private slots:
         QCOMPARE(book.add(u"One"_s, u"1"_s, 1), AccountRefusal::None);
         QCOMPARE(book.add(u"Two"_s, u"2"_s, 1), AccountRefusal::None);
         const QList<AccountRow> rows = book.ofType(1);
-        QVERIFY(book.remove(rows.at(0).id));
+        QCOMPARE(book.remove(rows.at(0).id), AccountRefusal::None);
         QCOMPARE(logins(book.ofType(1)), QStringList{u"Two"_s});
-        QVERIFY(!book.remove(rows.at(0).id));
-        QVERIFY(!book.remove(rows.at(1).id + 50));
+        // Gone already, or never there: nothing happens.
+        QCOMPARE(book.remove(rows.at(0).id), AccountRefusal::None);
+        QCOMPARE(book.remove(rows.at(1).id + 50), AccountRefusal::None);
         QCOMPARE(countAccounts(tdb.db()), 1);
-        QVERIFY(book.remove(rows.at(1).id));
+        // The last account of all may go: the program then asks nobody to log in.
+        QCOMPARE(book.remove(rows.at(1).id), AccountRefusal::None);
         QVERIFY(!book.hasAccounts());
+    }
+
+    // Without an administrator among the accounts nobody could open the settings or the
+    // accounts again: the last one is neither deleted nor given another type while other
+    // accounts remain.
+    void theLastAdministratorStays_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QList<int>>("types"); // the accounts' types; the first is the one acted on
+        QTest::addColumn<int>("newType");      // 0: delete it
+        QTest::addColumn<AccountRefusal>("refusal");
+        const struct
+        {
+            const char* name;
+            QList<int> types;
+            int newType;
+            AccountRefusal refusal;
+        } cases[] = {
+            {"delete, a dispatcher remains", {1, 2}, 0, AccountRefusal::LastAdministratorDeleted},
+            {"delete, a chief remains", {1, 3}, 0, AccountRefusal::LastAdministratorDeleted},
+            {"delete, another administrator remains", {1, 1, 2}, 0, AccountRefusal::None},
+            {"delete, the only account", {1}, 0, AccountRefusal::None},
+            {"delete a dispatcher", {2, 1}, 0, AccountRefusal::None},
+            {"delete, no administrator at all", {2, 3}, 0, AccountRefusal::None},
+            {"to dispatcher, a chief remains", {1, 3}, 2, AccountRefusal::LastAdministratorDemoted},
+            {"to chief, a dispatcher remains", {1, 2}, 3, AccountRefusal::LastAdministratorDemoted},
+            {"to chief, the only account", {1}, 3, AccountRefusal::None},
+            {"to dispatcher, another administrator remains", {1, 1}, 2, AccountRefusal::None},
+            {"stays administrator", {1, 2}, 1, AccountRefusal::None},
+        };
+        for (const QString& engine : TestDatabase::engines())
+            for (const auto& c : cases)
+                QTest::addRow("%s %s", qPrintable(engine), c.name)
+                    << engine << c.types << c.newType << c.refusal;
+    }
+    void theLastAdministratorStays()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QList<int>, types);
+        QFETCH(int, newType);
+        QFETCH(AccountRefusal, refusal);
+        TestDatabase tdb(engine);
+        // Rows as typed: hashing each would make the table slow, and the rule does not read them.
+        QList<qint64> ids;
+        for (int i = 0; i < types.size(); ++i)
+            ids << tdb->append(u"Passwords"_s, {u"user%1"_s.arg(i), u"pass"_s, types.at(i)});
+        AccountsBook book(tdb.db());
+        const AccountRefusal got = newType == 0
+                                       ? book.remove(ids.first())
+                                       : book.change(book.watch(ids.first()), u"renamed"_s, u"p"_s, newType);
+        QCOMPARE(got, refusal);
+        const std::optional<AccountRow> after = book.account(ids.first());
+        if (refusal != AccountRefusal::None) {
+            QVERIFY(after);
+            QCOMPARE(after->userType, 1);
+            QCOMPARE(after->login, u"user0"_s);
+        } else if (newType == 0) {
+            QVERIFY(!after);
+        } else {
+            QCOMPARE(after->userType, newType);
+        }
+        QCOMPARE(countAccounts(tdb.db()),
+                 qint64(types.size()) - (newType == 0 && refusal == AccountRefusal::None));
+        if (refusal != AccountRefusal::None) {
+            const Refusal message = AccountsBook::message(refusal);
+            QVERIFY(message.text.startsWith(u"Это последняя учетная запись администратора."_s));
+        }
     }
 
     void authenticate_data()

@@ -319,16 +319,64 @@ private slots:
         clickButton(&window, u"deleteButton"_s);
         QCOMPARE(scripted().questions.size(), 1);
         QCOMPARE(scripted().questions.first().text, u"Вы действительно хотите удалить пользователя?"_s);
+        QCOMPARE(scripted().questions.first().defaultAnswer, DefaultAnswer::No);
         QCOMPARE(scripted().questions.first().caption, u"Удаление пользователя"_s);
         QCOMPARE(shape(tree),
                  (QStringList{u"Администратор: Один"_s, u"Начальство: "_s, u"Диспетчеры: Два"_s}));
 
-        // The last administrator may go too.
+        // The last administrator stays while another account remains: told why, nothing asked.
+        select(tree, itemFor(tree, u"Один"_s));
+        clickButton(&window, u"deleteButton"_s);
+        QCOMPARE(scripted().questions.size(), 1);
+        QCOMPARE(scripted().messages.size(), 1);
+        QCOMPARE(scripted().messages.first().caption, u"Удаление пользователя"_s);
+        QVERIFY(scripted().messages.first().warning);
+        QVERIFY(
+            scripted().messages.first().text.startsWith(u"Это последняя учетная запись администратора."_s));
+        QCOMPARE(shape(tree),
+                 (QStringList{u"Администратор: Один"_s, u"Начальство: "_s, u"Диспетчеры: Два"_s}));
+
+        // Once the dispatcher is gone, the administrator may go too: then nobody logs in.
+        select(tree, itemFor(tree, u"Два"_s));
+        scripted().answers.enqueue(true);
+        clickButton(&window, u"deleteButton"_s);
         select(tree, itemFor(tree, u"Один"_s));
         scripted().answers.enqueue(true);
         clickButton(&window, u"deleteButton"_s);
-        QCOMPARE(shape(tree), (QStringList{u"Администратор: "_s, u"Начальство: "_s, u"Диспетчеры: Два"_s}));
-        QCOMPARE(f.tdb->scalar(u"SELECT COUNT(*) FROM Passwords"_s).toLongLong(), 1);
+        QCOMPARE(shape(tree), (QStringList{u"Администратор: "_s, u"Начальство: "_s, u"Диспетчеры: "_s}));
+        QCOMPARE(f.tdb->scalar(u"SELECT COUNT(*) FROM Passwords"_s).toLongLong(), 0);
+    }
+
+    // The editor does not make the last administrator a dispatcher or a chief while other
+    // accounts remain; the editor stays open and the account as it was.
+    void theLastAdministratorKeepsItsType()
+    {
+        Fixture f;
+        f.book.add(u"Один"_s, u"1"_s, 1);
+        f.book.add(u"Два"_s, u"2"_s, 3);
+        Security window(f.tdb.db(), f.settings);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTreeWidget* tree = treeOf(&window);
+        bool stayedOpen = false;
+        auto modal = onNextModal([&stayedOpen](QWidget* dialog) {
+            auto* type = dialog->findChild<QComboBox*>(u"typeList"_s);
+            QTest::keyClick(type, Qt::Key_Down); // "диспетчер"
+            typeKeys(dialog->findChild<QLineEdit*>(u"passwordEdit"_s), u"новый"_s);
+            QTest::keyClick(dialog->findChild<QLineEdit*>(u"passwordEdit"_s), Qt::Key_Return);
+            stayedOpen = dialog->isVisible();
+            if (stayedOpen)
+                clickButton(dialog, u"cancelButton"_s);
+        });
+        doubleClick(tree, itemFor(tree, u"Один"_s));
+        QVERIFY(modal->appeared);
+        QVERIFY(stayedOpen);
+        QCOMPARE(scripted().messages.size(), 1);
+        QCOMPARE(scripted().messages.first().caption, u"Учетные записи"_s);
+        QVERIFY(scripted().messages.first().text.contains(u"сменить ее тип"_s));
+        QCOMPARE(f.book.authenticate(u"Один"_s, u"1"_s)->userType, 1);
+        QCOMPARE(shape(tree),
+                 (QStringList{u"Администратор: Один"_s, u"Начальство: Два"_s, u"Диспетчеры: "_s}));
     }
 
     void editorTypeListAndDescriptions()

@@ -1,6 +1,7 @@
 #include "app/MainTableController.h"
 #include "app/MainWindow.h"
 #include "app/StatusPanel.h"
+#include "data/Addition.h"
 #include "data/Database.h"
 #include "register/MainTableModel.h"
 #include "register/MainTableQuery.h"
@@ -29,8 +30,10 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <condition_variable>
@@ -618,6 +621,232 @@ private slots:
         QVERIFY(!w.action(u"actionIssue"_s)->isEnabled());
     }
 
+    // Every toolbar button is as usable as the menu command it runs, whatever changed the list:
+    // the mode, the month or year chosen in the status bar, a title click, the filter panel,
+    // an empty list. A greyed button does nothing when clicked.
+    void toolBarButtonsFollowTheirCommands()
+    {
+        MainWindow& w = startWindow();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto agree = [&](const char* after) {
+            for (QAction* button : w.commandBar()->actions()) {
+                if (button->isSeparator())
+                    continue;
+                const QString name = button->property("buttonName").toString();
+                QAction* command = w.action(name);
+                QVERIFY2(command, qPrintable(name));
+                QWidget* widget = w.commandBar()->widgetForAction(button);
+                QVERIFY2(widget->isEnabled() == command->isEnabled(),
+                         qPrintable(u"%1 after %2: button %3, command %4"_s.arg(
+                             name, QString::fromLatin1(after), widget->isEnabled() ? u"on"_s : u"off"_s,
+                             command->isEnabled() ? u"on"_s : u"off"_s)));
+            }
+        };
+        auto chooseFrom = [&](QToolButton* drop, QMenu* menu, int item) {
+            QTest::mouseClick(drop, Qt::LeftButton);
+            QTRY_VERIFY(menu->isVisible());
+            QAction* a = menu->actions().at(item);
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+            QTRY_VERIFY(!menu->isVisible());
+        };
+        QHeaderView* header = grid()->view()->horizontalHeader();
+        auto clickTitle = [&](int column) {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(column) + 5, 5));
+        };
+        StatusPanel* status = w.statusPanel();
+        const int years = status->yearMenu()->actions().size();
+
+        for (int mode = 1; mode <= 5; ++mode) {
+            QTest::mouseClick(w.modeButton(mode), Qt::LeftButton);
+            agree("mode");
+            chooseFrom(status->yearButton(), status->yearMenu(), years - 1);
+            QCOMPARE(w.state().yearFilter, QDate::currentDate().year());
+            agree("year");
+            chooseFrom(status->monthButton(), status->monthMenu(), 0);
+            agree("month");
+            clickTitle(1);
+            agree("title click");
+            chooseFrom(status->yearButton(), status->yearMenu(), 0);
+            agree("all years");
+        }
+        // In repair, "выдать" and the issue receipt are greyed on the toolbar as in the menu.
+        QTest::mouseClick(w.modeButton(ModeInRepair), Qt::LeftButton);
+        chooseFrom(status->monthButton(), status->monthMenu(), 2);
+        QCOMPARE(w.state().monthFilter, 1);
+        auto widgetOf = [&](const QString& name) -> QWidget* {
+            for (QAction* button : w.commandBar()->actions())
+                if (button->property("buttonName").toString() == name)
+                    return w.commandBar()->widgetForAction(button);
+            return nullptr;
+        };
+        QVERIFY(!widgetOf(u"actionIssue"_s)->isEnabled());
+        QVERIFY(!widgetOf(u"actionDocSending"_s)->isEnabled());
+        QSignalSpy issued(w.action(u"actionIssue"_s), &QAction::triggered);
+        QTest::mouseClick(widgetOf(u"actionIssue"_s), Qt::LeftButton);
+        QCOMPARE(issued.size(), 0);
+
+        // The filter panel's "применить", and a month of a year that has no orders in repair.
+        w.mainTable()->filterPanel()->slideIn();
+        QTest::mouseClick(w.mainTable()->filterPanel()->findChild<QPushButton*>(u"filterApply"_s),
+                          Qt::LeftButton);
+        agree("filter");
+        chooseFrom(status->yearButton(), status->yearMenu(), 2);
+        for (int month = 1; month <= 12 && rows() > 0; ++month) {
+            chooseFrom(status->monthButton(), status->monthMenu(), month + 1);
+            agree("month of the first year");
+        }
+        QCOMPARE(rows(), 0);
+        QVERIFY(!widgetOf(u"actionProperties"_s)->isEnabled());
+        QVERIFY(!widgetOf(u"actionDelete"_s)->isEnabled());
+        QVERIFY(widgetOf(u"actionAddDevice"_s)->isEnabled());
+    }
+
+    // Enter on a row opens the order as a double click does; Delete runs the delete command
+    // with its question, whose "нет" is the default where the deletion is for good.
+    void enterAndDeleteOnTheGrid()
+    {
+        MainWindow& w = startWindow();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        // The properties dialog itself is tested with the intake; here only that it is asked for.
+        disconnect(w.action(u"actionProperties"_s), nullptr, nullptr, nullptr);
+        QSignalSpy properties(w.action(u"actionProperties"_s), &QAction::triggered);
+        QTableView* view = grid()->view();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(view->model()->index(2, 1)).center());
+        QCOMPARE(grid()->currentRow(), 2);
+        const qint64 order = grid()->currentOrder();
+        QTest::keyClick(view, Qt::Key_Return);
+        QCOMPARE(properties.size(), 1);
+        QTest::keyClick(view, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(properties.size(), 2);
+
+        auto erased = [&](qint64 id) {
+            return count(u"SELECT COUNT(*) FROM MainTable WHERE Id = %1 AND Erased = true"_s.arg(id));
+        };
+        QTest::keyClick(view, Qt::Key_Delete); // answered "нет"
+        QCOMPARE(scripted().questions.size(), 1);
+        QCOMPARE(scripted().questions.last().text, u"Вы действительно хотите удалить аппарат в корзину?"_s);
+        QCOMPARE(erased(order), 0);
+        scripted().answers.enqueue(true);
+        QTest::keyClick(view, Qt::Key_Delete);
+        QCOMPARE(erased(order), 1);
+
+        QTest::mouseClick(w.modeButton(ModeBin), Qt::LeftButton);
+        QVERIFY(rows() > 0);
+        view->setFocus();
+        w.mainTable()->selectOrder(order);
+        QTest::keyClick(view, Qt::Key_Return); // properties are not for the bin
+        QCOMPARE(properties.size(), 2);
+        QTest::keyClick(view, Qt::Key_Delete);
+        QCOMPARE(scripted().questions.last().text, u"Вы действительно хотите удалить аппарат из корзины?"_s);
+        QCOMPARE(scripted().questions.last().defaultAnswer, DefaultAnswer::No);
+        QCOMPARE(count(u"SELECT COUNT(*) FROM MainTable WHERE Id = %1"_s.arg(order)), 1);
+
+        // Over an empty list neither key does anything.
+        const int asked = int(scripted().questions.size());
+        w.state().filterClause = u"(MainTable.Id = 0)"_s;
+        w.refreshMainTable();
+        QCOMPARE(rows(), 0);
+        QTest::keyClick(view, Qt::Key_Return);
+        QTest::keyClick(view, Qt::Key_Delete);
+        QCOMPARE(properties.size(), 2);
+        QCOMPARE(int(scripted().questions.size()), asked);
+    }
+
+    // Every title of the grid reads whole at its stored width, with room for the sort mark:
+    // the label is measured by the style that draws it.
+    void everyTitleReadsWhole()
+    {
+        {
+            auto db = Database::openSqlite(m_program->folder.defaultDatabasePath());
+            db->exec(u"UPDATE Captions SET Visible = true"_s);
+        }
+        startWindow(20);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QHeaderView* header = grid()->view()->horizontalHeader();
+        QCOMPARE(header->count(), count(u"SELECT COUNT(*) FROM Captions"_s));
+        for (int i = 0; i < header->count(); ++i) {
+            const QString title = grid()->model()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+            QStyleOptionHeader opt;
+            opt.initFrom(header);
+            opt.state |= QStyle::State_Horizontal;
+            opt.orientation = Qt::Horizontal;
+            opt.rect = QRect(0, 0, header->sectionSize(i), header->height());
+            opt.text = title;
+            opt.sortIndicator = QStyleOptionHeader::SortDown;
+            const QRect label = header->style()->subElementRect(QStyle::SE_HeaderLabel, &opt, header);
+            QVERIFY2(header->fontMetrics().horizontalAdvance(title) <= label.width(),
+                     qPrintable(u"%1: %2 wide"_s.arg(title).arg(header->sectionSize(i))));
+        }
+    }
+
+    // The selected row stays readable whatever colours are configured: a warning colour is
+    // kept on it while it reads on the selection, and the selection's text colour gives way to
+    // black or white where it does not read either. Windows colour values are BGR.
+    void theSelectedRowReadsInAnyColours_data()
+    {
+        QTest::addColumn<int>("selectedBack"); // -1: not set
+        QTest::addColumn<int>("noMaster");     // Attention1, -1: not set; -2: the order has a master
+        QTest::addColumn<bool>("warningKept");
+        QTest::newRow("blue no-master text on the desktop's blue selection") << -1 << 0xFF0000 << false;
+        QTest::newRow("yellow selection with the default white text") << 0x00FFFF << -2 << false;
+        QTest::newRow("blue no-master text on a yellow selection") << 0x00FFFF << 0xFF0000 << true;
+        QTest::newRow("default black no-master text on a yellow selection") << 0x00FFFF << -1 << true;
+        QTest::newRow("near-white no-master text on a silver selection") << 0xC0C0C0 << 0xFEFEFE << false;
+    }
+    void theSelectedRowReadsInAnyColours()
+    {
+        QFETCH(int, selectedBack);
+        QFETCH(int, noMaster);
+        QFETCH(bool, warningKept);
+        Settings settings = m_program->settings();
+        if (selectedBack >= 0)
+            settings.set(keys::SelectedBackColor, selectedBack);
+        if (noMaster >= 0)
+            settings.set(keys::Attention1Color, noMaster);
+        MainWindow& w = startWindow(60);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(rows() > 1);
+        const qint64 order = grid()->model()->orderId(1);
+        w.database().exec(
+            u"UPDATE MainTable SET MasterId = %1, Attention1 = false, Attention2 = false WHERE Id = %2"_s.arg(
+                noMaster == -2 ? u"(SELECT MIN(Id) FROM Users)"_s : u"0"_s, QString::number(order)));
+        w.refreshMainTable();
+        w.mainTable()->selectOrder(order);
+        QTableView* view = grid()->view();
+        view->setFocus();
+        const QRect cell =
+            view->visualRect(grid()->model()->index(grid()->currentRow(), 2)).adjusted(1, 1, -1, -1);
+        const QImage image = view->viewport()->grab(cell).toImage();
+        // The background is the colour most pixels have; the ink the one that stands out most.
+        QHash<QRgb, int> counts;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                ++counts[image.pixel(x, y)];
+        QRgb background = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it.value() > counts.value(background))
+                background = it.key();
+        QColor ink;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (!ink.isValid() ||
+                ContrastRatio(QColor(it.key()), QColor(background)) > ContrastRatio(ink, QColor(background)))
+                ink = QColor(it.key());
+        QVERIFY2(ContrastRatio(ink, QColor(background)) >= MinimumContrast,
+                 qPrintable(u"%1 on %2"_s.arg(ink.name(), QColor(background).name())));
+        if (selectedBack >= 0)
+            QCOMPARE(QColor(background), ColorFromWindows(selectedBack));
+        if (noMaster != -2) {
+            const QColor warning = ColorFromWindows(noMaster >= 0 ? noMaster : 0);
+            QCOMPARE(warningKept, ContrastRatio(ink, warning) < 1.5);
+        }
+    }
+
     void aNewOrderIsSelectedAfterTheIntake()
     {
         MainWindow& w = startWindow();
@@ -752,6 +981,7 @@ private slots:
         scripted().answers.enqueue(true);
         w.action(u"actionDelete"_s)->trigger();
         QCOMPARE(scripted().questions.last().text, u"Вы действительно хотите удалить аппарат из корзины?"_s);
+        QCOMPARE(scripted().questions.last().defaultAnswer, DefaultAnswer::No);
         QCOMPARE(count(u"SELECT COUNT(*) FROM MainTable"_s), 1);
         QCOMPARE(count(u"SELECT COUNT(*) FROM Deleted"_s), 0);
     }

@@ -521,7 +521,7 @@ private slots:
                     a = candidate;
             QTest::mouseMove(menu, menu->actionGeometry(a).center());
             QCoreApplication::processEvents();
-            const QString shown = hint->text();
+            QString shown = hint->text();
             menu->hide();
             return shown;
         };
@@ -762,6 +762,52 @@ private slots:
         QVERIFY(next.start());
     }
 
+    // Every hint of the menus and buttons reads whole in the status bar of a window at its
+    // opening size; a long one takes the room of the idle progress bar, the record position
+    // and the clock while it shows, and they come back once it goes.
+    void hintsReadWholeInTheStatusBar()
+    {
+        MainWindow& w = startWindow();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.width(), 756);
+        StatusPanel* status = w.statusPanel();
+        QLabel* hint = status->hintLabel();
+        auto readsWhole = [&](const QString& text) {
+            return hint->isVisible() && hint->text() == text &&
+                   hint->fontMetrics().horizontalAdvance(text) <= hint->contentsRect().width();
+        };
+
+        // As a hint comes: the mouse on a menu item.
+        QMenuBar* bar = w.menuBar();
+        QMenu* database = w.findChild<QMenu*>(u"menuDatabase"_s);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(database->menuAction()).center());
+        QTRY_VERIFY(database->isVisible());
+        QAction* books = w.findChild<QMenu*>(u"menuReferenceBooks"_s)->menuAction();
+        QTest::mouseMove(database, database->actionGeometry(books).center());
+        QTRY_COMPARE(hint->text(), u"Работа с дополнительными справочниками программы"_s);
+        QVERIFY(readsWhole(hint->text()));
+        database->close();
+
+        QStringList tips;
+        for (QAction* a : w.findChildren<QAction*>())
+            if (!a->statusTip().isEmpty() && StatusPanel::fitsStatusBar(a->statusTip()))
+                tips << a->statusTip();
+        for (int mode = 1; mode <= 5; ++mode)
+            tips << w.modeButton(mode)->statusTip();
+        tips.removeDuplicates();
+        for (const QString& tip : std::as_const(tips)) {
+            status->showHint(tip);
+            QVERIFY2(readsWhole(tip), qPrintable(u"%1: %2 of %3 pixels"_s.arg(tip)
+                                                     .arg(hint->contentsRect().width())
+                                                     .arg(hint->fontMetrics().horizontalAdvance(tip))));
+        }
+        status->showHint(QString());
+        QVERIFY(status->progressBar()->isVisible());
+        QVERIFY(status->recordLabel()->isVisible());
+        QVERIFY(status->clockLabel()->isVisible());
+    }
+
     void help()
     {
         MainWindow& w = startWindow();
@@ -783,23 +829,39 @@ private slots:
         QCOMPARE(scripted().openedUrls, QList<QUrl>{QUrl::fromLocalFile(w.folder().helpFile())});
     }
 
+    // Without a browser (none named for web pages, or the opener failing) F1 tells that the
+    // manual could not be opened and where it lies; it is no saved document.
+    void helpWithNothingToOpenIt_data()
+    {
+        QTest::addColumn<bool>("application");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("no program for web pages") << false << true;
+        QTest::newRow("the opener fails") << true << false;
+    }
     void helpWithNothingToOpenIt()
     {
+        QFETCH(bool, application);
+        QFETCH(bool, opens);
         MainWindow& w = startWindow();
         QDir().mkpath(QFileInfo(w.folder().helpFile()).absolutePath());
         QFile manual(w.folder().helpFile());
         QVERIFY(manual.open(QIODevice::WriteOnly));
         manual.close();
-        scripted().applicationResult = false;
-        scripted().answers.enqueue(true);
-        w.action(u"actionHelp"_s)->trigger();
+        scripted().applicationResult = application;
+        scripted().openUrlResult = opens;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::keyClick(&w, Qt::Key_F1);
         QCOMPARE(scripted().askedTypes, QStringList{u"text/html"_s});
-        QCOMPARE(scripted().questions.size(), 1);
-        QVERIFY(scripted().questions[0].text.startsWith(u"Документ сохранен в файл "_s +
-                                                        QDir::toNativeSeparators(w.folder().helpFile())));
-        QCOMPARE(scripted().questions[0].caption, u"Справка"_s);
-        QCOMPARE(scripted().openedUrls,
-                 QList<QUrl>{QUrl::fromLocalFile(QFileInfo(w.folder().helpFile()).absolutePath())});
+        QVERIFY(scripted().questions.isEmpty());
+        QCOMPARE(scripted().messages.size(), 1);
+        QCOMPARE(scripted().messages[0].text,
+                 u"Открыть справку не удалось: на компьютере нет программы для просмотра веб-страниц "
+                 u"(браузера).\nСправка к программе находится в файле "_s +
+                     QDir::toNativeSeparators(w.folder().helpFile()));
+        QCOMPARE(scripted().messages[0].caption, u"Справка"_s);
+        QVERIFY(scripted().messages[0].warning);
+        QCOMPARE(scripted().openedUrls.size(), application ? 1 : 0);
     }
 
     void startRemovesOldDocuments_data()
@@ -1060,7 +1122,9 @@ private slots:
                           u"WHERE ButtonName = 'actionHelp'"_s);
         w.buildToolBar();
         QCOMPARE(layout(), QStringList({u"actionRefresh"_s, u"noSuchCommand"_s, u"|"_s}));
-        w.commandBar()->actions().at(1)->trigger(); // does nothing, and does not fail
+        // A button naming no command would do nothing: it is greyed.
+        QVERIFY(w.commandBar()->actions().at(0)->isEnabled());
+        QVERIFY(!w.commandBar()->actions().at(1)->isEnabled());
 
         // With no visible rows the toolbar is empty.
         w.database().exec(u"UPDATE ToolBar SET Visible = false"_s);
@@ -1079,11 +1143,9 @@ private slots:
         };
         addOrder(w);
         w.action(u"actionDelete"_s)->setEnabled(false);
-        w.matchToolBarToMenus();
         QVERIFY(!button(u"actionDelete"_s)->isEnabled());
         QVERIFY(button(u"actionAddDevice"_s)->isEnabled());
         w.action(u"actionDelete"_s)->setEnabled(true);
-        w.matchToolBarToMenus();
         QVERIFY(button(u"actionDelete"_s)->isEnabled());
     }
 

@@ -422,7 +422,7 @@ private slots:
         QFETCH(QString, opened);
         QFETCH(QString, stored);
         TempProgram p;
-        const QString other = p.path(u"elsewhere/register.dat"_s);
+        QString other = p.path(u"elsewhere/register.dat"_s);
         ProgramFolder::createDatabase(other);
         auto resolve = [&](const QString& which) {
             if (which == u"default")
@@ -594,6 +594,38 @@ private slots:
         MainWindow next(p.folder);
         QVERIFY(!next.start());
         QTRY_VERIFY(after.isVisible());
+    }
+
+    // A demo is for looking through its orders: it opens on every month and year, while its
+    // own settings may still say otherwise. The program itself makes the demo, then the window
+    // is opened on it again here.
+    void demoOpensOnEveryMonthAndYear()
+    {
+        TempProgram p(false);
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(KORVEL2_PROGRAM), {u"--home"_s, p.folder.path(), u"--demo"_s});
+        QVERIFY(program.waitForStarted());
+        const ProgramFolder demo = p.folder.demo();
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(demo.lockFilePath()), 30000);
+        program.kill();
+        QVERIFY(program.waitForFinished());
+
+        const QDate today = QDate::currentDate();
+        for (const bool toldToFilter : {false, true}) {
+            if (toldToFilter)
+                Settings(demo.settingsPath()).set(keys::AutoFilterApply, true);
+            MainWindow w(demo);
+            QVERIFY(w.start());
+            QCOMPARE(w.state().monthFilter, toldToFilter ? today.month() : 0);
+            QCOMPARE(w.state().yearFilter, toldToFilter ? today.year() : 0);
+            QCOMPARE(w.statusPanel()->monthLabel()->text(),
+                     toldToFilter ? MonthName(today.month()) : u"все месяца"_s);
+            QCOMPARE(w.statusPanel()->yearLabel()->text(),
+                     toldToFilter ? QString::number(today.year()) + u" год"_s : u"все года"_s);
+        }
     }
 
     void startStateAndSplash_data()

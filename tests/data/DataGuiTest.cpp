@@ -34,7 +34,7 @@ struct SeenDialog
 };
 
 // Runs action on the modal dialog once it is up, recording what it shows first.
-void whenModal(SeenDialog& seen, std::function<void(QWidget*)> action)
+void whenModal(SeenDialog& seen, const std::function<void(QWidget*)>& action)
 {
     QTimer::singleShot(0, [&seen, action] {
         QWidget* dialog = QApplication::activeModalWidget();
@@ -106,31 +106,47 @@ class DataGuiTest : public QObject
     Q_OBJECT
 
 private slots:
+    // Enter gives the default answer: "да", or "нет" for a question whose "да" loses
+    // something for good. Every other way out is "нет".
     void questionAnswersYesOnlyForDa_data()
     {
         QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("noByDefault");
         QTest::addColumn<bool>("answer");
-        QTest::newRow("да") << u"yesButton"_s << true;
-        QTest::newRow("нет") << u"noButton"_s << false;
-        QTest::newRow("Escape") << u"escape"_s << false;
-        QTest::newRow("close") << u"close"_s << false;
+        for (const bool noByDefault : {false, true}) {
+            const char* which = noByDefault ? "нет by default" : "да by default";
+            QTest::addRow("да, %s", which) << u"yesButton"_s << noByDefault << true;
+            QTest::addRow("нет, %s", which) << u"noButton"_s << noByDefault << false;
+            QTest::addRow("Escape, %s", which) << u"escape"_s << noByDefault << false;
+            QTest::addRow("close, %s", which) << u"close"_s << noByDefault << false;
+            QTest::addRow("Enter, %s", which) << u"enter"_s << noByDefault << !noByDefault;
+            QTest::addRow("Space, %s", which) << u"space"_s << noByDefault << !noByDefault;
+        }
     }
     void questionAnswersYesOnlyForDa()
     {
         QFETCH(QString, how);
+        QFETCH(bool, noByDefault);
         QFETCH(bool, answer);
         DesktopInteraction desktop;
         SeenDialog seen;
         whenModal(seen, [how](QWidget* dialog) {
+            // Keys go where the window system sends them: to the focused control.
+            QWidget* focused = dialog->focusWidget() ? dialog->focusWidget() : dialog;
             if (how == u"escape")
-                QTest::keyClick(dialog, Qt::Key_Escape);
+                QTest::keyClick(focused, Qt::Key_Escape);
+            else if (how == u"enter")
+                QTest::keyClick(focused, Qt::Key_Return);
+            else if (how == u"space")
+                QTest::keyClick(focused, Qt::Key_Space);
             else if (how == u"close")
                 dialog->close();
             else
                 click(how)(dialog);
         });
-        QCOMPARE(desktop.askYesNo(u"Вы действительно хотите удалить клиента из справочника?"_s,
-                                  u"Удаление клиента"_s),
+        const QString text = u"Вы действительно хотите удалить клиента из справочника?"_s;
+        const QString caption = u"Удаление клиента"_s;
+        QCOMPARE(noByDefault ? desktop.askYesNoDefaultNo(text, caption) : desktop.askYesNo(text, caption),
                  answer);
         QCOMPARE(seen.title, u"Удаление клиента"_s);
         QCOMPARE(seen.text, u"Вы действительно хотите удалить клиента из справочника?"_s);

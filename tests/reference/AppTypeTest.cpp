@@ -5,7 +5,9 @@
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestMain.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPointer>
@@ -77,6 +79,37 @@ class AppTypeTest : public QObject
 
 private slots:
     void init() { scripted().clear(); }
+
+    // The price dialog's caption names the type and the category being priced; the window
+    // manager draws it in the window's title bar beside a picture and three buttons, so the
+    // dialog is wide enough for it in a bold face with room for them.
+    void thePriceCaptionReadsWhole()
+    {
+        TestDatabase t;
+        const qint64 category = t->append(u"Categories"_s, {u"Профессиональная видеотехника"_s});
+        t->append(u"Types"_s, {u"Проигрыватель пластинок"_s});
+        Settings settings(m_dir.filePath(u"caption.ini"_s));
+        AppType window(t.db(), settings);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* grid = window.findChild<QTreeWidget*>(u"pricesGrid"_s);
+        grid->setCurrentItem(line(grid, u"Проигрыватель пластинок"_s));
+        int width = 0;
+        auto seen = test::onNextModal([&width](QWidget* dialog) {
+            width = dialog->width();
+            test::clickButton(dialog, u"cancelButton"_s);
+        });
+        clickHeader(grid, 1);
+        QVERIFY(seen->appeared);
+        QCOMPARE(seen->title,
+                 u"Ремонт [Проигрыватель пластинок] категории [Профессиональная видеотехника]"_s);
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        QVERIFY2(width >= QFontMetrics(bold).horizontalAdvance(seen->title) + 100,
+                 qPrintable(QString::number(width)));
+        QCOMPARE(TypesBook(t.db()).price(t->scalar(u"SELECT Id FROM Types"_s).toLongLong(), category),
+                 std::nullopt);
+    }
 
     // Long category titles are read whole: the dialog opens wider, and a window too narrow
     // for them scrolls sideways instead of cutting them.
@@ -343,6 +376,7 @@ private slots:
         scripted().answers << true;
         click(&window, u"deleteButton"_s);
         QCOMPARE(scripted().questions.at(0).text, u"Вы действительно хотите удалить данный тип устройств?"_s);
+        QCOMPARE(scripted().questions.at(0).defaultAnswer, DefaultAnswer::No);
         QCOMPARE(scripted().questions.at(0).caption, u"Удаление"_s);
         QVERIFY(!line(grid, u"Телевизор ЖК"_s));
         QCOMPARE(book.price(s.tv, s.import), std::nullopt);

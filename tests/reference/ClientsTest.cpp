@@ -259,6 +259,7 @@ private slots:
         QCOMPARE(scripted().questions.size(), 2);
         QCOMPARE(scripted().questions.at(0).text,
                  u"Вы действительно хотите удалить клиента из справочника?"_s);
+        QCOMPARE(scripted().questions.at(0).defaultAnswer, DefaultAnswer::No);
         QCOMPARE(scripted().questions.at(0).caption, u"Удаление клиента"_s);
         QVERIFY(!book.client(s.petrov));
         QVERIFY(!shownNames(grid).contains(u"Петров Андрей"_s));

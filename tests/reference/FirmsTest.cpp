@@ -355,6 +355,7 @@ private slots:
         click(&window, u"deleteButton"_s);
         QCOMPARE(scripted().questions.size(), 2);
         QCOMPARE(scripted().questions.at(0).text, u"Вы действительно хотите удалить фирму из справочника?"_s);
+        QCOMPARE(scripted().questions.at(0).defaultAnswer, DefaultAnswer::No);
         QCOMPARE(scripted().questions.at(0).caption, u"Внимание"_s);
         QVERIFY(!firmLine(tree, u"Akai"_s));
         QVERIFY(!t->scalar(u"SELECT Id FROM Firms WHERE Id = %1"_s.arg(s.akai)).isValid());
@@ -365,6 +366,7 @@ private slots:
         trigger(&window, u"actionDeleteCategory"_s);
         QCOMPARE(scripted().questions.last().text,
                  u"Вы действительно хотите удалить всю категорию с прилагающимися к ней фирмами?"_s);
+        QCOMPARE(scripted().questions.last().defaultAnswer, DefaultAnswer::No);
         QVERIFY(!topLine(tree, u"Аудиотехника"_s));
         QVERIFY(!t->scalar(u"SELECT Id FROM Firms WHERE Id = %1"_s.arg(lonely)).isValid());
         QCOMPARE(types.price(tv, s.audio), std::nullopt);

@@ -255,6 +255,7 @@ private slots:
         click(&window, u"deleteButton"_s);
         QCOMPARE(scripted().questions.size(), 2);
         QCOMPARE(scripted().questions.at(0).text, u"Вы действительно хотите удалить мастера?"_s);
+        QCOMPARE(scripted().questions.at(0).defaultAnswer, DefaultAnswer::No);
         QVERIFY(!book.master(free));
         QCOMPARE(list->topLevelItemCount(), 1);
         QVERIFY(book.master(busy));

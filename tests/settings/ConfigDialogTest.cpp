@@ -240,6 +240,7 @@ private slots:
         TempConfig c;
         ConfigDialog d(c.settings);
         QCOMPARE(child<QLineEdit>(&d, "basePathEdit")->text(), c.dir.filePath(u"korvel2.dat"_s));
+        QVERIFY(child<QLabel>(&d, "serverLabel")->text().isEmpty());
         QCOMPARE(child<QLineEdit>(&d, "moneyValueEdit")->text(), u"руб."_s);
         QVERIFY(child<QCheckBox>(&d, "compressCheck")->isChecked());
         QVERIFY(child<QCheckBox>(&d, "autoFilterCheck")->isChecked());
@@ -475,8 +476,7 @@ private slots:
         QFETCH(QString, button);
         QFETCH(bool, saved);
         TempConfig c;
-        const QString name = button;
-        const auto seen = test::onNextModal([name](QWidget* w) { test::clickButton(w, name); });
+        const auto seen = test::onNextModal([button](QWidget* w) { test::clickButton(w, button); });
         QCOMPARE(ConfigDialog::run(c.settings, AccountType::Administrator, nullptr), saved);
         QVERIFY(seen->appeared);
         QCOMPARE(seen->title, u"Настройки программы"_s);
@@ -670,6 +670,45 @@ private slots:
         QVERIFY(test::clickButton(&d, u"okButton"_s));
         QCOMPARE(c.entries().value(u"Main/BasePath"_s), u"/data/другая.dat"_s);
         QCOMPARE(c.entries().value(u"BackUp/BackupDir"_s), u"/backup/ночные"_s);
+    }
+
+    // A desk whose register is on a server shows the server where a file desk shows its file,
+    // cannot type into it, and leaves the file key as it was, there or not.
+    void aServerDeskShowsTheServerAndKeepsTheFileKey_data()
+    {
+        QTest::addColumn<QString>("fileKey"); // the Main lines besides the engine
+        QTest::newRow("no file key") << QString();
+        QTest::newRow("an old file key") << u"BasePath=/home/kassa/korvel2.dat\r\n"_s;
+    }
+    void aServerDeskShowsTheServerAndKeepsTheFileKey()
+    {
+        QFETCH(QString, fileKey);
+        TempConfig c;
+        c.write(u"[Main]\r\nEngine=postgresql\r\n"_s + fileKey +
+                u"[Server]\r\nHost=db.workshop.local\r\nPort=5433\r\nDatabase=korvel2\r\nUser=kassa\r\n"_s);
+        ShownDialog s(c.settings);
+        ConfigDialog& d = s.dialog;
+        auto* server = child<QLabel>(&d, "serverLabel");
+        QVERIFY(server->isVisible());
+        QCOMPARE(
+            server->text(),
+            u"сервер PostgreSQL db.workshop.local, порт 5433, база данных \"korvel2\", пользователь \"kassa\""_s);
+        QVERIFY(!child<QLineEdit>(&d, "basePathEdit")->isVisible());
+        QVERIFY(!child<QLabel>(&d, "changeBasePathLink")->isVisible());
+
+        // Something else changed, and confirmed.
+        auto* money = child<QLineEdit>(&d, "moneyValueEdit");
+        money->selectAll();
+        test::typeKeys(money, u"у.е."_s);
+        QVERIFY(test::clickButton(&d, u"okButton"_s));
+        const auto e = c.entries();
+        QCOMPARE(e.value(u"Main/MoneyValue"_s), u"у.е."_s);
+        if (fileKey.isEmpty())
+            QVERIFY(!e.contains(u"Main/BasePath"_s));
+        else
+            QCOMPARE(e.value(u"Main/BasePath"_s), u"/home/kassa/korvel2.dat"_s);
+        QCOMPARE(e.value(u"Main/Engine"_s), u"postgresql"_s);
+        QCOMPARE(e.value(u"Server/Host"_s), u"db.workshop.local"_s);
     }
 
     void colorTreeShowsGroupsAndStoredValues()

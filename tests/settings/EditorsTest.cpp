@@ -7,7 +7,9 @@
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestMain.h"
 
+#include <QIcon>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QToolButton>
@@ -164,6 +166,35 @@ private slots:
         QCOMPARE(e.moveUp(0), -1);
         ToolBarLayout::save(t.db(), e.visible());
         QCOMPARE(names(ToolBarLayout::visible(t.db())), (QStringList{second}));
+    }
+
+    // Both editors show every name whole in either list, whichever side it is moved to.
+    void listEditorsShowWholeNames()
+    {
+        TestDatabase t;
+        Settings s(t.dir().filePath(u"k.ini"_s));
+        ToolBarConfigDialog toolbar(t.db(), s, [](int) {
+            QPixmap picture(16, 16);
+            picture.fill(Qt::darkGreen);
+            return QIcon(picture);
+        });
+        VisibleColumnsDialog columns(t.db(), s);
+        for (TwoListDialog* d : std::initializer_list<TwoListDialog*>{&toolbar, &columns}) {
+            d->show();
+            QVERIFY(QTest::qWaitForWindowExposed(d));
+            for (QListWidget* from : {d->leftList(), d->rightList()})
+                for (int row = 0; row < from->count(); ++row)
+                    for (QListWidget* in : {d->leftList(), d->rightList()}) {
+                        const QListWidgetItem* item = from->item(row);
+                        const int needs = from->visualItemRect(item).left() +
+                                          from->sizeHintForIndex(from->indexFromItem(item)).width();
+                        QVERIFY2(
+                            needs <= in->viewport()->width(),
+                            qPrintable(
+                                u"%1: %2 of %3"_s.arg(item->text()).arg(in->viewport()->width()).arg(needs)));
+                    }
+            d->hide();
+        }
     }
 
     void toolbarDialogExitWritesNothing()

@@ -11,7 +11,15 @@ void ScriptedInteraction::showInfo(const QString& text, const QString& caption, 
 
 bool ScriptedInteraction::askYesNo(const QString& text, const QString& caption)
 {
-    questions.append({text, caption, false});
+    questions.append({text, caption, false, DefaultAnswer::Yes});
+    if (onQuestion)
+        onQuestion(text);
+    return answers.isEmpty() ? false : answers.dequeue();
+}
+
+bool ScriptedInteraction::askYesNoDefaultNo(const QString& text, const QString& caption)
+{
+    questions.append({text, caption, false, DefaultAnswer::No});
     if (onQuestion)
         onQuestion(text);
     return answers.isEmpty() ? false : answers.dequeue();

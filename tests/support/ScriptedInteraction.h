@@ -17,6 +17,7 @@ struct ShownMessage
     QString text;
     QString caption;
     bool warning = false;
+    DefaultAnswer defaultAnswer = DefaultAnswer::Yes; // of a question
 };
 
 struct SentMail
@@ -32,6 +33,7 @@ class ScriptedInteraction final : public Interaction
 public:
     void showInfo(const QString& text, const QString& caption, bool warning) override;
     bool askYesNo(const QString& text, const QString& caption) override;
+    bool askYesNoDefaultNo(const QString& text, const QString& caption) override;
     QString openFileName(QWidget* parent, const QString& title, const QString& filter,
                          const QString& defaultSuffix) override;
     QString saveFileName(QWidget* parent, const QString& title, const QString& filter,

@@ -40,6 +40,7 @@ private slots:
     void windowRefusesEmpty();
     void windowLinksInsertAtCaret();
     void windowKeepsFailedFormula();
+    void windowTellsDeepBracketsAsAFormulaError();
 
 private:
     QTemporaryDir m_dir;
@@ -195,16 +196,15 @@ void CalculatorTest::nestingIsBounded()
     // Bars open a level each, but do not nest.
     QCOMPARE(double(Recognition().calculate(QString(depth - 1, u'(') + u"|-3|+|-4|"_s).value), 7.0);
 
-    for (const QString& formula :
-         {QString(depth + 1, u'(') + u"1"_s, QString(depth, u'(') + u"|1|"_s, QString(32767, u'(')}) {
+    // Deeper is a formula that cannot be worked out, like any other: no error of the program.
+    for (const QString& formula : {QString(depth + 1, u'(') + u"1"_s, QString(depth, u'(') + u"|1|"_s,
+                                   QString(200, u'(') + u"1"_s + QString(200, u')'), QString(32767, u'('),
+                                   u"2+"_s + QString(depth + 1, u'(') + u"1"_s}) {
         QElapsedTimer timer;
         timer.start();
-        try {
-            Recognition().calculate(formula);
-            QFAIL("a formula nested too deep was evaluated");
-        } catch (const Exception& e) {
-            QCOMPARE(e.message(), u"Формула не вычислена: скобки в ней вложены глубже 100 уровней."_s);
-        }
+        const RecognitionResult result = Recognition().calculate(formula);
+        QVERIFY(!result.ok);
+        QCOMPARE(double(result.value), 0.0);
         QVERIFY(timer.elapsed() < 2000);
     }
 }
@@ -302,6 +302,23 @@ void CalculatorTest::windowKeepsFailedFormula()
     QTest::keyClick(edit, Qt::Key_Return);
     QCOMPARE(edit->text(), u"5"_s);
     QCOMPARE(scripted().messages.size(), 1);
+}
+
+void CalculatorTest::windowTellsDeepBracketsAsAFormulaError()
+{
+    Settings settings(m_dir.filePath(u"k.ini"_s));
+    CalculatorDialog window(settings);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto* edit = window.findChild<QLineEdit*>(u"formulaEdit"_s);
+    const QString formula = QString(200, u'(') + u"1+1"_s + QString(200, u')');
+    QTest::keyClicks(edit, formula);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(edit->text(), formula);
+    QCOMPARE(scripted().messages.size(), 1);
+    QCOMPARE(scripted().messages[0].text, u"Ошибка в формуле"_s);
+    QCOMPARE(scripted().messages[0].caption, u"Расчет формулы"_s);
+    QVERIFY(scripted().messages[0].warning);
 }
 
 KORVEL_TEST_MAIN(CalculatorTest)

@@ -307,6 +307,7 @@ void PhoneBookTest::windowAddsAndDeletesEntries()
     QVERIFY(clickButton(&window, u"deleteButton"_s));
     QCOMPARE(scripted().questions.size(), 2);
     QCOMPARE(scripted().questions[1].text, u"Вы действительно хотите удалить абонента?"_s);
+    QCOMPARE(scripted().questions[1].defaultAnswer, DefaultAnswer::No);
     QCOMPARE(grid->rowCount(), 0);
     QCOMPARE(window.findChild<QLabel*>(u"nameValue"_s)->text(), QString());
 }
@@ -380,11 +381,27 @@ void PhoneBookTest::windowLinks()
     // A site stored without a scheme goes out as a web address, not as a file.
     QCOMPARE(scripted().openedUrls[1].toString(), u"http://www.alfa.ru"_s);
 
+    QVERIFY(scripted().messages.isEmpty());
+
+    // Nothing on the desk opens them: said so, with the address.
+    scripted().openUrlResult = false;
+    QTest::mouseClick(window.findChild<QWidget*>(u"mailLink"_s), Qt::LeftButton);
+    QTest::mouseClick(window.findChild<QWidget*>(u"siteLink"_s), Qt::LeftButton);
+    QCOMPARE(scripted().messages.size(), 2);
+    QCOMPARE(scripted().messages[0].text, u"Не удалось начать письмо на адрес alfa@example.ru: на компьютере "
+                                          u"нет почтовой программы, которая открывает такие ссылки."_s);
+    QCOMPARE(scripted().messages[1].text, u"Не удалось открыть сайт http://www.alfa.ru: на компьютере нет "
+                                          u"программы для просмотра сайтов (браузера)."_s);
+    QCOMPARE(scripted().messages[1].caption, u"Телефонная записная книжка"_s);
+    QVERIFY(scripted().messages[1].warning);
+    scripted().openUrlResult = true;
+
     // Бета has no mail and no site: those links do nothing.
     grid->setCurrentCell(1, 0);
     QTest::mouseClick(window.findChild<QWidget*>(u"mailLink"_s), Qt::LeftButton);
     QTest::mouseClick(window.findChild<QWidget*>(u"siteLink"_s), Qt::LeftButton);
-    QCOMPARE(scripted().openedUrls.size(), 2);
+    QCOMPARE(scripted().openedUrls.size(), 4);
+    QCOMPARE(scripted().messages.size(), 2);
 }
 
 void PhoneBookTest::tabEditor()
@@ -443,6 +460,7 @@ void PhoneBookTest::tabEditor()
     QCOMPARE(scripted().messages[0].caption, u"Удаление закладки"_s);
     QCOMPARE(scripted().questions.size(), 1);
     QCOMPARE(scripted().questions[0].text, u"Вы действительно хотите удалить закладку?"_s);
+    QCOMPARE(scripted().questions[0].defaultAnswer, DefaultAnswer::No);
 
     // The strip is rebuilt after the editor closes.
     auto* tabs = window.findChild<QTabBar*>(u"tabBar"_s);
