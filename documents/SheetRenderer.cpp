@@ -166,7 +166,8 @@ void SheetRenderer::paintTexts(QPainter& painter, const SheetLayout::Page& page,
                 clipped[{cell.clip.left(), 0, cell.clip.right(), 0}].append(text);
                 break;
             case Overflow::Any:
-                clipped[{cell.clip.left(), cell.clip.top(), cell.clip.right(), cell.clip.bottom()}].append(text);
+                clipped[{cell.clip.left(), cell.clip.top(), cell.clip.right(), cell.clip.bottom()}].append(
+                    text);
                 break;
             }
         }
