@@ -55,7 +55,7 @@ QString DocumentOutput::present(OoxmlSpreadsheet& sheet) const
     const Way way = resolve(m_way);
     if (way == Spreadsheet)
         return sheet.openInSpreadsheet();
-    const SheetRenderer renderer(sheet.workbook());
+    const SheetRenderer renderer(sheet.workbook(), sheet.pageLimit());
     switch (way) {
     case Pdf:
         return savePdf(sheet, renderer);

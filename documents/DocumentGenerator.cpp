@@ -100,6 +100,9 @@ QString DocumentGenerator::generate(int tag, const Order& order)
     } catch (const DocumentError& e) {
         throw TemplateDiagnosis::errorFor(path, e);
     }
+    // A receipt of a few thousand parts fits; a cell far out in a template would send
+    // hundreds of thousands of pages to the printer.
+    sheet->setPageLimit(PageLimit);
     MacroExpander macros(*sheet, order.attributes, order.parts, order.currencySuffix);
     if (m_today)
         macros.setToday(m_today);

@@ -46,6 +46,9 @@ public:
         MacroExpander::IntakeDate intakeDate;
     };
 
+    // The most pages a document may take.
+    static constexpr int PageLimit = 200;
+
     using SpreadsheetFactory = std::function<std::unique_ptr<SpreadsheetApplication>()>;
     using Progress = ProgressReport;
     using Busy = BusySwitch;

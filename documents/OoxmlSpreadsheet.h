@@ -68,6 +68,8 @@ public:
     // The name show() gives the file, before the time stamp, and the workbook's title: the
     // template's base name, or "Книга" for an added workbook, unless set here.
     void setDocumentName(const QString& name) override { m_documentName = name; }
+    void setPageLimit(int pages) override { m_pageLimit = pages; }
+    int pageLimit() const { return m_pageLimit; }
     QString outputFolder() const { return m_outputFolder; }
     // Rows written cell by cell since the last fit take the height their wrapped texts need,
     // as the spreadsheet fits a row when a value is entered; show() and saveAs() do it first.
@@ -98,6 +100,7 @@ private:
 
     QString m_outputFolder;
     QString m_documentName;
+    int m_pageLimit = 0;
     std::unique_ptr<XlsxWorkbook> m_workbook;
     CellRange m_selection = CellRange::cell(1, 1);
     Presenter m_presenter;

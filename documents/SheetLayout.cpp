@@ -1,7 +1,9 @@
 #include "documents/SheetLayout.h"
 
+#include "core/Exception.h"
 #include "documents/CellText.h"
 
+#include <QDir>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPageSize>
@@ -150,7 +152,7 @@ double SheetLayout::lineHeight(const QFont& font)
     return QFontMetricsF(font, &measuringDevice()).lineSpacing() / MeasureDotsPerPoint;
 }
 
-SheetLayout::SheetLayout(const XlsxWorkbook& book)
+SheetLayout::SheetLayout(const XlsxWorkbook& book, int pageLimit)
 {
     const XlsxSheet& sheet = book.sheet();
     m_merged = sheet.mergedRanges();
@@ -218,6 +220,18 @@ SheetLayout::SheetLayout(const XlsxWorkbook& book)
             m_titleRows = std::pair{first, last};
     }
     const QList<std::pair<int, int>> rowRuns = this->rowRuns(roomHeight / m_scale, sheet.rowBreaks());
+    const qint64 pages = qint64(columnRuns.size()) * rowRuns.size();
+    if (pageLimit > 0 && pages > pageLimit)
+        throw TemplateError(
+            u"Документ занял бы %1 стр. при пределе %2 стр. и не выведен. Вероятно, в шаблоне \"%3\" "
+            u"заполнена "
+            u"ячейка далеко за пределами документа (последняя печатаемая ячейка %4) или область печати "
+            u"задана "
+            u"слишком большой: очистите лишние ячейки или задайте область печати."_s.arg(pages)
+                .arg(pageLimit)
+                .arg(QDir::toNativeSeparators(book.fileName()),
+                     CellRange::cellName(m_area.lastRow, m_area.lastColumn)),
+            u"%1 x %2 pages"_s.arg(columnRuns.size()).arg(rowRuns.size()));
     // Down, then over, as the spreadsheets number pages.
     for (const auto& [firstColumn, lastColumn] : columnRuns)
         for (const auto& [firstRow, lastRow] : rowRuns) {

@@ -53,7 +53,9 @@ public:
         QList<Cell> cells; // the title rows' cells first
     };
 
-    explicit SheetLayout(const XlsxWorkbook& book);
+    // A sheet that would take more than pageLimit pages (when not 0) is refused with a
+    // TemplateError before its pages are laid out.
+    explicit SheetLayout(const XlsxWorkbook& book, int pageLimit = 0);
 
     // The paper, orientation and margins of the sheet.
     QPageLayout pageLayout() const { return m_pageLayout; }

@@ -87,8 +87,8 @@ Overflow overflow(const QFont& font, const QString& text, const QRectF& textRect
 
 } // namespace
 
-SheetRenderer::SheetRenderer(const XlsxWorkbook& book)
-    : m_layout(book), m_pictures(book.pictures()), m_texts(book.sheet().headerFooter()),
+SheetRenderer::SheetRenderer(const XlsxWorkbook& book, int pageLimit)
+    : m_layout(book, pageLimit), m_pictures(book.pictures()), m_texts(book.sheet().headerFooter()),
       m_defaultFont(SheetLayout::fontOf(book.styles().format(0))),
       m_header(book.sheet().pageSetup().header * 72), m_footer(book.sheet().pageSetup().footer * 72),
       m_filePath(book.fileName()), m_sheetName(book.sheetName()), m_title(book.title()),

@@ -18,7 +18,8 @@ namespace korvel {
 class SheetRenderer
 {
 public:
-    explicit SheetRenderer(const XlsxWorkbook& book);
+    // pageLimit: see SheetLayout.
+    explicit SheetRenderer(const XlsxWorkbook& book, int pageLimit = 0);
 
     // The pictures placed on the sheet.
     void setPictures(QList<SheetPicture> pictures) { m_pictures = std::move(pictures); }

@@ -115,6 +115,8 @@ public:
 
     // The name the shown document goes by (its file name before the time stamp).
     virtual void setDocumentName(const QString& name) = 0;
+    // The most pages the shown document may take when drawn; 0: no bound.
+    virtual void setPageLimit(int pages) = 0;
     // Shows the workbook to the user; returns the file it was saved to.
     virtual QString show() = 0;
 };

@@ -3,12 +3,16 @@
 
 #include "app/DocumentOutput.h"
 #include "app/MainWindow.h"
+#include "core/Exception.h"
 #include "data/Database.h"
+#include "documents/DocumentGenerator.h"
+#include "documents/XlsxWorkbook.h"
 #include "settings/SettingsKeys.h"
 #include "tests/app/TempProgram.h"
 #include "tests/support/TestMain.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
 #include <QPrintPreviewDialog>
@@ -153,6 +157,39 @@ private slots:
         QVERIFY(made.read(4) == (outcome == u"pdf"_s ? "%PDF" : "PK\x03\x04"));
         if (way == 0)
             QVERIFY(scripted().askedTypes.contains(XlsxType));
+    }
+
+    // One cell far out in a template would make hundreds of thousands of pages: refused at once,
+    // before a page is drawn, with what to mend.
+    void aTemplateOfTooManyPagesIsRefused()
+    {
+        m_program->settings().set(keys::DocumentOutput, 4); // a PDF
+        MainWindow& w = startWindow();
+        XlsxWorkbook far;
+        far.createNew();
+        far.setText(1, 1, u"Квитанция"_s);
+        far.setText(CellRange::MaxRow, CellRange::MaxColumn, u"x"_s);
+        far.setTemplate(true);
+        const QString path = QDir(m_program->folder.documentsDir()).filePath(u"Getting.xltx"_s);
+        QFile::remove(path);
+        far.save(path);
+        scripted().clear();
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            w.action(u"actionDocGetting"_s)->trigger();
+            QFAIL("the document was drawn");
+        } catch (const TemplateError& e) {
+            QVERIFY2(e.message().startsWith(u"Документ занял бы "_s), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(u"при пределе %1 стр."_s.arg(DocumentGenerator::PageLimit)),
+                     qPrintable(e.message()));
+            QVERIFY2(e.message().contains(
+                         u"ячейка %1"_s.arg(CellRange::cellName(CellRange::MaxRow, CellRange::MaxColumn))),
+                     qPrintable(e.message()));
+        }
+        QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(openedFiles().isEmpty());
+        QVERIFY(QDir(m_program->path(u"Output"_s)).entryList({u"*.pdf"_s}, QDir::Files).isEmpty());
     }
 
     void printingWithoutPrintersShowsThePreview()
