@@ -366,6 +366,42 @@ private slots:
         addOrder(t.db(), 4, false);
     }
 
+    // A copy an older program made is a sound copy: it is restored and brought up to date,
+    // with every order it held.
+    void aCopyOfAnOlderVersionIsRestoredAndUpgraded_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<int>("version");
+        for (const QString& engine : TestDatabase::engines())
+            for (const int version : TestDatabase::fixtureVersions())
+                QTest::newRow(qPrintable(u"%1 v%2"_s.arg(engine).arg(version))) << engine << version;
+    }
+    void aCopyOfAnOlderVersionIsRestoredAndUpgraded()
+    {
+        QFETCH(QString, engine);
+        QFETCH(int, version);
+        const QString copy = m_work.filePath(u"old-%1-%2.kvb"_s.arg(engine).arg(version));
+        QFile::remove(copy);
+        QVERIFY(QFile::copy(TestDatabase::fixturePath(version, engine), copy));
+        int orders = 0;
+        {
+            TestDatabase old(engine, version);
+            orders = count(old.db(), u"SELECT COUNT(*) FROM MainTable"_s);
+        }
+        QVERIFY(orders > 0);
+        TestDatabase t(engine);
+        addOrder(t.db(), 1, false);
+        scripted().clear();
+        QCOMPARE(Maintenance(t.db(), *m_settings).restoreFrom(copy), Maintenance::RestoreResult::Restored);
+        if (!t.db().isOpen())
+            t.db().open();
+        QCOMPARE(Schema::storedVersion(t.db()), Schema::Version);
+        QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM MainTable"_s), orders);
+        QCOMPARE(scripted().messages.size(), 1);
+        QCOMPARE(scripted().messages[0].text,
+                 u"Операция восстановления из резервной копии базы данных завершена успешно"_s);
+    }
+
     void failedRestorePutsTheOldDatabaseBack()
     {
         TestDatabase t;
