@@ -354,12 +354,12 @@ void Commands::markRepaired()
     if (current.isEmpty())
         return;
     const OrderAttribute attr(m_window->database(), m_window->settings());
-    if (attr.value(current, OrderAttribute::MasterShort).isEmpty()) {
+    if (attr.value(current, OrderSummaryCode::MasterShort).isEmpty()) {
         ShowInfo(u"Вы все еще не поставили мастера, ответственного за ремонт данного устройства!"_s,
                  u"Внимание"_s, true);
         return;
     }
-    if (attr.value(current, OrderAttribute::PartsCount) == u"0" &&
+    if (attr.value(current, OrderSummaryCode::PartsCount) == u"0" &&
         AskYesNo(u"Вы не использовали ни одной детали для ремонта данного устройства?\n"
                  u"Хотите ли вы редактировать список деталей?"_s,
                  u"Внимание"_s)) {

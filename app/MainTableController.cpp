@@ -131,8 +131,8 @@ void MainTableController::prepare()
     m_filter->fill(db());
     const OrderAttribute attr(db(), settings());
     PeriodMenus::fillYears(m_window->statusPanel()->yearMenu(),
-                           attr.value(QSqlRecord(), OrderAttribute::FirstIntakeYear).toInt(),
-                           attr.value(QSqlRecord(), OrderAttribute::LastIntakeYear).toInt());
+                           attr.value(QSqlRecord(), OrderSummaryCode::FirstIntakeYear).toInt(),
+                           attr.value(QSqlRecord(), OrderSummaryCode::LastIntakeYear).toInt());
     rebuildColumns();
 }
 

@@ -9,6 +9,7 @@
 #include "app/StatusPanel.h"
 #include "data/Database.h"
 #include "data/Interaction.h"
+#include "data/OrderSummaryCode.h"
 #include "data/Schema.h"
 #include "documents/DocumentGenerator.h"
 #include "documents/MainTableExport.h"
@@ -287,7 +288,7 @@ BENCHMARK(ExportTypesWithStatusBar)->Arg(5000)->Unit(benchmark::kMillisecond)->R
 // the receipts' barcode.
 QString orderAttribute(int code)
 {
-    return code == 21 ? u"154"_s : u"значение %1"_s.arg(code);
+    return code == OrderSummaryCode::ReceiptNumber ? u"154"_s : u"значение %1"_s.arg(code);
 }
 
 void FillReceiptOnIssue(benchmark::State& state)

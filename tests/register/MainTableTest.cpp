@@ -637,8 +637,8 @@ private slots:
         auto startCosts = [&] {
             StatementCosts costs(t.db());
             WarrantyPass::run(t.db(), now);
-            attr.value(QSqlRecord(), OrderAttribute::FirstIntakeYear);
-            attr.value(QSqlRecord(), OrderAttribute::LastIntakeYear);
+            attr.value(QSqlRecord(), OrderSummaryCode::FirstIntakeYear);
+            attr.value(QSqlRecord(), OrderSummaryCode::LastIntakeYear);
             QHash<QString, int> steps;
             for (const StatementCosts::Cost& c : costs.take())
                 steps[c.sql] += c.steps;

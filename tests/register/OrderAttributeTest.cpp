@@ -198,9 +198,9 @@ private slots:
             db.append(u"Details"_s, {f.bare, u"деталь"_s, price});
         OrderAttribute attr(db, f.settings);
         const QSqlRecord row = f.row(f.bare);
-        QCOMPARE(attr.value(row, OrderAttribute::RepairPrice), repairText);
-        QCOMPARE(attr.value(row, OrderAttribute::PartsTotal), partsText);
-        QCOMPARE(attr.value(row, OrderAttribute::FullPrice), fullText);
+        QCOMPARE(attr.value(row, OrderSummaryCode::RepairPrice), repairText);
+        QCOMPARE(attr.value(row, OrderSummaryCode::PartsTotal), partsText);
+        QCOMPARE(attr.value(row, OrderSummaryCode::FullPrice), fullText);
     }
 
     void emptyRegisterHasNoIntakeYears()

@@ -255,7 +255,7 @@ void PropertiesTest::missingRows()
     QVERIFY(!p.repair().exists);
     QVERIFY(!p.issue(Today).exists);
     QCOMPARE(p.issue(Today).remaining, QString());
-    QCOMPARE(OrderProperties::qualityText(p.attribute(OrderAttribute::ClientPriority)), QString());
+    QCOMPARE(OrderProperties::qualityText(p.attribute(OrderSummaryCode::ClientPriority)), QString());
     QCOMPARE(p.masterName(), QString());
 
     if (engine == u"sqlite") {
