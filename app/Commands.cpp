@@ -275,14 +275,16 @@ void Commands::exportTable()
     const QList<GridColumn>& columns = grid->model()->columns();
     QStringList titles;
     QList<int> widths;
+    QList<ColumnType> types;
     for (int i = 0; i < columns.size(); ++i) {
         titles << columns.at(i).caption;
         widths << grid->view()->columnWidth(i);
+        types << columns.at(i).type;
     }
     MainTableExport exporter([this] { return documentSheet(); });
     exporter.setProgress(captionProgress());
     exporter.setBusy([this](bool busy) { setBusy(busy); });
-    exporter.exportTable(*grid->model(), titles, widths, m_window->state().selectionMode);
+    exporter.exportTable(*grid->model(), titles, widths, types, m_window->state().selectionMode);
 }
 
 void Commands::accounts()
