@@ -24,7 +24,7 @@ SideScroll::SideScroll(QAbstractItemView* grid, const QString& barName)
         titles->setSortIndicatorShown(true);
         titles->setSortIndicator(m_sortColumn, Qt::AscendingOrder);
         connect(titles, &QHeaderView::sectionClicked, this, [this](int column) {
-            setSort(column, column == m_sortColumn ? !m_ascending : true);
+            setSort(column, nextAscending(m_sortColumn, m_ascending, column));
             emit sortChanged(m_sortColumn, m_ascending);
         });
     }

@@ -40,6 +40,12 @@ public:
     int sortDirection() const { return m_ascending ? 1 : 2; }
     // Sets the sort and shows its mark, without sortChanged.
     void setSort(int column, bool ascending);
+    // Whether a click on the title of clicked sorts ascending, given the sort now: the rule
+    // for grids that keep their sort elsewhere.
+    static bool nextAscending(int sortColumn, bool ascending, int clicked)
+    {
+        return clicked == sortColumn ? !ascending : true;
+    }
 
 signals:
     // A title was clicked and the sort changed; the owner reads its rows anew.
