@@ -273,11 +273,23 @@ private slots:
         QCOMPARE(model.data(model.index(0, dateColumn), Qt::EditRole), QVariant(QDate(2026, 1, 5)));
 
         Exporting e(m_dir.filePath(u"out"_s));
-        XlsxWorkbook book;
-        book.open(e.exporter.exportTable(model, titles, widths, types, 1));
-        QCOMPARE(book.cellValue(6, modelColumn + 1), QVariant(u"01.02.2003"_s));
-        QCOMPARE(book.cellValue(6, numberColumn + 1), QVariant(u"2021-03-04"_s));
-        QCOMPARE(book.cellValue(6, dateColumn + 1), QVariant(QDate(2026, 1, 5)));
+        const QString shown = e.exporter.exportTable(model, titles, widths, types, 1);
+        QStringList files{shown};
+        // As a spreadsheet program takes it: LibreOffice reads the file and saves its own.
+        if (!LibreOffice::program().isEmpty()) {
+            try {
+                files << LibreOffice::resaveAsXlsx(shown, m_dir.filePath(u"resaved-"_s + engine));
+            } catch (const QString& why) {
+                QFAIL(qPrintable(why));
+            }
+        }
+        for (const QString& file : std::as_const(files)) {
+            XlsxWorkbook book;
+            book.open(file);
+            QCOMPARE(book.cellValue(6, modelColumn + 1), QVariant(u"01.02.2003"_s));
+            QCOMPARE(book.cellValue(6, numberColumn + 1), QVariant(u"2021-03-04"_s));
+            QCOMPARE(book.cellValue(6, dateColumn + 1), QVariant(QDate(2026, 1, 5)));
+        }
     }
 
     void tenThousandRowsExportInSeconds()
