@@ -275,14 +275,16 @@ void Commands::exportTable()
     const QList<GridColumn>& columns = grid->model()->columns();
     QStringList titles;
     QList<int> widths;
+    QList<ColumnType> types;
     for (int i = 0; i < columns.size(); ++i) {
         titles << columns.at(i).caption;
         widths << grid->view()->columnWidth(i);
+        types << columns.at(i).type;
     }
     MainTableExport exporter([this] { return documentSheet(); });
     exporter.setProgress(captionProgress());
     exporter.setBusy([this](bool busy) { setBusy(busy); });
-    exporter.exportTable(*grid->model(), titles, widths, m_window->state().selectionMode);
+    exporter.exportTable(*grid->model(), titles, widths, types, m_window->state().selectionMode);
 }
 
 void Commands::accounts()
@@ -354,12 +356,12 @@ void Commands::markRepaired()
     if (current.isEmpty())
         return;
     const OrderAttribute attr(m_window->database(), m_window->settings());
-    if (attr.value(current, OrderAttribute::MasterShort).isEmpty()) {
+    if (attr.value(current, OrderSummaryCode::MasterShort).isEmpty()) {
         ShowInfo(u"Вы все еще не поставили мастера, ответственного за ремонт данного устройства!"_s,
                  u"Внимание"_s, true);
         return;
     }
-    if (attr.value(current, OrderAttribute::PartsCount) == u"0" &&
+    if (attr.value(current, OrderSummaryCode::PartsCount) == u"0" &&
         AskYesNo(u"Вы не использовали ни одной детали для ремонта данного устройства?\n"
                  u"Хотите ли вы редактировать список деталей?"_s,
                  u"Внимание"_s)) {

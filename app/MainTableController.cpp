@@ -6,6 +6,7 @@
 #include "data/Addition.h"
 #include "data/Database.h"
 #include "data/Interaction.h"
+#include "data/SideScroll.h"
 #include "data/WindowRoutines.h"
 #include "register/CommandAvailability.h"
 #include "register/GridColumns.h"
@@ -131,8 +132,8 @@ void MainTableController::prepare()
     m_filter->fill(db());
     const OrderAttribute attr(db(), settings());
     PeriodMenus::fillYears(m_window->statusPanel()->yearMenu(),
-                           attr.value(QSqlRecord(), OrderAttribute::FirstIntakeYear).toInt(),
-                           attr.value(QSqlRecord(), OrderAttribute::LastIntakeYear).toInt());
+                           attr.value(QSqlRecord(), OrderSummaryCode::FirstIntakeYear).toInt(),
+                           attr.value(QSqlRecord(), OrderSummaryCode::LastIntakeYear).toInt());
     rebuildColumns();
 }
 
@@ -271,12 +272,9 @@ void MainTableController::chooseYear(QAction* item)
 
 void MainTableController::sortBy(int column)
 {
-    if (column == state().sortColumn) {
-        state().sortDirection = state().sortDirection == 1 ? 2 : 1;
-    } else {
-        state().sortColumn = column;
-        state().sortDirection = 1;
-    }
+    state().sortDirection =
+        SideScroll::nextAscending(state().sortColumn, state().sortDirection == 1, column) ? 1 : 2;
+    state().sortColumn = column;
     refresh();
 }
 

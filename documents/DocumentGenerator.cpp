@@ -6,6 +6,7 @@
 #include "documents/BusyGuard.h"
 
 #include "data/Interaction.h"
+#include "data/OrderSummaryCode.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -114,7 +115,7 @@ QString DocumentGenerator::generate(int tag, const Order& order)
 
     sheet->selectCell(1, 1);
     progress(0);
-    const QString number = order.attributes ? order.attributes(0) : QString();
+    const QString number = order.attributes ? order.attributes(OrderSummaryCode::OrderNumber) : QString();
     sheet->setDocumentName(number.isEmpty() ? title(tag) : title(tag) + u" № "_s + number);
     return sheet->show();
 }

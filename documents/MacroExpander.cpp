@@ -2,6 +2,7 @@
 
 #include "data/Addition.h"
 #include "data/Database.h"
+#include "data/OrderSummaryCode.h"
 #include "documents/Code128.h"
 
 #include <QLocale>
@@ -13,7 +14,7 @@ namespace korvel {
 
 namespace {
 
-// What a token stands for: an order summary code 0..39, or one of these.
+// What a token stands for: an order summary code, or one of these.
 enum Special
 {
     Today = 100,
@@ -42,51 +43,47 @@ constexpr Macro Macros[] = {
     {u"[DateDay]", TodayDay},
     {u"[DateMonth]", TodayMonth},
     {u"[DateYear]", TodayYear},
-    {u"[GetDate]", 1},
+    {u"[GetDate]", OrderSummaryCode::IntakeDate},
     {u"[GetDateDay]", IntakeDay},
     {u"[GetDateMonth]", IntakeMonth},
     {u"[GetDateYear]", IntakeYear},
-    {u"[MasterName]", 2},
-    {u"[MasterFullName]", 3},
-    {u"[MasterPhone]", 4},
-    {u"[DocNum]", 21},
+    {u"[MasterName]", OrderSummaryCode::MasterShort},
+    {u"[MasterFullName]", OrderSummaryCode::MasterFull},
+    {u"[MasterPhone]", OrderSummaryCode::MasterPhone},
+    {u"[DocNum]", OrderSummaryCode::ReceiptNumber},
     {u"[DocNumBarcode]", ReceiptBarcode},
-    {u"[HardwareId]", 0},
-    {u"[HardwareFullName]", 11},
-    {u"[HardwareType]", 6},
-    {u"[HardwareFirm]", 8},
-    {u"[HardwareModel]", 9},
-    {u"[HardwareNumber]", 10},
-    {u"[HardwareComplection]", 13},
-    {u"[HardwarePreDiagnose]", 12},
-    {u"[Memo]", 5},
-    {u"[RepairPreDiagnose]", 12},
-    {u"[GuarantyOn]", 27},
-    {u"[GuarantyUntil]", 28},
-    {u"[DetailsSumPrice]", 29},
+    {u"[HardwareId]", OrderSummaryCode::OrderNumber},
+    {u"[HardwareFullName]", OrderSummaryCode::DeviceName},
+    {u"[HardwareType]", OrderSummaryCode::TypeName},
+    {u"[HardwareFirm]", OrderSummaryCode::FirmName},
+    {u"[HardwareModel]", OrderSummaryCode::Model},
+    {u"[HardwareNumber]", OrderSummaryCode::SerialNumber},
+    {u"[HardwareComplection]", OrderSummaryCode::Completeness},
+    {u"[HardwarePreDiagnose]", OrderSummaryCode::StatedFault},
+    {u"[Memo]", OrderSummaryCode::Notes},
+    {u"[RepairPreDiagnose]", OrderSummaryCode::StatedFault},
+    {u"[GuarantyOn]", OrderSummaryCode::WarrantyLength},
+    {u"[GuarantyUntil]", OrderSummaryCode::WarrantyEnd},
+    {u"[DetailsSumPrice]", OrderSummaryCode::PartsTotal},
     {u"[CapitalDetailsSumPrice]", PartsTotalInWords},
-    {u"[RepairPrice]", 22},
-    {u"[FullPrice]", 25},
+    {u"[RepairPrice]", OrderSummaryCode::RepairPrice},
+    {u"[FullPrice]", OrderSummaryCode::FullPrice},
     {u"[CapitalRepairPrice]", RepairPriceInWords},
-    {u"[HardwareDiagnose]", 23},
+    {u"[HardwareDiagnose]", OrderSummaryCode::WorkDone},
     {u"[DropDownDetailList]", PartNames},
     {u"[DropDownDetailPrice]", PartPrices},
-    {u"[ClientName]", 16},
-    {u"[ClientAddress]", 17},
-    {u"[ClientHomePhone]", 18},
-    {u"[ClientWorkPhone]", 19},
-    {u"[OrgName]", 31},
-    {u"[OrgAddress]", 32},
-    {u"[OrgPhone]", 33},
-    {u"[OrgFax]", 34},
-    {u"[OrgMail]", 35},
-    {u"[OrgDirector]", 36},
-    {u"[OrgBuh]", 37},
+    {u"[ClientName]", OrderSummaryCode::ClientName},
+    {u"[ClientAddress]", OrderSummaryCode::ClientAddress},
+    {u"[ClientHomePhone]", OrderSummaryCode::ClientHomePhone},
+    {u"[ClientWorkPhone]", OrderSummaryCode::ClientWorkPhone},
+    {u"[OrgName]", OrderSummaryCode::WorkshopName},
+    {u"[OrgAddress]", OrderSummaryCode::WorkshopAddress},
+    {u"[OrgPhone]", OrderSummaryCode::WorkshopPhone},
+    {u"[OrgFax]", OrderSummaryCode::WorkshopFax},
+    {u"[OrgMail]", OrderSummaryCode::WorkshopEMail},
+    {u"[OrgDirector]", OrderSummaryCode::Director},
+    {u"[OrgBuh]", OrderSummaryCode::ChiefAccountant},
 };
-
-constexpr int ReceiptNumberCode = 21;
-constexpr int RepairPriceCode = 22;
-constexpr int PartsTotalCode = 29;
 
 } // namespace
 
@@ -133,7 +130,7 @@ bool MacroExpander::expand(int row, int column, const QString& upperText)
         if (m.meaning == ReceiptBarcode) {
             // The token goes; an order without a receipt number gets no barcode.
             m_sheet.setCellText(row, column, QString());
-            const QString number = m_attributes(ReceiptNumberCode);
+            const QString number = m_attributes(OrderSummaryCode::ReceiptNumber);
             if (!number.isEmpty())
                 m_sheet.addPicture(Code128::picture(number, row, column));
             return true;
@@ -183,9 +180,9 @@ QString MacroExpander::value(int meaning) const
         return d.isValid() ? QString::number(d.year()) : QString();
     }
     case PartsTotalInWords:
-        return amountInWords(PartsTotalCode);
+        return amountInWords(OrderSummaryCode::PartsTotal);
     case RepairPriceInWords:
-        return amountInWords(RepairPriceCode);
+        return amountInWords(OrderSummaryCode::RepairPrice);
     default:
         return m_attributes(meaning);
     }

@@ -8,8 +8,8 @@
 // cased, so tokens match in any letter case; a token with anything around it is not one.
 //
 // The expander knows no window and no query of the main table: the order's attributes come
-// through a callable by summary code (0 order number, 1 intake date, ... 37 chief
-// accountant) and the parts through another, so a document can be made from any order.
+// through a callable by OrderSummaryCode and the parts through another, so a document can be
+// made from any order.
 
 #include "documents/SpreadsheetApplication.h"
 

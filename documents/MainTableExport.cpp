@@ -90,7 +90,7 @@ QString MainTableExport::title(int selectionMode)
     }
 }
 
-QVariant MainTableExport::cellValue(const QAbstractItemModel& model, int row, int column)
+QVariant MainTableExport::cellValue(const QAbstractItemModel& model, int row, int column, ColumnType type)
 {
     const QModelIndex index = model.index(row, column);
     QVariant value = model.data(index, Qt::EditRole);
@@ -101,7 +101,7 @@ QVariant MainTableExport::cellValue(const QAbstractItemModel& model, int row, in
         if (text.isEmpty())
             return {};
         // Dates come as text from SQLite (ISO) or from a display role (short format).
-        if (text.size() == 10 && text[0].isDigit()) {
+        if (type == ColumnType::Date && text.size() == 10 && text[0].isDigit()) {
             QDate date = QDate::fromString(text, Qt::ISODate);
             if (!date.isValid()) {
                 const QLocale locale;
@@ -117,14 +117,15 @@ QVariant MainTableExport::cellValue(const QAbstractItemModel& model, int row, in
 }
 
 QString MainTableExport::exportTable(const QAbstractItemModel& model, const QStringList& titles,
-                                     const QList<int>& pixelWidths, int selectionMode)
+                                     const QList<int>& pixelWidths, const QList<ColumnType>& types,
+                                     int selectionMode)
 {
     if (model.rowCount() == 0)
         return {};
     BusyGuard busy(m_busy, m_progress);
     std::unique_ptr<SpreadsheetApplication> sheet = m_spreadsheet();
     sheet->addWorkbook();
-    fill(*sheet, model, titles, pixelWidths, selectionMode);
+    fill(*sheet, model, titles, pixelWidths, types, selectionMode);
     sheet->selectCell(1, 1);
     sheet->setDocumentName(u"Список устройств"_s);
     QString shown = sheet->show();
@@ -134,7 +135,8 @@ QString MainTableExport::exportTable(const QAbstractItemModel& model, const QStr
 }
 
 void MainTableExport::fill(SpreadsheetApplication& sheet, const QAbstractItemModel& model,
-                           const QStringList& titles, const QList<int>& pixelWidths, int selectionMode)
+                           const QStringList& titles, const QList<int>& pixelWidths,
+                           const QList<ColumnType>& types, int selectionMode)
 {
     using H = SpreadsheetApplication::HorizontalAlignment;
     const int columns = int(titles.size());
@@ -198,7 +200,7 @@ void MainTableExport::fill(SpreadsheetApplication& sheet, const QAbstractItemMod
     QVariantList values(columns);
     for (int k = 0; k < rows; ++k) {
         for (int i = 0; i < columns; ++i)
-            values[i] = cellValue(model, k, i);
+            values[i] = cellValue(model, k, i, types.value(i, ColumnType::Text));
         sheet.setRowValues(FirstDataRow + k, 1, values);
         if (steps.done(k) && m_processEvents)
             m_processEvents();

@@ -7,9 +7,11 @@
 // paper: landscape, one page wide, the header row repeated on every page, pages numbered.
 //
 // The model is read as the grid shows it: model column i is grid column i. A value is the
-// model's Qt::EditRole, or Qt::DisplayRole where the model gives no edit value; a text that
-// is a date in the locale's short format or in ISO form is written as a date.
+// model's Qt::EditRole, or Qt::DisplayRole where the model gives no edit value. Each column
+// declares what it holds: in a date column a text in the locale's short format or in ISO
+// form is written as a date; elsewhere a text stays text, whatever it looks like.
 
+#include "data/Dialect.h"
 #include "documents/BusyGuard.h"
 #include "documents/SpreadsheetApplication.h"
 
@@ -38,15 +40,16 @@ public:
 
     // Exports and shows the list; returns the file shown, or an empty text when the model
     // has no rows (then nothing at all happens).
+    // types: one per column; a column past the list is text.
     QString exportTable(const QAbstractItemModel& model, const QStringList& titles,
-                        const QList<int>& pixelWidths, int selectionMode);
+                        const QList<int>& pixelWidths, const QList<ColumnType>& types, int selectionMode);
 
     // Writes the list into the workbook open in sheet.
     void fill(SpreadsheetApplication& sheet, const QAbstractItemModel& model, const QStringList& titles,
-              const QList<int>& pixelWidths, int selectionMode);
+              const QList<int>& pixelWidths, const QList<ColumnType>& types, int selectionMode);
 
     // The value of a model cell as it goes into the sheet.
-    static QVariant cellValue(const QAbstractItemModel& model, int row, int column);
+    static QVariant cellValue(const QAbstractItemModel& model, int row, int column, ColumnType type);
 
 private:
     SpreadsheetFactory m_spreadsheet;

@@ -1,6 +1,7 @@
 #include "reference/Clients.h"
 
 #include "data/Interaction.h"
+#include "data/SideScroll.h"
 #include "data/ViewPlace.h"
 #include "data/WindowRoutines.h"
 #include "reference/ChangeClientInfo.h"
@@ -13,7 +14,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <QStyle>
@@ -43,8 +43,7 @@ QToolButton* toolButton(QWidget* parent, const QString& name, const QString& tex
 
 Clients::Clients(Database& db, const Settings& settings, QWidget* parent)
     : QDialog(parent), m_db(db), m_settings(settings), m_book(db), m_grid(new QTableView(this)),
-      m_model(new QStandardItemModel(0, 2, this)), m_scrollBar(new QScrollBar(Qt::Vertical, this)),
-      m_search(new QLineEdit(this)), m_menu(new QMenu(this))
+      m_model(new QStandardItemModel(0, 2, this)), m_search(new QLineEdit(this)), m_menu(new QMenu(this))
 {
     setObjectName(u"clients"_s);
     setWindowTitle(u"Клиенты"_s);
@@ -52,21 +51,13 @@ Clients::Clients(Database& db, const Settings& settings, QWidget* parent)
     m_model->setHorizontalHeaderLabels({u"Ф.И.О. клиента"_s, u"Адрес"_s});
     m_grid->setObjectName(u"clientsGrid"_s);
     m_grid->setModel(m_model);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_grid->verticalHeader()->hide();
-    m_grid->horizontalHeader()->setSectionsClickable(true);
-    m_grid->horizontalHeader()->setSortIndicatorShown(true);
+    m_scroll = new SideScroll(m_grid, u"rowScrollBar"_s);
     m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     // A full name of three long words fits on one line; the address takes the rest.
     m_grid->setColumnWidth(
         0, m_grid->fontMetrics().horizontalAdvance(u"Константинопольский Александр Вячеславович"_s) + 12);
     m_grid->horizontalHeader()->setStretchLastSection(true);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_scrollBar->setObjectName(u"rowScrollBar"_s);
-    m_scrollBar->setPageStep(1);
     m_search->setObjectName(u"searchEdit"_s);
 
     // Filter buttons: white list, all, black list; exactly one pressed.
@@ -121,19 +112,10 @@ Clients::Clients(Database& db, const Settings& settings, QWidget* parent)
     connect(m_grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { m_menu->exec(m_grid->viewport()->mapToGlobal(pos)); });
     connect(m_grid, &QTableView::doubleClicked, this, &Clients::editClient);
-    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &Clients::sortBy);
-    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) {
-                const QSignalBlocker block(m_scrollBar);
-                m_scrollBar->setValue(current.isValid() ? current.row() + 1 : 1);
-            });
-    connect(m_scrollBar, &QScrollBar::valueChanged, this, [this](int value) { setCurrentRow(value - 1); });
+    connect(m_scroll, &SideScroll::sortChanged, this, &Clients::refresh);
     connect(m_search, &QLineEdit::textChanged, this, &Clients::search);
 
-    auto* gridRow = new QHBoxLayout;
-    gridRow->setSpacing(0);
-    gridRow->addWidget(m_grid, 1);
-    gridRow->addWidget(m_scrollBar);
+    QHBoxLayout* gridRow = m_scroll->makeRow();
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(white);
     bottom->addWidget(all);
@@ -154,23 +136,9 @@ Clients::Clients(Database& db, const Settings& settings, QWidget* parent)
     refresh();
 }
 
-int Clients::currentRow() const
-{
-    const QModelIndex index = m_grid->currentIndex();
-    return index.isValid() ? index.row() : -1;
-}
-
-void Clients::setCurrentRow(int row)
-{
-    if (row < 0 || row >= m_model->rowCount())
-        return;
-    m_grid->setCurrentIndex(m_model->index(row, 0));
-    m_grid->scrollTo(m_model->index(row, 0));
-}
-
 std::optional<qint64> Clients::currentId() const
 {
-    const int row = currentRow();
+    const int row = m_scroll->currentRow();
     if (row < 0 || row >= m_rows.size())
         return std::nullopt;
     return m_rows.at(row).id;
@@ -178,31 +146,24 @@ std::optional<qint64> Clients::currentId() const
 
 void Clients::refresh()
 {
-    m_grid->horizontalHeader()->setSortIndicator(m_sortColumn, m_sortDirection == 1 ? Qt::AscendingOrder
-                                                                                    : Qt::DescendingOrder);
     {
         const QSignalBlocker block(m_search);
         m_search->setText(m_prefix);
     }
     readRows();
-    {
-        const QSignalBlocker block(m_scrollBar);
-        m_scrollBar->setValue(1);
-    }
-    setCurrentRow(0);
+    m_scroll->setCurrentRow(0);
+    m_scroll->reset();
 }
 
 void Clients::readRows()
 {
-    m_rows = m_book.list(m_prefix, m_filter, m_sortColumn, m_sortDirection);
+    m_rows = m_book.list(m_prefix, m_filter, m_scroll->sortColumn(), m_scroll->sortDirection());
     m_model->removeRows(0, m_model->rowCount());
     for (const ClientRow& row : std::as_const(m_rows)) {
         auto* name = new QStandardItem(row.data.name);
         auto* address = new QStandardItem(row.data.address);
         m_model->appendRow({name, address});
     }
-    const QSignalBlocker block(m_scrollBar);
-    m_scrollBar->setRange(1, qMax(1, int(m_rows.size())));
 }
 
 void Clients::showOtherDesksWork()
@@ -223,7 +184,7 @@ void Clients::search(const QString& text)
     const QString typed = m_search->text();
     for (int i = 0; i < m_rows.size(); ++i) {
         if (m_rows.at(i).data.name.startsWith(typed, Qt::CaseInsensitive)) {
-            setCurrentRow(i);
+            m_scroll->setCurrentRow(i);
             break;
         }
     }
@@ -234,17 +195,6 @@ void Clients::setFilter(ClientFilter filter)
 {
     m_filter = filter;
     m_prefix.clear();
-    refresh();
-}
-
-void Clients::sortBy(int column)
-{
-    if (column == m_sortColumn) {
-        m_sortDirection = m_sortDirection == 1 ? 2 : 1;
-    } else {
-        m_sortColumn = column;
-        m_sortDirection = 1;
-    }
     refresh();
 }
 
@@ -262,7 +212,7 @@ void Clients::removeLetter()
 
 void Clients::completeLetter()
 {
-    const int row = currentRow();
+    const int row = m_scroll->currentRow();
     if (row < 0 || row >= m_rows.size())
         return;
     const QString& name = m_rows.at(row).data.name;

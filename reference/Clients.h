@@ -11,7 +11,6 @@
 
 class QLineEdit;
 class QMenu;
-class QScrollBar;
 class QStandardItemModel;
 class QTableView;
 
@@ -19,6 +18,7 @@ namespace korvel {
 
 class Database;
 class Settings;
+class SideScroll;
 
 class Clients : public QDialog, public LiveView
 {
@@ -38,7 +38,6 @@ private:
     void readRows();
     void search(const QString& text);
     void setFilter(ClientFilter filter);
-    void sortBy(int column);
     void addLetter(const QString& letter);
     void removeLetter();
     void completeLetter();
@@ -49,8 +48,6 @@ private:
     void markClient(ClientMark mark);
     // The current row's client, nothing when the list is empty.
     std::optional<qint64> currentId() const;
-    int currentRow() const;
-    void setCurrentRow(int row);
 
     Database& m_db;
     const Settings& m_settings;
@@ -58,12 +55,10 @@ private:
     QList<ClientRow> m_rows;
     QString m_prefix;
     ClientFilter m_filter = ClientFilter::All;
-    int m_sortColumn = 0;
-    int m_sortDirection = 1;
 
     QTableView* m_grid;
     QStandardItemModel* m_model;
-    QScrollBar* m_scrollBar;
+    SideScroll* m_scroll;
     QLineEdit* m_search;
     QMenu* m_menu;
 };

@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 #include "data/Schema.h"
+#include "register/MainTableQuery.h"
 
 #include <QSqlQuery>
 
@@ -18,7 +19,8 @@ QList<GridColumn> GridColumns::visible(const Database& db)
     while (q.next()) {
         const QString field = q.value(1).toString();
         list.append({q.value(0).toLongLong(), field, q.value(2).toString(), q.value(3).toInt(),
-                     q.value(4).toInt(), q.value(5).toInt(), Schema::sortSqlOf(field)});
+                     q.value(4).toInt(), q.value(5).toInt(), Schema::sortSqlOf(field),
+                     MainTableQuery::columnType(field)});
     }
     return list;
 }

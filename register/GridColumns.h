@@ -6,6 +6,8 @@
 // program's own expression for its field, whatever the table's SQL column holds: a register
 // restored from a copy could bring any statement there.
 
+#include "data/Dialect.h"
+
 #include <QList>
 #include <QString>
 
@@ -22,6 +24,8 @@ struct GridColumn
     int fieldAlign = 0; // 1 left, 2 centre, 3 right; any other: the default
     int columnAlign = 0;
     QString sortSql; // the program's own, for fieldName
+    // What its cells hold: the grid and the export show dates as dates only where declared.
+    ColumnType type = ColumnType::Text;
 };
 
 class GridColumns

@@ -459,7 +459,7 @@ QVariant MainTableModel::data(const QModelIndex& index, int role) const
         // The value as stored, dates as dates, for exports that keep types.
         QVariant v = cellValue(index.row(), index.column());
         if (!v.isNull() && v.typeId() == QMetaType::QString &&
-            m_columns.at(index.column()).fieldName.endsWith(u"Date"_s)) {
+            m_columns.at(index.column()).type == ColumnType::Date) {
             const QDate d = QDate::fromString(v.toString(), Qt::ISODate);
             return d.isValid() ? QVariant(d) : v;
         }
@@ -469,7 +469,7 @@ QVariant MainTableModel::data(const QModelIndex& index, int role) const
         QVariant v = cellValue(index.row(), index.column());
         if (v.isNull())
             return QString();
-        if (m_columns.at(index.column()).fieldName.endsWith(u"Date"_s)) {
+        if (m_columns.at(index.column()).type == ColumnType::Date) {
             // Dates are kept as ISO text, whichever engine gave them.
             const QDate d = QDate::fromString(v.toString(), Qt::ISODate);
             if (d.isValid())

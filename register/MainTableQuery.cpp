@@ -22,6 +22,7 @@ struct Computed
     // The one joined table the expression reads, when it reads no other: sorted by, that
     // table's rows can be ranked alone.
     const char16_t* table = nullptr;
+    ColumnType type = ColumnType::Text;
 };
 
 // The columns the main query adds to MainTable's own. RepairDate rides along so that the
@@ -39,7 +40,8 @@ constexpr Computed computed[] = {
     {u"TypeName", u"Types.Name", u"Types"},
     {u"Name", u"(Types.Name || ' ' || Firms.Name || ' ' || MainTable.Model)"},
     {u"RepairDate",
-     u"(SELECT MIN(Repaired.RepairDate) FROM Repaired WHERE Repaired.HardwareId = MainTable.Id)"},
+     u"(SELECT MIN(Repaired.RepairDate) FROM Repaired WHERE Repaired.HardwareId = MainTable.Id)", nullptr,
+     ColumnType::Date},
 };
 
 // Names the grid query returns in their three parts, joined by its reader: cheaper than
@@ -407,6 +409,16 @@ QString MainTableQuery::buildForGrid(const MainState& state, const QString& give
     QStringList lines{gridSelect(sortSql, fields), joins};
     lines << conditions(state, dialect) << ordering(state, sortSql, dialect);
     return lines.join(u'\n');
+}
+
+ColumnType MainTableQuery::columnType(const QString& field)
+{
+    if (const ColumnDef* own = Schema::table(u"MainTable"_s).column(field))
+        return own->type;
+    for (const Computed& c : computed)
+        if (field.compare(QString::fromUtf16(c.alias), Qt::CaseInsensitive) == 0)
+            return c.type;
+    return ColumnType::Text;
 }
 
 } // namespace korvel

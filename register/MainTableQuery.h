@@ -4,6 +4,7 @@
 // the selection mode, the filter panel's clause and the month and year of intake, ordered
 // by the sort expression of the column whose title was clicked.
 
+#include "data/Dialect.h"
 #include "register/MainState.h"
 
 #include <QByteArray>
@@ -13,8 +14,6 @@
 #include <optional>
 
 namespace korvel {
-
-class Dialect;
 
 class MainTableQuery
 {
@@ -88,6 +87,10 @@ public:
     static NameJoin nameJoinOf(const QString& alias);
     static void appendJoined(QByteArray& out, NameJoin join, QByteArrayView a, QByteArrayView b,
                              QByteArrayView c);
+    // What a column of the main query holds, by its name: MainTable's own as the schema
+    // declares them, the computed ones as declared beside their expressions; text for a
+    // name the query has no column for.
+    static ColumnType columnType(const QString& field);
     // Every column for one order, whatever its state.
     static QString forOrder(qint64 id);
 };

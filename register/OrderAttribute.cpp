@@ -110,56 +110,56 @@ QString OrderAttribute::value(const QSqlRecord& order, int code, const QString& 
     };
 
     switch (code) {
-    case OrderNumber:
+    case OrderSummaryCode::OrderNumber:
         return id;
-    case IntakeDate:
+    case OrderSummaryCode::IntakeDate:
         return dateText(order.value(u"GetDate"_s));
-    case MasterShort:
+    case OrderSummaryCode::MasterShort:
         return master([&](const QSqlQuery& q) {
             return q.value(u"LastName"_s).toString() + u' ' + initial(q.value(u"FirstName"_s)) + u'.' +
                    initial(q.value(u"FatherName"_s)) + u'.';
         });
-    case MasterFull:
+    case OrderSummaryCode::MasterFull:
         return master([](const QSqlQuery& q) {
             return q.value(u"LastName"_s).toString() + u' ' + q.value(u"FirstName"_s).toString() + u' ' +
                    q.value(u"FatherName"_s).toString();
         });
-    case MasterPhone:
+    case OrderSummaryCode::MasterPhone:
         return master([](const QSqlQuery& q) { return q.value(u"Phone"_s).toString(); });
-    case Notes:
+    case OrderSummaryCode::Notes:
         return text(order, u"MemoField"_s);
-    case TypeName:
+    case OrderSummaryCode::TypeName:
         return lookup(u"SELECT * FROM Types WHERE Id = %1"_s.arg(order.value(u"Type"_s).toLongLong()),
                       u"Name"_s, QString());
-    case TypeKey:
+    case OrderSummaryCode::TypeKey:
         return QString::number(order.value(u"Type"_s).toLongLong());
-    case FirmName:
+    case OrderSummaryCode::FirmName:
         return lookup(u"SELECT * FROM Firms WHERE Id = %1"_s.arg(order.value(u"Firm"_s).toLongLong()),
                       u"Name"_s, QString());
-    case Model:
+    case OrderSummaryCode::Model:
         return text(order, u"Model"_s);
-    case SerialNumber:
+    case OrderSummaryCode::SerialNumber:
         return text(order, u"Number"_s);
-    case DeviceName:
+    case OrderSummaryCode::DeviceName:
         return text(order, u"Name"_s);
-    case StatedFault:
+    case OrderSummaryCode::StatedFault:
         return text(order, u"Diagnose"_s);
-    case Completeness:
+    case OrderSummaryCode::Completeness:
         return text(order, u"Complection"_s);
-    case StatusWord:
+    case OrderSummaryCode::StatusWord:
         return statusWord(order.value(u"Status"_s).toInt());
-    case FirmCategoryKey:
+    case OrderSummaryCode::FirmCategoryKey:
         return lookup(u"SELECT * FROM Firms WHERE Id = %1"_s.arg(order.value(u"Firm"_s).toLongLong()),
                       u"Category"_s, QString());
-    case ClientName:
+    case OrderSummaryCode::ClientName:
         return client(u"Name"_s, u"не определен"_s);
-    case ClientAddress:
+    case OrderSummaryCode::ClientAddress:
         return client(u"Address"_s, QString());
-    case ClientHomePhone:
+    case OrderSummaryCode::ClientHomePhone:
         return client(u"PhoneH"_s, QString());
-    case ClientWorkPhone:
+    case OrderSummaryCode::ClientWorkPhone:
         return client(u"PhoneW"_s, QString());
-    case ClientPriority: {
+    case OrderSummaryCode::ClientPriority: {
         QSqlQuery q = m_db.query(u"SELECT * FROM Clients WHERE Id = %1"_s.arg(clientId));
         if (!q.next())
             return {};
@@ -170,26 +170,26 @@ QString OrderAttribute::value(const QSqlRecord& order, int code, const QString& 
             mark = u"2"_s;
         return mark;
     }
-    case ReceiptNumber:
+    case OrderSummaryCode::ReceiptNumber:
         return order.value(u"DocNum"_s).isNull() ? QString()
                                                  : QString::number(order.value(u"DocNum"_s).toLongLong());
-    case RepairPrice: {
+    case OrderSummaryCode::RepairPrice: {
         return sum(repairPrice());
     }
-    case WorkDone:
+    case OrderSummaryCode::WorkDone:
         return repaired(u"Diagnose"_s);
-    case RepairDate: {
+    case OrderSummaryCode::RepairDate: {
         QSqlQuery q = m_db.query(u"SELECT * FROM Repaired WHERE HardwareId = %1"_s.arg(id.toLongLong()));
         return q.next() ? dateText(q.value(u"RepairDate"_s)) : QString();
     }
-    case FullPrice: {
+    case OrderSummaryCode::FullPrice: {
         return sum(repairPrice() + partsSum());
     }
-    case IssueDate: {
+    case OrderSummaryCode::IssueDate: {
         QSqlQuery q = sended();
         return q.next() ? dateText(q.value(u"SendDate"_s)) : QString();
     }
-    case WarrantyLength: {
+    case OrderSummaryCode::WarrantyLength: {
         QSqlQuery q = sended();
         if (!q.next())
             return {};
@@ -197,35 +197,35 @@ QString OrderAttribute::value(const QSqlRecord& order, int code, const QString& 
                    wholeMonths(q.value(u"SendDate"_s).toDate(), q.value(u"GuarantyDate"_s).toDate())) +
                u" мес."_s;
     }
-    case WarrantyEnd: {
+    case OrderSummaryCode::WarrantyEnd: {
         QSqlQuery q = sended();
         return q.next() ? dateText(q.value(u"GuarantyDate"_s)) : QString();
     }
-    case PartsTotal: {
+    case OrderSummaryCode::PartsTotal: {
         return sum(partsSum());
     }
-    case PartsCount: {
+    case OrderSummaryCode::PartsCount: {
         const QVariant n = m_db.scalar(
             u"SELECT COUNT(Price) AS DetailCount FROM Details WHERE HardwareId = %1"_s.arg(id.toLongLong()));
         return QString::number(n.isNull() ? 0 : n.toLongLong());
     }
-    case WorkshopName:
+    case OrderSummaryCode::WorkshopName:
         return m_settings.get(keys::OrgName);
-    case WorkshopAddress:
+    case OrderSummaryCode::WorkshopAddress:
         return m_settings.get(keys::OrgAddress);
-    case WorkshopPhone:
+    case OrderSummaryCode::WorkshopPhone:
         return m_settings.get(keys::OrgPhone);
-    case WorkshopFax:
+    case OrderSummaryCode::WorkshopFax:
         return m_settings.get(keys::OrgFax);
-    case WorkshopEMail:
+    case OrderSummaryCode::WorkshopEMail:
         return m_settings.get(keys::OrgEMail);
-    case Director:
+    case OrderSummaryCode::Director:
         return m_settings.get(keys::OrgDirector);
-    case ChiefAccountant:
+    case OrderSummaryCode::ChiefAccountant:
         return m_settings.get(keys::OrgAccounter);
-    case FirstIntakeYear:
-    case LastIntakeYear: {
-        const QString agg = code == FirstIntakeYear ? u"MIN"_s : u"MAX"_s;
+    case OrderSummaryCode::FirstIntakeYear:
+    case OrderSummaryCode::LastIntakeYear: {
+        const QString agg = code == OrderSummaryCode::FirstIntakeYear ? u"MIN"_s : u"MAX"_s;
         const QVariant v =
             // The year of the extreme date, not the extreme of the years: the index finds it.
             m_db.scalar(u"SELECT %1 FROM MainTable"_s.arg(m_db.dialect().yearOf(agg + u"(GetDate)"_s)));

@@ -1,6 +1,7 @@
 #include "register/SampleRegister.h"
 
 #include "data/Database.h"
+#include "data/OrderRow.h"
 
 #include <QDate>
 #include <QRandomGenerator>
@@ -202,11 +203,19 @@ void SampleRegister::fill(Database& db, int orders, unsigned seed)
             db.setField(u"MainTable"_s, returned.toLongLong(), u"Attention2"_s, true);
             QSqlQuery q = db.query(u"SELECT * FROM MainTable WHERE Id = %1"_s.arg(returned.toLongLong()));
             if (q.next())
-                db.append(u"MainTable"_s,
-                          {q.value(u"MasterId"_s), q.value(u"ClientId"_s), 1, q.value(u"GetDate"_s),
-                           q.value(u"Type"_s), q.value(u"Firm"_s), q.value(u"Model"_s), q.value(u"Number"_s),
-                           q.value(u"Complection"_s), q.value(u"Diagnose"_s), q.value(u"Attention1"_s), true,
-                           false, QVariant(), QVariant()});
+                db.append(u"MainTable"_s, OrderRow()
+                                              .masterId(q.value(u"MasterId"_s))
+                                              .clientId(q.value(u"ClientId"_s))
+                                              .getDate(q.value(u"GetDate"_s))
+                                              .type(q.value(u"Type"_s))
+                                              .firm(q.value(u"Firm"_s))
+                                              .model(q.value(u"Model"_s))
+                                              .number(q.value(u"Number"_s))
+                                              .complection(q.value(u"Complection"_s))
+                                              .diagnose(q.value(u"Diagnose"_s))
+                                              .attention1(q.value(u"Attention1"_s))
+                                              .attention2(true)
+                                              .values());
         }
 
         // A few orders in the recycle bin, oldest first in its queue.

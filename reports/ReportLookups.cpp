@@ -82,8 +82,8 @@ QList<int> ReportLookups::intakeYears(const Settings& settings) const
     const OrderAttribute attribute(m_db, settings);
     bool firstOk = false;
     bool lastOk = false;
-    const int first = attribute.value(QSqlRecord(), OrderAttribute::FirstIntakeYear).toInt(&firstOk);
-    const int last = attribute.value(QSqlRecord(), OrderAttribute::LastIntakeYear).toInt(&lastOk);
+    const int first = attribute.value(QSqlRecord(), OrderSummaryCode::FirstIntakeYear).toInt(&firstOk);
+    const int last = attribute.value(QSqlRecord(), OrderSummaryCode::LastIntakeYear).toInt(&lastOk);
     QList<int> years;
     if (firstOk && lastOk)
         for (int y = first; y <= last; ++y)

@@ -69,7 +69,7 @@ void ClientDial::runForClient(QWidget* parent, const Database& db, const Setting
         return;
     const OrderAttribute attribute(db, settings);
     run(parent, settings,
-        attribute.value(order, home ? OrderAttribute::ClientHomePhone : OrderAttribute::ClientWorkPhone));
+        attribute.value(order, home ? OrderSummaryCode::ClientHomePhone : OrderSummaryCode::ClientWorkPhone));
 }
 
 void ClientDial::showEvent(QShowEvent* event)

@@ -2,12 +2,12 @@
 
 #include "data/Interaction.h"
 #include "data/LinkLabel.h"
+#include "data/SideScroll.h"
 #include "data/WindowRoutines.h"
 #include "reference/Controls.h"
 #include "tools/ClientDial.h"
 #include "tools/PhoneTabs.h"
 #include "tools/PhonesAdd.h"
-#include "tools/SideScroll.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -38,8 +38,9 @@ Phone::Phone(Database& db, const Settings& settings, Dialer dial, QWidget* paren
     m_grid->setHorizontalHeaderLabels({u"ФИО абонента / Название"_s, u"Телефон"_s});
     m_grid->horizontalHeaderItem(1)->setTextAlignment(Qt::AlignCenter);
     m_grid->setColumnWidth(0, 260);
-    m_scroll = new SideScroll(m_grid);
-    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &Phone::sortBy);
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_scroll = new SideScroll(m_grid, u"scrollBar"_s);
+    connect(m_scroll, &SideScroll::sortChanged, this, &Phone::refill);
     connect(m_grid, &QTableWidget::currentCellChanged, this, &Phone::showDetails);
 
     // The details panel: each value under an italic caption.
@@ -143,10 +144,8 @@ void Phone::rebuildTabs()
 
 void Phone::refill()
 {
-    m_grid->horizontalHeader()->setSortIndicator(m_sortColumn,
-                                                 m_ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
-    m_entries =
-        m_book.entries(onStaffTab(), m_tabs->tabText(m_tabs->currentIndex()), m_sortColumn, m_ascending);
+    m_entries = m_book.entries(onStaffTab(), m_tabs->tabText(m_tabs->currentIndex()), m_scroll->sortColumn(),
+                               m_scroll->ascending());
     {
         const QSignalBlocker quiet(m_grid);
         m_grid->setRowCount(0);
@@ -162,17 +161,6 @@ void Phone::refill()
     }
     m_scroll->reset();
     showDetails();
-}
-
-void Phone::sortBy(int column)
-{
-    if (column == m_sortColumn) {
-        m_ascending = !m_ascending;
-    } else {
-        m_sortColumn = column;
-        m_ascending = true;
-    }
-    refill();
 }
 
 const PhoneEntry* Phone::current() const

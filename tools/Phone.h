@@ -41,7 +41,6 @@ private:
     bool onStaffTab() const;
     void rebuildTabs();
     void refill();
-    void sortBy(int column);
     void showDetails();
     const PhoneEntry* current() const;
 
@@ -60,8 +59,6 @@ private:
     QLabel* m_memo;
     QList<PhoneEntry> m_entries;
     PhoneDetails m_details;
-    int m_sortColumn = 0;
-    bool m_ascending = true;
 };
 
 } // namespace korvel

@@ -1,10 +1,10 @@
 #include "tools/PhoneTabs.h"
 
 #include "data/Interaction.h"
+#include "data/SideScroll.h"
 #include "data/WindowRoutines.h"
 #include "reference/AddEdit.h"
 #include "reference/Controls.h"
-#include "tools/SideScroll.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -28,11 +28,9 @@ PhoneTabs::PhoneTabs(PhoneBook& book, const Settings& settings, QWidget* parent)
     m_grid->setObjectName(u"grid"_s);
     m_grid->setHorizontalHeaderLabels({u"название закладки"_s});
     m_grid->horizontalHeaderItem(0)->setTextAlignment(Qt::AlignCenter);
-    m_scroll = new SideScroll(m_grid);
-    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this] {
-        m_ascending = !m_ascending;
-        refill();
-    });
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_scroll = new SideScroll(m_grid, u"scrollBar"_s);
+    connect(m_scroll, &SideScroll::sortChanged, this, &PhoneTabs::refill);
 
     auto* add = MakeButton(this, u"addTabButton"_s, u"добавить закладку..."_s);
     auto* rename = MakeButton(this, u"renameButton"_s, u"изменить название..."_s);
@@ -59,8 +57,7 @@ PhoneTabs::PhoneTabs(PhoneBook& book, const Settings& settings, QWidget* parent)
 void PhoneTabs::refill()
 {
     const int keep = std::max(0, m_grid->currentRow());
-    m_tabs = m_book.tabs(m_ascending);
-    m_grid->horizontalHeader()->setSortIndicator(0, m_ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    m_tabs = m_book.tabs(m_scroll->ascending());
     m_grid->setRowCount(int(m_tabs.size()));
     for (int row = 0; row < m_tabs.size(); ++row)
         m_grid->setItem(row, 0, new QTableWidgetItem(m_tabs.at(row).name));

@@ -34,7 +34,6 @@ private:
     QTableWidget* m_grid;
     SideScroll* m_scroll;
     QList<PhoneTab> m_tabs;
-    bool m_ascending = true;
 };
 
 } // namespace korvel

@@ -9,6 +9,7 @@
 #include "app/StatusPanel.h"
 #include "data/Database.h"
 #include "data/Interaction.h"
+#include "data/OrderSummaryCode.h"
 #include "data/Schema.h"
 #include "documents/DocumentGenerator.h"
 #include "documents/MainTableExport.h"
@@ -39,6 +40,8 @@ namespace {
 
 const QStringList Titles{u"№"_s, u"Дата приема"_s, u"Аппарат"_s, u"Клиент"_s, u"Мастер"_s, u"Цена"_s};
 const QList<int> Widths{50, 80, 210, 170, 110, 70};
+const QList<ColumnType> Types{ColumnType::Key,  ColumnType::Date, ColumnType::Text,
+                              ColumnType::Text, ColumnType::Text, ColumnType::Real};
 
 // Texts repeat as in a real register (300 devices, 3000 clients), or every row's are its own.
 std::unique_ptr<QStandardItemModel> grid(int rows, bool distinct)
@@ -111,7 +114,7 @@ void exportGrid(benchmark::State& state, bool distinct, bool statusBar)
     for (auto _ : state) {
         OoxmlSpreadsheet sheet(dir.path());
         sheet.addWorkbook();
-        exporter.fill(sheet, *model, Titles, Widths, 1);
+        exporter.fill(sheet, *model, Titles, Widths, Types, 1);
         sheet.saveAs(dir.filePath(u"export.xlsx"_s));
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -179,7 +182,7 @@ void writeWithLibxlsxwriter(const QAbstractItemModel& model, const QByteArray& p
     for (int r = 0; r < model.rowCount(); ++r) {
         const lxw_row_t row = lxw_row_t(5 + r);
         for (int c = 0; c < 6; ++c) {
-            const QVariant value = MainTableExport::cellValue(model, r, c);
+            const QVariant value = MainTableExport::cellValue(model, r, c, Types.value(c));
             switch (value.typeId()) {
             case QMetaType::QDate: {
                 const QDate d = value.toDate();
@@ -287,7 +290,7 @@ BENCHMARK(ExportTypesWithStatusBar)->Arg(5000)->Unit(benchmark::kMillisecond)->R
 // the receipts' barcode.
 QString orderAttribute(int code)
 {
-    return code == 21 ? u"154"_s : u"значение %1"_s.arg(code);
+    return code == OrderSummaryCode::ReceiptNumber ? u"154"_s : u"значение %1"_s.arg(code);
 }
 
 void FillReceiptOnIssue(benchmark::State& state)
@@ -393,7 +396,7 @@ void ExportToPdf(benchmark::State& state)
     exporter.setProcessEvents({});
     OoxmlSpreadsheet sheet(dir.path());
     sheet.addWorkbook();
-    exporter.fill(sheet, *model, Titles, Widths, 1);
+    exporter.fill(sheet, *model, Titles, Widths, Types, 1);
     int pages = 0;
     for (auto _ : state) {
         const SheetRenderer renderer(sheet.workbook());

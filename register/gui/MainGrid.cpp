@@ -1,6 +1,7 @@
 #include "register/gui/MainGrid.h"
 
 #include "data/Addition.h"
+#include "data/SideScroll.h"
 #include "data/WindowRoutines.h"
 #include "register/MainTableModel.h"
 
@@ -89,17 +90,12 @@ protected:
 
 MainGrid::MainGrid(QWidget* parent)
     : QWidget(parent), m_model(new MainTableModel(this)), m_view(new QTableView(this)),
-      m_scroll(new QScrollBar(Qt::Vertical, this)), m_noRecords(new NoRecordsPanel(this))
+      m_noRecords(new NoRecordsPanel(this))
 {
     m_view->setObjectName(u"mainGrid"_s);
-    m_scroll->setObjectName(u"gridScrollBar"_s);
     m_view->setModel(m_model);
+    m_scroll = new SideScroll(m_view, u"gridScrollBar"_s);
     m_view->setItemDelegate(new RowColorDelegate(m_view));
-    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_view->verticalHeader()->hide();
     m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_view->verticalHeader()->setDefaultSectionSize(RowHeight);
     // A list shows at once what the tallest screen holds; the rest follows between events.
@@ -108,7 +104,6 @@ MainGrid::MainGrid(QWidget* parent)
         tallest = std::max(tallest, screen->availableGeometry().height());
     if (tallest > 0)
         m_model->setFirstScreenRows(tallest / RowHeight + 1);
-    m_view->horizontalHeader()->setSectionsClickable(true);
     m_view->horizontalHeader()->setHighlightSections(false);
     m_view->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -123,17 +118,15 @@ MainGrid::MainGrid(QWidget* parent)
         m_pendingOrder = 0;
         m_pendingTop = 0;
     });
-    m_scroll->setRange(1, 1);
-    m_scroll->setPageStep(1);
     m_noRecords->hide();
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_view, 1);
-    layout->addWidget(m_scroll);
+    layout->addWidget(m_scroll->bar());
 
-    connect(m_view->horizontalHeader(), &QHeaderView::sectionClicked, this, &MainGrid::sortRequested);
+    connect(m_scroll, &SideScroll::sortChanged, this, [this](int column) { emit sortRequested(column); });
     connect(m_view->horizontalHeader(), &QHeaderView::customContextMenuRequested, this,
             &MainGrid::columnChooserRequested);
     connect(m_view, &QTableView::customContextMenuRequested, this, [this](const QPoint& pos) {
@@ -159,10 +152,6 @@ MainGrid::MainGrid(QWidget* parent)
             });
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { syncPosition(); });
-    connect(m_scroll, &QScrollBar::valueChanged, this, [this](int value) {
-        if (m_model->rowCount() > 0 && value - 1 != currentRow())
-            setCurrentRow(value - 1);
-    });
 }
 
 void MainGrid::applyColumns()
@@ -219,11 +208,8 @@ void MainGrid::dropHints()
 void MainGrid::afterRefresh(int sortColumn, int sortDirection, qint64 keepOrder, qint64 keepTop)
 {
     dropHints();
-    m_view->horizontalHeader()->setSortIndicatorShown(true);
-    m_view->horizontalHeader()->setSortIndicator(sortColumn, sortDirection == 1 ? Qt::AscendingOrder
-                                                                                : Qt::DescendingOrder);
+    m_scroll->setSort(sortColumn, sortDirection == 1);
     const int rows = m_model->rowCount();
-    m_scroll->setRange(1, qMax(1, rows));
     // An order not among the first rows is looked for as the rest arrives, rather than
     // keeping the list from showing until it is all read.
     int row = keepOrder ? m_model->loadedRowOfOrder(keepOrder) : -1;
@@ -261,7 +247,6 @@ void MainGrid::keepTopRow(int current, qint64 topOrder)
 
 void MainGrid::rowsArrived(int first)
 {
-    m_scroll->setRange(1, qMax(1, m_model->rowCount()));
     if (m_pendingOrder != 0) {
         // Unless the user has moved meanwhile, the order that was current becomes so again.
         if (currentRow() > 0) {
@@ -284,8 +269,7 @@ void MainGrid::rowsArrived(int first)
 
 int MainGrid::currentRow() const
 {
-    const QModelIndex i = m_view->currentIndex();
-    return i.isValid() ? i.row() : -1;
+    return m_scroll->currentRow();
 }
 
 qint64 MainGrid::topOrder() const
@@ -300,21 +284,18 @@ qint64 MainGrid::currentOrder() const
 
 void MainGrid::setCurrentRow(int row)
 {
-    if (row < 0 || row >= m_model->rowCount())
-        return;
-    const QModelIndex index = m_model->index(row, qMax(0, m_view->currentIndex().column()));
-    m_view->setCurrentIndex(index);
-    m_view->scrollTo(index);
+    m_scroll->setCurrentRow(row);
+}
+
+QScrollBar* MainGrid::scrollBar() const
+{
+    return m_scroll->bar();
 }
 
 void MainGrid::syncPosition()
 {
     const int rows = m_model->rowCount();
     const int current = rows > 0 ? currentRow() + 1 : 0;
-    if (rows > 0 && current > 0 && m_scroll->value() != current) {
-        const QSignalBlocker block(m_scroll);
-        m_scroll->setValue(current);
-    }
     emit positionChanged(current, rows);
 }
 

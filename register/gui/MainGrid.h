@@ -19,6 +19,7 @@ class QTableView;
 namespace korvel {
 
 class MainTableModel;
+class SideScroll;
 
 // Text against its background, as the contrast ratio of the two colours' relative
 // luminances (1 the same, 21 black on white); below MinimumContrast it does not read.
@@ -39,7 +40,7 @@ public:
 
     MainTableModel* model() const { return m_model; }
     QTableView* view() const { return m_view; }
-    QScrollBar* scrollBar() const { return m_scroll; }
+    QScrollBar* scrollBar() const;
     QFrame* noRecordsPanel() const { return m_noRecords; }
 
     // Builds the multi-line hint of a row; called once per row until the next refresh.
@@ -89,7 +90,7 @@ private:
 
     MainTableModel* m_model;
     QTableView* m_view;
-    QScrollBar* m_scroll;
+    SideScroll* m_scroll = nullptr;
     QFrame* m_noRecords;
     std::function<QString(int)> m_hintProvider;
     QHash<int, QString> m_hints;

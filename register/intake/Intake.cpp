@@ -4,6 +4,7 @@
 #include "data/Addition.h"
 #include "data/Database.h"
 #include "data/Interaction.h"
+#include "data/OrderRow.h"
 
 #include <QSqlQuery>
 
@@ -250,11 +251,20 @@ IntakeResult Intake::write(const IntakeOrder& order, int receiptNumber)
                 result.clientId = m_db.append(u"Clients"_s, {stored(order.clientName), stored(order.address),
                                                              stored(order.homePhone), stored(order.workPhone),
                                                              false, false});
-            result.orderId = m_db.append(u"MainTable"_s,
-                                         {order.masterId, result.clientId, 1, order.intakeDate, order.typeId,
-                                          order.firmId, stored(order.model), stored(order.serialNumber),
-                                          stored(order.completeness), stored(order.diagnose), order.urgent,
-                                          false, false, receiptNumber, stored(order.notes)});
+            result.orderId = m_db.append(u"MainTable"_s, OrderRow()
+                                                             .masterId(order.masterId)
+                                                             .clientId(result.clientId)
+                                                             .getDate(order.intakeDate)
+                                                             .type(order.typeId)
+                                                             .firm(order.firmId)
+                                                             .model(stored(order.model))
+                                                             .number(stored(order.serialNumber))
+                                                             .complection(stored(order.completeness))
+                                                             .diagnose(stored(order.diagnose))
+                                                             .attention1(order.urgent)
+                                                             .docNum(receiptNumber)
+                                                             .memo(stored(order.notes))
+                                                             .values());
         });
     } catch (const DatabaseError&) {
         // Another desk took the number since it was checked: the unique index refused it.

@@ -211,8 +211,8 @@ IssueInfo OrderProperties::issue(const QDate& today) const
         return info;
     info.exists = true;
     info.sendDate = q.value(0).toDate();
-    info.months = attribute(OrderAttribute::WarrantyLength);
-    info.endDate = attribute(OrderAttribute::WarrantyEnd);
+    info.months = attribute(OrderSummaryCode::WarrantyLength);
+    info.endDate = attribute(OrderSummaryCode::WarrantyEnd);
     info.presence = info.months == u"0 мес." ? u"отсутствует или закончилась"_s : u"присутствует"_s;
     const QDate end = q.value(1).toDate();
     if (end.isValid())

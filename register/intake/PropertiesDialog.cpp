@@ -255,25 +255,25 @@ void PropertiesDialog::load()
         m_masters->setCurrentIndex(master.isEmpty() ? -1 : m_masters->findText(master, Qt::MatchExactly));
     report(25);
     m_types->addItems(p.typeNames());
-    m_types->setCurrentIndex(m_types->findText(p.attribute(OrderAttribute::TypeName), Qt::MatchExactly));
+    m_types->setCurrentIndex(m_types->findText(p.attribute(OrderSummaryCode::TypeName), Qt::MatchExactly));
     report(50);
     m_firms->addItems(p.firmNames());
-    m_firms->setCurrentIndex(m_firms->findText(p.attribute(OrderAttribute::FirmName), Qt::MatchExactly));
+    m_firms->setCurrentIndex(m_firms->findText(p.attribute(OrderSummaryCode::FirmName), Qt::MatchExactly));
     report(75);
 
     const QVariant docNum = p.order().value(u"DocNum"_s);
     m_receipt->setText(docNum.isNull() ? u"не задан"_s : docNum.toString());
     setDate(m_intakeDate, p.order().value(u"GetDate"_s).toDate());
-    m_model->setText(p.attribute(OrderAttribute::Model));
-    m_serial->setText(p.attribute(OrderAttribute::SerialNumber));
-    m_statedFault->setText(p.attribute(OrderAttribute::StatedFault));
-    m_clientName->setText(p.attribute(OrderAttribute::ClientName));
-    m_clientAddress->setText(p.attribute(OrderAttribute::ClientAddress));
-    m_clientHomePhone->setText(p.attribute(OrderAttribute::ClientHomePhone));
-    m_clientWorkPhone->setText(p.attribute(OrderAttribute::ClientWorkPhone));
-    m_clientQuality->setText(OrderProperties::qualityText(p.attribute(OrderAttribute::ClientPriority)));
-    m_completeness->setText(p.attribute(OrderAttribute::Completeness));
-    m_notes->setPlainText(p.attribute(OrderAttribute::Notes));
+    m_model->setText(p.attribute(OrderSummaryCode::Model));
+    m_serial->setText(p.attribute(OrderSummaryCode::SerialNumber));
+    m_statedFault->setText(p.attribute(OrderSummaryCode::StatedFault));
+    m_clientName->setText(p.attribute(OrderSummaryCode::ClientName));
+    m_clientAddress->setText(p.attribute(OrderSummaryCode::ClientAddress));
+    m_clientHomePhone->setText(p.attribute(OrderSummaryCode::ClientHomePhone));
+    m_clientWorkPhone->setText(p.attribute(OrderSummaryCode::ClientWorkPhone));
+    m_clientQuality->setText(OrderProperties::qualityText(p.attribute(OrderSummaryCode::ClientPriority)));
+    m_completeness->setText(p.attribute(OrderSummaryCode::Completeness));
+    m_notes->setPlainText(p.attribute(OrderSummaryCode::Notes));
     report(100);
 
     const PartsSummary parts = p.parts();
@@ -300,7 +300,7 @@ void PropertiesDialog::load()
 
     report(0);
     m_state->setText(OrderProperties::stateText(m_selectionMode));
-    setWindowTitle(u"Свойства устройства (заказ №"_s + p.attribute(OrderAttribute::OrderNumber) + u")"_s);
+    setWindowTitle(u"Свойства устройства (заказ №"_s + p.attribute(OrderSummaryCode::OrderNumber) + u")"_s);
 }
 
 void PropertiesDialog::save()

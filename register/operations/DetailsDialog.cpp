@@ -5,6 +5,7 @@
 #include "data/Database.h"
 #include "data/Interaction.h"
 #include "data/RowGuard.h"
+#include "data/SideScroll.h"
 #include "data/WindowRoutines.h"
 
 #include <QEvent>
@@ -92,13 +93,12 @@ void DetailEntryDialog::confirm()
 DetailsDialog::DetailsDialog(Database& db, const Settings& settings, qint64 order, int accountType,
                              QWidget* parent)
     : QDialog(parent), m_db(db), m_settings(settings), m_order(order), m_accountType(accountType),
-      m_grid(new QTableWidget(0, 2, this)), m_scroll(new QScrollBar(Qt::Vertical, this)),
+      m_grid(new QTableWidget(0, 2, this)), m_scroll(new SideScroll(m_grid, u"detailsScrollBar"_s)),
       m_count(new QLabel(this)), m_total(new QLabel(this))
 {
     setWindowTitle(u"Детали на ремонт аппарата"_s);
     setObjectName(u"detailsDialog"_s);
     m_grid->setObjectName(u"detailsGrid"_s);
-    m_scroll->setObjectName(u"detailsScrollBar"_s);
     m_count->setObjectName(u"detailsCount"_s);
     m_total->setObjectName(u"detailsTotal"_s);
     m_grid->setHorizontalHeaderLabels({u"название детали"_s, u"цена"_s});
@@ -108,12 +108,6 @@ DetailsDialog::DetailsDialog(Database& db, const Settings& settings, qint64 orde
     m_grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_grid->setMinimumWidth(232 + 88 + 2 * m_grid->frameWidth());
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_grid->verticalHeader()->hide();
-    m_grid->horizontalHeader()->setSortIndicatorShown(true);
     m_total->setMouseTracking(true);
     m_total->installEventFilter(this);
 
@@ -127,10 +121,7 @@ DetailsDialog::DetailsDialog(Database& db, const Settings& settings, qint64 orde
     QPushButton* remove = button(u"удалить деталь"_s, u"deletePart"_s);
     QPushButton* exitButton = button(u"выход"_s, u"exitButton"_s);
 
-    auto* gridRow = new QHBoxLayout;
-    gridRow->setSpacing(0);
-    gridRow->addWidget(m_grid, 1);
-    gridRow->addWidget(m_scroll);
+    QHBoxLayout* gridRow = m_scroll->makeRow();
     auto* totals = new QFormLayout;
     totals->addRow(new QLabel(u"Итого:"_s, this));
     totals->addRow(u"Количество деталей"_s, m_count);
@@ -152,35 +143,28 @@ DetailsDialog::DetailsDialog(Database& db, const Settings& settings, qint64 orde
         m_total->fontMetrics().horizontalAdvance(u"999 999 999,99"_s + CurrencySuffix(m_settings)));
     sidePanel->setFixedWidth(sidePanel->sizeHint().width());
 
-    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &DetailsDialog::sortBy);
+    connect(m_scroll, &SideScroll::sortChanged, this, &DetailsDialog::refresh);
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, &DetailsDialog::changePart);
     connect(add, &QPushButton::clicked, this, &DetailsDialog::addPart);
     connect(change, &QPushButton::clicked, this, &DetailsDialog::changePart);
     connect(remove, &QPushButton::clicked, this, &DetailsDialog::deletePart);
     connect(exitButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_grid, &QTableWidget::currentCellChanged, this, [this](int row) {
-        if (row >= 0) {
-            const QSignalBlocker block(m_scroll);
-            m_scroll->setValue(row + 1);
-        }
-    });
-    connect(m_scroll, &QScrollBar::valueChanged, this, [this](int value) {
-        if (m_grid->rowCount() > 0)
-            m_grid->setCurrentCell(value - 1, qMax(0, m_grid->currentColumn()));
-    });
     ApplyColors(this, settings);
     refresh();
+}
+
+QScrollBar* DetailsDialog::scrollBar() const
+{
+    return m_scroll->bar();
 }
 
 void DetailsDialog::refresh()
 {
     static const QString columns[2] = {u"Name"_s, u"Price"_s};
-    m_grid->horizontalHeader()->setSortIndicator(m_sortColumn, m_sortDirection == 1 ? Qt::AscendingOrder
-                                                                                    : Qt::DescendingOrder);
     QSqlQuery q = m_db.query(
         u"SELECT Id, Name, Price FROM Details WHERE HardwareId = %1 ORDER BY %2 %3, Id"_s.arg(m_order).arg(
-            m_sortColumn == 0 ? m_db.dialect().collated(columns[0]) : columns[1],
-            m_sortDirection == 1 ? u"ASC"_s : u"DESC"_s));
+            m_scroll->sortColumn() == 0 ? m_db.dialect().collated(columns[0]) : columns[1],
+            m_scroll->ascending() ? u"ASC"_s : u"DESC"_s));
     m_grid->setRowCount(0);
     // The total comes from the rows just read rather than a second query.
     m_totalValue = Money();
@@ -196,21 +180,9 @@ void DetailsDialog::refresh()
     }
     m_count->setText(QString::number(m_grid->rowCount()) + u" шт."_s);
     m_total->setText(m_totalValue.text() + CurrencySuffix(m_settings));
-    m_scroll->setRange(1, qMax(1, m_grid->rowCount()));
-    m_scroll->setPageStep(1);
     if (m_grid->rowCount() > 0)
         m_grid->setCurrentCell(0, 0);
-}
-
-void DetailsDialog::sortBy(int column)
-{
-    if (column == m_sortColumn) {
-        m_sortDirection = m_sortDirection == 1 ? 2 : 1;
-    } else {
-        m_sortColumn = column;
-        m_sortDirection = 1;
-    }
-    refresh();
+    m_scroll->reset();
 }
 
 qint64 DetailsDialog::currentPart() const

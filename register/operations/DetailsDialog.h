@@ -17,6 +17,7 @@ namespace korvel {
 
 class Database;
 class Settings;
+class SideScroll;
 
 class DetailEntryDialog : public QDialog
 {
@@ -50,10 +51,9 @@ public:
     QTableWidget* grid() const { return m_grid; }
     QLabel* countLabel() const { return m_count; }
     QLabel* totalLabel() const { return m_total; }
-    QScrollBar* scrollBar() const { return m_scroll; }
+    QScrollBar* scrollBar() const;
 
     void refresh();
-    void sortBy(int column);
     void addPart();
     void changePart();
     void deletePart();
@@ -68,11 +68,9 @@ private:
     const Settings& m_settings;
     qint64 m_order;
     int m_accountType;
-    int m_sortColumn = 0;
-    int m_sortDirection = 1;
     Money m_totalValue;
     QTableWidget* m_grid;
-    QScrollBar* m_scroll;
+    SideScroll* m_scroll;
     QLabel* m_count;
     QLabel* m_total;
 };

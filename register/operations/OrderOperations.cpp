@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 #include "data/Interaction.h"
+#include "data/OrderRow.h"
 #include "register/MainState.h"
 #include "register/OrderAttribute.h"
 
@@ -215,9 +216,20 @@ qint64 OrderOperations::returnUnderWarranty(const RowGuard& asked)
                        u"Diagnose, Attention1, Erased FROM MainTable WHERE Id = %1"_s.arg(asked.id()));
         if (!q.next())
             return;
-        created = m_db.append(u"MainTable"_s, {q.value(0), q.value(1), 1, q.value(2), q.value(3), q.value(4),
-                                               q.value(5), q.value(6), q.value(7), q.value(8), q.value(9),
-                                               true, q.value(10), QVariant(), QVariant()});
+        created = m_db.append(u"MainTable"_s, OrderRow()
+                                                  .masterId(q.value(0))
+                                                  .clientId(q.value(1))
+                                                  .getDate(q.value(2))
+                                                  .type(q.value(3))
+                                                  .firm(q.value(4))
+                                                  .model(q.value(5))
+                                                  .number(q.value(6))
+                                                  .complection(q.value(7))
+                                                  .diagnose(q.value(8))
+                                                  .attention1(q.value(9))
+                                                  .attention2(true)
+                                                  .erased(q.value(10))
+                                                  .values());
     });
     return created;
 }

@@ -71,11 +71,12 @@ SendingDialog::SendingDialog(Database& db, Settings& settings, const QSqlRecord&
         l->setObjectName(name);
         return l;
     };
-    infoForm->addRow(u"ФИО клиента"_s, label(attr.value(order, OrderAttribute::ClientName), u"clientName"_s));
+    infoForm->addRow(u"ФИО клиента"_s,
+                     label(attr.value(order, OrderSummaryCode::ClientName), u"clientName"_s));
     infoForm->addRow(u"Дата принятия аппрата"_s,
-                     label(attr.value(order, OrderAttribute::IntakeDate), u"intakeDate"_s));
+                     label(attr.value(order, OrderSummaryCode::IntakeDate), u"intakeDate"_s));
     infoForm->addRow(u"Комплектация"_s,
-                     label(attr.value(order, OrderAttribute::Completeness), u"completeness"_s));
+                     label(attr.value(order, OrderSummaryCode::Completeness), u"completeness"_s));
     infoForm->addRow(u"Кол-во деталей на ремонт"_s,
                      label(QString::number(parts) + u" шт."_s, u"partsCount"_s));
     infoForm->addRow(u"Стоимость длеталей"_s, label(partsSum.text() + suffix, u"partsSum"_s));

@@ -5,6 +5,7 @@
 #include "app/MainWindow.h"
 #include "core/Exception.h"
 #include "data/Database.h"
+#include "data/OrderRow.h"
 #include "documents/DocumentGenerator.h"
 #include "documents/XlsxWorkbook.h"
 #include "settings/SettingsKeys.h"
@@ -65,8 +66,7 @@ class DocumentOutputTest : public QObject
         m_window = std::make_unique<MainWindow>(m_program->folder);
         if (!m_window->start())
             qFatal("the main window did not start");
-        m_window->database().append(u"MainTable"_s, {0, 0, 1, QDate::currentDate(), 0, 0, u"KV"_s, u""_s,
-                                                     u""_s, u""_s, false, false, false, 1, QVariant()});
+        m_window->database().append(u"MainTable"_s, OrderRow().model(u"KV"_s).docNum(1).values());
         m_window->refreshMainTable();
         m_window->setPrinterNames([] { return QStringList{u"Принтер"_s}; });
         return *m_window;

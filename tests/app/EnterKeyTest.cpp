@@ -6,6 +6,7 @@
 #include "access/AddUserSecurity.h"
 #include "access/Login.h"
 #include "data/Money.h"
+#include "data/OrderRow.h"
 #include "reference/AddEdit.h"
 #include "reference/ChangeClientInfo.h"
 #include "reference/UserAdd.h"
@@ -50,9 +51,20 @@ struct Desk : IntakeFixture
 
     qint64 order(int status)
     {
-        return t->append(u"MainTable"_s,
-                         {sidorov, ivanov, status, QDate(2026, 1, 5), tv, sony, u"KV-2170"_s, u"801"_s,
-                          u"пульт"_s, u"нет звука"_s, false, false, false, ++docNum, QString()});
+        return t->append(u"MainTable"_s, OrderRow()
+                                             .masterId(sidorov)
+                                             .clientId(ivanov)
+                                             .status(status)
+                                             .getDate(QDate(2026, 1, 5))
+                                             .type(tv)
+                                             .firm(sony)
+                                             .model(u"KV-2170"_s)
+                                             .number(u"801"_s)
+                                             .complection(u"пульт"_s)
+                                             .diagnose(u"нет звука"_s)
+                                             .docNum(++docNum)
+                                             .memo(QString())
+                                             .values());
     }
 
     QSqlRecord mainRow(qint64 id)

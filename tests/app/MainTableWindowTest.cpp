@@ -3,6 +3,7 @@
 #include "app/StatusPanel.h"
 #include "data/Addition.h"
 #include "data/Database.h"
+#include "data/OrderRow.h"
 #include "register/MainTableModel.h"
 #include "register/MainTableQuery.h"
 #include "register/SampleRegister.h"
@@ -586,8 +587,7 @@ private slots:
         grid()->setCurrentRow(2);
         auto other = Database::openSqlite(m_program->folder.defaultDatabasePath());
         QElapsedTimer sinceCommit;
-        other->append(u"MainTable"_s, {0, 0, 1, QDate::currentDate(), 0, 0, u"KV"_s, u""_s, u""_s, u""_s,
-                                       false, false, false, QVariant(), QVariant()});
+        other->append(u"MainTable"_s, OrderRow().model(u"KV"_s).values());
         sinceCommit.start();
         QTRY_COMPARE_WITH_TIMEOUT(rows(), before + 1, 1000);
         qInfo("commit to the refreshed grid: %lld ms", sinceCommit.elapsed());
@@ -596,8 +596,7 @@ private slots:
         QDialog dialog(&w);
         dialog.setModal(true);
         dialog.show();
-        other->append(u"MainTable"_s, {0, 0, 1, QDate::currentDate(), 0, 0, u"KV"_s, u""_s, u""_s, u""_s,
-                                       false, false, false, QVariant(), QVariant()});
+        other->append(u"MainTable"_s, OrderRow().model(u"KV"_s).values());
         QTest::qWait(1200);
         QCOMPARE(rows(), before + 1);
         dialog.close();
@@ -613,8 +612,7 @@ private slots:
         QVERIFY(!w.action(u"actionProperties"_s)->isEnabled());
         QVERIFY(!w.action(u"actionDelete"_s)->isEnabled());
         QVERIFY(w.action(u"actionAddDevice"_s)->isEnabled());
-        w.database().append(u"MainTable"_s, {0, 0, 1, QDate::currentDate(), 0, 0, u"KV"_s, u""_s, u""_s,
-                                             u""_s, false, false, false, 1, QVariant()});
+        w.database().append(u"MainTable"_s, OrderRow().model(u"KV"_s).docNum(1).values());
         w.refreshMainTable();
         QVERIFY(!grid()->noRecordsPanel()->isVisible());
         QVERIFY(w.action(u"actionProperties"_s)->isEnabled());
@@ -939,8 +937,7 @@ private slots:
         const qint64 master =
             db.append(u"Users"_s, {u"Белов"_s, u"Андрей"_s, u"Сергеевич"_s, u""_s, u""_s, 2, 40.0});
         auto addOrder = [&](qint64 masterId) {
-            return db.append(u"MainTable"_s, {masterId, 0, 1, QDate::currentDate(), 0, 0, u"KV"_s, u""_s,
-                                              u""_s, u""_s, false, false, false, QVariant(), QVariant()});
+            return db.append(u"MainTable"_s, OrderRow().masterId(masterId).model(u"KV"_s).values());
         };
         const qint64 unassigned = addOrder(0);
         w.refreshMainTable();

@@ -7,6 +7,7 @@
 #include "app/TrayIcon.h"
 #include "core/Exception.h"
 #include "data/Database.h"
+#include "data/OrderRow.h"
 #include "data/Schema.h"
 #include "reports/PrinterSetup.h"
 #include "settings/Settings.h"
@@ -264,8 +265,14 @@ void damageDetails(const QString& database)
 
 qint64 addBinOrder(Database& db, int docNum)
 {
-    const qint64 id = db.append(u"MainTable"_s, {0, 0, 1, QDate(2026, 3, 5), 0, 0, u"m"_s, u"n"_s, u""_s,
-                                                 u""_s, false, false, true, docNum, QString()});
+    const qint64 id = db.append(u"MainTable"_s, OrderRow()
+                                                    .getDate(QDate(2026, 3, 5))
+                                                    .model(u"m"_s)
+                                                    .number(u"n"_s)
+                                                    .erased(true)
+                                                    .docNum(docNum)
+                                                    .memo(QString())
+                                                    .values());
     db.append(u"Details"_s, {id, u"резистор"_s, 1.5});
     db.append(u"Deleted"_s, {id});
     return id;
@@ -292,8 +299,7 @@ private:
     // One order in repair, so the commands on an order are offered.
     static void addOrder(MainWindow& w)
     {
-        w.database().append(u"MainTable"_s, {0, 0, 1, QDate::currentDate(), 0, 0, u"KV"_s, u""_s, u""_s,
-                                             u""_s, false, false, false, 1, QVariant()});
+        w.database().append(u"MainTable"_s, OrderRow().model(u"KV"_s).docNum(1).values());
         w.refreshMainTable();
     }
 

@@ -2,6 +2,7 @@
 #include "app/ProgramFolder.h"
 #include "core/Exception.h"
 #include "data/Database.h"
+#include "data/OrderRow.h"
 #include "data/RegisterFileCheck.h"
 #include "settings/Settings.h"
 #include "tests/support/TestMain.h"
@@ -27,9 +28,15 @@ void makeRegister(const QString& path, int orders)
     auto db = Database::openSqlite(path);
     db->transaction([&] {
         for (int i = 0; i < orders * 2; ++i) {
-            const qint64 id = db->append(u"MainTable"_s, {0, 0, 1, QDate(2026, 3, 5), 0, 0, u"модель"_s,
-                                                          u"N-%1"_s.arg(i), u"пульт"_s, QString(300, u'ж'),
-                                                          false, false, false, i + 1, QString()});
+            const qint64 id = db->append(u"MainTable"_s, OrderRow()
+                                                             .getDate(QDate(2026, 3, 5))
+                                                             .model(u"модель"_s)
+                                                             .number(u"N-%1"_s.arg(i))
+                                                             .complection(u"пульт"_s)
+                                                             .diagnose(QString(300, u'ж'))
+                                                             .docNum(i + 1)
+                                                             .memo(QString())
+                                                             .values());
             db->append(u"Details"_s, {id, QString(500, u'д'), 10.0});
         }
     });

@@ -2,6 +2,7 @@
 #include "app/ProgramFolder.h"
 #include "core/Exception.h"
 #include "data/Database.h"
+#include "data/OrderRow.h"
 #include "data/Schema.h"
 #include "settings/Settings.h"
 #include "tests/support/TestDatabase.h"
@@ -25,8 +26,17 @@ namespace {
 
 qint64 addOrder(Database& db, int docNum, bool erased)
 {
-    return db.append(u"MainTable"_s, {0, 0, 2, QDate(2026, 3, 5), 0, 0, u"модель"_s, u"N-1"_s, u"пульт"_s,
-                                      u"не включается"_s, false, false, erased, docNum, QString()});
+    return db.append(u"MainTable"_s, OrderRow()
+                                         .status(2)
+                                         .getDate(QDate(2026, 3, 5))
+                                         .model(u"модель"_s)
+                                         .number(u"N-1"_s)
+                                         .complection(u"пульт"_s)
+                                         .diagnose(u"не включается"_s)
+                                         .erased(erased)
+                                         .docNum(docNum)
+                                         .memo(QString())
+                                         .values());
 }
 
 // An order with a repair, an issue and two parts, as a real one would have.

@@ -2,6 +2,7 @@
 #include "app/Maintenance.h"
 #include "app/ProgramFolder.h"
 #include "data/Database.h"
+#include "data/OrderRow.h"
 #include "data/RegisterFileCheck.h"
 #include "settings/Settings.h"
 #include "tests/app/TempProgram.h"
@@ -24,8 +25,15 @@ void makeRegister(const QString& path, int orders)
     ProgramFolder::createDatabase(path);
     auto db = Database::openSqlite(path);
     for (int i = 0; i < orders; ++i)
-        db->append(u"MainTable"_s, {0, 0, 1, QDate(2026, 3, 5), 0, 0, u"модель"_s, u"N"_s, u"пульт"_s,
-                                    u"не включается"_s, false, false, false, i + 1, QString()});
+        db->append(u"MainTable"_s, OrderRow()
+                                       .getDate(QDate(2026, 3, 5))
+                                       .model(u"модель"_s)
+                                       .number(u"N"_s)
+                                       .complection(u"пульт"_s)
+                                       .diagnose(u"не включается"_s)
+                                       .docNum(i + 1)
+                                       .memo(QString())
+                                       .values());
 }
 
 int ordersIn(const QString& path)

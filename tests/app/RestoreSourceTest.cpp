@@ -6,6 +6,7 @@
 #include "app/ProgramFolder.h"
 #include "core/SafeFile.h"
 #include "data/Database.h"
+#include "data/OrderRow.h"
 #include "settings/Settings.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestMain.h"
@@ -155,8 +156,9 @@ private slots:
         ProgramFolder::createDatabase(m_register);
         {
             auto db = Database::openSqlite(m_register);
-            db->append(u"MainTable"_s, {0, 0, 1, QDate(2026, 3, 5), 0, 0, u"модель"_s, u""_s, u""_s, u""_s,
-                                        false, false, false, 1, QString()});
+            db->append(
+                u"MainTable"_s,
+                OrderRow().getDate(QDate(2026, 3, 5)).model(u"модель"_s).docNum(1).memo(QString()).values());
         }
         const Source source = make(kind);
         if (source.path.isEmpty())

@@ -8,6 +8,7 @@
 #include "app/ProgramFolder.h"
 #include "core/Exception.h"
 #include "data/Database.h"
+#include "data/OrderRow.h"
 #include "data/RegisterFileCheck.h"
 #include "register/MainTableModel.h"
 #include "register/SampleRegister.h"
@@ -80,8 +81,8 @@ QSet<int> receiptNumbersIn(const QString& path)
 
 qint64 addOrder(Database& db, int docNum)
 {
-    return db.append(u"MainTable"_s, {0, 0, 1, QDate::currentDate(), 0, 0, u"модель"_s, u"N-1"_s, u""_s,
-                                      u""_s, false, false, false, docNum, QString()});
+    return db.append(u"MainTable"_s,
+                     OrderRow().model(u"модель"_s).number(u"N-1"_s).docNum(docNum).memo(QString()).values());
 }
 
 const QString Replaced =

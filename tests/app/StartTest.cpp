@@ -10,6 +10,7 @@
 #include "core/Exception.h"
 #include "data/Addition.h"
 #include "data/Database.h"
+#include "data/OrderRow.h"
 #include "data/Schema.h"
 #include "settings/Settings.h"
 #include "tests/app/TempProgram.h"
@@ -327,9 +328,8 @@ private slots:
             asDesk.password.clear();
             Database desk(asDesk);
             desk.open();
-            const qint64 order =
-                desk.append(u"MainTable"_s, {0, 0, 1, QDate(2027, 1, 1), 0, 0, u"KV"_s, u""_s, u""_s, u""_s,
-                                             false, false, false, 17, QVariant()});
+            const qint64 order = desk.append(
+                u"MainTable"_s, OrderRow().getDate(QDate(2027, 1, 1)).model(u"KV"_s).docNum(17).values());
             desk.exec(u"UPDATE MainTable SET Model = ? WHERE Id = ?"_s, {u"KV-2"_s, order});
             QCOMPARE(desk.scalar(u"SELECT Model FROM MainTable WHERE DocNum = 17"_s).toString(), u"KV-2"_s);
             desk.exec(u"DELETE FROM MainTable WHERE Id = ?"_s, {order});

@@ -5,6 +5,7 @@
 #include "data/RowGuard.h"
 
 #include "data/Database.h"
+#include "data/OrderRow.h"
 #include "tests/support/Interact.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestMain.h"
@@ -35,9 +36,17 @@ struct Register
 Register fill(Database& db)
 {
     Register r;
-    r.order = db.append(u"MainTable"_s,
-                        {3, 0, 2, QDate(2026, 3, 1), 0, 0, u"KV-1"_s, QVariant(QString()), u"пульт"_s,
-                         u"не включается"_s, false, false, false, 7, u"длинное примечание\nв две строки"_s});
+    r.order = db.append(u"MainTable"_s, OrderRow()
+                                            .masterId(3)
+                                            .status(2)
+                                            .getDate(QDate(2026, 3, 1))
+                                            .model(u"KV-1"_s)
+                                            .number(QVariant(QString()))
+                                            .complection(u"пульт"_s)
+                                            .diagnose(u"не включается"_s)
+                                            .docNum(7)
+                                            .memo(u"длинное примечание\nв две строки"_s)
+                                            .values());
     r.repair = db.append(u"Repaired"_s, {r.order, QDate(2026, 3, 2), AwkwardPrice, u"пайка"_s});
     return r;
 }

@@ -1,6 +1,7 @@
 #include "data/Schema.h"
 #include "core/Exception.h"
 #include "data/Database.h"
+#include "data/OrderRow.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestMain.h"
 
@@ -101,8 +102,7 @@ private slots:
     {
         QFETCH(QString, engine);
         TestDatabase t(engine);
-        t->append(u"MainTable"_s, {0, 0, 1, QDate(2024, 3, 9), 0, 0, u""_s, u""_s, u""_s, u""_s, false, false,
-                                   false, 7, QVariant()});
+        t->append(u"MainTable"_s, OrderRow().getDate(QDate(2024, 3, 9)).docNum(7).values());
         const Dialect& d = t->dialect();
         QSqlQuery q = t->query(u"SELECT %1, %2 FROM MainTable WHERE Erased = false"_s.arg(
             d.yearOf(u"GetDate"_s), d.monthOf(u"GetDate"_s)));
@@ -123,8 +123,7 @@ private slots:
         QFETCH(QString, engine);
         TestDatabase t(engine);
         auto order = [&](const QVariant& docNum) {
-            t->append(u"MainTable"_s, {0, 0, 1, QDate::currentDate(), 0, 0, u""_s, u""_s, u""_s, u""_s, false,
-                                       false, false, docNum, QVariant()});
+            t->append(u"MainTable"_s, OrderRow().docNum(docNum).values());
         };
         order(5);
         order(QVariant()); // orders without a receipt (warranty repairs) may be many

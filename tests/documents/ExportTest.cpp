@@ -1,8 +1,11 @@
 #include "data/Database.h"
+#include "data/OrderRow.h"
 #include "documents/MainTableExport.h"
 #include "documents/OoxmlSpreadsheet.h"
 #include "documents/ReferenceListExport.h"
 #include "documents/XlsxWorkbook.h"
+#include "register/GridColumns.h"
+#include "register/MainTableModel.h"
 #include "tests/documents/LibreOffice.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestMain.h"
@@ -77,7 +80,9 @@ private slots:
         const QStringList titles{u"№"_s, u"Дата приема"_s, u"Аппарат"_s, u"Мастер"_s, u"Цена"_s};
         const QList<int> widths{50, 80, 210, 110, 70};
         Exporting e(m_dir.filePath(u"out"_s));
-        const QString shown = e.exporter.exportTable(*model, titles, widths, 1);
+        const QString shown = e.exporter.exportTable(
+            *model, titles, widths,
+            {ColumnType::Key, ColumnType::Date, ColumnType::Text, ColumnType::Text, ColumnType::Real}, 1);
         QCOMPARE(scripted().openedUrls, QList<QUrl>{QUrl::fromLocalFile(shown)});
         QCOMPARE(e.busy, (QList<bool>{true, false}));
         QCOMPARE(e.percents, (QList<int>{33, 67, 100, 0, 0}));
@@ -138,7 +143,7 @@ private slots:
     {
         const auto model = gridModel({}, 5);
         Exporting e(m_dir.filePath(u"out"_s));
-        QCOMPARE(e.exporter.exportTable(*model, {u"№"_s}, {50}, 1), QString());
+        QCOMPARE(e.exporter.exportTable(*model, {u"№"_s}, {50}, {ColumnType::Key}, 1), QString());
         QCOMPARE(e.created, 0);
         QVERIFY(e.busy.isEmpty());
         QVERIFY(e.percents.isEmpty());
@@ -162,7 +167,7 @@ private slots:
         const auto model = gridModel({{qlonglong(1)}}, 1);
         Exporting e(m_dir.filePath(u"out"_s));
         XlsxWorkbook book;
-        book.open(e.exporter.exportTable(*model, {u"№"_s}, {50}, mode));
+        book.open(e.exporter.exportTable(*model, {u"№"_s}, {50}, {ColumnType::Key}, mode));
         QCOMPARE(book.cellText(1, 1), title);
     }
 
@@ -177,7 +182,7 @@ private slots:
         const auto model = gridModel({row}, 28);
         Exporting e(m_dir.filePath(u"out"_s));
         XlsxWorkbook book;
-        book.open(e.exporter.exportTable(*model, titles, QList<int>(28, 40), 2));
+        book.open(e.exporter.exportTable(*model, titles, QList<int>(28, 40), {}, 2));
         for (int c = 1; c <= 28; ++c) {
             QCOMPARE(book.cellText(5, c), titles[c - 1]);
             QCOMPARE(book.cellText(6, c), u"значение %1"_s.arg(c));
@@ -189,29 +194,102 @@ private slots:
     void gridTextsAreTyped_data()
     {
         QTest::addColumn<QVariant>("shown");
+        QTest::addColumn<int>("type");
         QTest::addColumn<QVariant>("written");
-        QTest::newRow("short date") << QVariant(u"05.01.2026"_s) << QVariant(QDate(2026, 1, 5));
-        QTest::newRow("iso date") << QVariant(u"2026-01-05"_s) << QVariant(QDate(2026, 1, 5));
-        QTest::newRow("date value") << QVariant(QDate(2026, 1, 5)) << QVariant(QDate(2026, 1, 5));
-        QTest::newRow("phone") << QVariant(u"22-50-33"_s) << QVariant(u"22-50-33"_s);
-        QTest::newRow("serial of digits") << QVariant(u"8012345"_s) << QVariant(u"8012345"_s);
-        QTest::newRow("not a day") << QVariant(u"35.01.2026"_s) << QVariant(u"35.01.2026"_s);
-        QTest::newRow("leap day") << QVariant(u"29.02.2024"_s) << QVariant(QDate(2024, 2, 29));
-        QTest::newRow("no leap day") << QVariant(u"29.02.2023"_s) << QVariant(u"29.02.2023"_s);
-        QTest::newRow("not a month") << QVariant(u"05.13.2026"_s) << QVariant(u"05.13.2026"_s);
-        QTest::newRow("other separators") << QVariant(u"05/01/2026"_s) << QVariant(u"05/01/2026"_s);
-        QTest::newRow("letter in the year") << QVariant(u"05.01.202a"_s) << QVariant(u"05.01.202a"_s);
-        QTest::newRow("year 0") << QVariant(u"05.01.0000"_s) << QVariant(u"05.01.0000"_s);
-        QTest::newRow("whole number") << QVariant(qlonglong(154)) << QVariant(qlonglong(154));
-        QTest::newRow("empty text") << QVariant(QString()) << QVariant();
-        QTest::newRow("null") << QVariant() << QVariant();
+        const int date = int(ColumnType::Date);
+        const int text = int(ColumnType::Text);
+        const int number = int(ColumnType::Integer);
+        QTest::newRow("short date") << QVariant(u"05.01.2026"_s) << date << QVariant(QDate(2026, 1, 5));
+        QTest::newRow("iso date") << QVariant(u"2026-01-05"_s) << date << QVariant(QDate(2026, 1, 5));
+        QTest::newRow("date value") << QVariant(QDate(2026, 1, 5)) << date << QVariant(QDate(2026, 1, 5));
+        QTest::newRow("not a day") << QVariant(u"35.01.2026"_s) << date << QVariant(u"35.01.2026"_s);
+        QTest::newRow("leap day") << QVariant(u"29.02.2024"_s) << date << QVariant(QDate(2024, 2, 29));
+        QTest::newRow("no leap day") << QVariant(u"29.02.2023"_s) << date << QVariant(u"29.02.2023"_s);
+        QTest::newRow("not a month") << QVariant(u"05.13.2026"_s) << date << QVariant(u"05.13.2026"_s);
+        QTest::newRow("other separators") << QVariant(u"05/01/2026"_s) << date << QVariant(u"05/01/2026"_s);
+        QTest::newRow("letter in the year") << QVariant(u"05.01.202a"_s) << date << QVariant(u"05.01.202a"_s);
+        QTest::newRow("year 0") << QVariant(u"05.01.0000"_s) << date << QVariant(u"05.01.0000"_s);
+        QTest::newRow("empty date") << QVariant(QString()) << date << QVariant();
+        // A model or a serial number shaped like a date is still the text typed.
+        QTest::newRow("model like a short date")
+            << QVariant(u"05.01.2026"_s) << text << QVariant(u"05.01.2026"_s);
+        QTest::newRow("serial like an iso date")
+            << QVariant(u"2026-01-05"_s) << text << QVariant(u"2026-01-05"_s);
+        QTest::newRow("phone") << QVariant(u"22-50-33"_s) << text << QVariant(u"22-50-33"_s);
+        QTest::newRow("serial of digits") << QVariant(u"8012345"_s) << text << QVariant(u"8012345"_s);
+        QTest::newRow("whole number") << QVariant(qlonglong(154)) << number << QVariant(qlonglong(154));
+        QTest::newRow("empty text") << QVariant(QString()) << text << QVariant();
+        QTest::newRow("null") << QVariant() << text << QVariant();
     }
     void gridTextsAreTyped()
     {
         QFETCH(QVariant, shown);
+        QFETCH(int, type);
         QFETCH(QVariant, written);
         const auto model = gridModel({{shown}}, 1);
-        QCOMPARE(MainTableExport::cellValue(*model, 0, 0), written);
+        QCOMPARE(MainTableExport::cellValue(*model, 0, 0, ColumnType(type)), written);
+    }
+
+    // A model and a serial number shaped like dates, read from a register as the grid reads
+    // them: text on screen and text in the sheet, while the intake date is a date in both.
+    void dateShapedTextsStayTextInTheGridAndTheSheet_data() { addEngines(); }
+    void dateShapedTextsStayTextInTheGridAndTheSheet()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        t.db().exec(u"UPDATE Captions SET Visible = true WHERE FieldName IN ('Model', 'Number')"_s);
+        t.db().append(u"MainTable"_s, OrderRow()
+                                          .getDate(QDate(2026, 1, 5))
+                                          .model(u"01.02.2003"_s)
+                                          .number(u"2021-03-04"_s)
+                                          .docNum(1)
+                                          .values());
+        MainTableModel model;
+        const QList<GridColumn> columns = GridColumns::visible(t.db());
+        model.setColumns(columns);
+        model.refresh(t.db(), MainState{}, {}, QDate::currentDate());
+        model.fetchAll();
+        QCOMPARE(model.rowCount(), 1);
+        QStringList titles;
+        QList<int> widths;
+        QList<ColumnType> types;
+        int modelColumn = -1, numberColumn = -1, dateColumn = -1;
+        for (int i = 0; i < columns.size(); ++i) {
+            titles << columns[i].caption;
+            widths << columns[i].width;
+            types << columns[i].type;
+            if (columns[i].fieldName == u"Model")
+                modelColumn = i;
+            if (columns[i].fieldName == u"Number")
+                numberColumn = i;
+            if (columns[i].fieldName == u"GetDate")
+                dateColumn = i;
+        }
+        QVERIFY(modelColumn >= 0 && numberColumn >= 0 && dateColumn >= 0);
+        for (const int role : {int(Qt::DisplayRole), int(Qt::EditRole)}) {
+            QCOMPARE(model.data(model.index(0, modelColumn), role), QVariant(u"01.02.2003"_s));
+            QCOMPARE(model.data(model.index(0, numberColumn), role), QVariant(u"2021-03-04"_s));
+        }
+        QCOMPARE(model.data(model.index(0, dateColumn), Qt::EditRole), QVariant(QDate(2026, 1, 5)));
+
+        Exporting e(m_dir.filePath(u"out"_s));
+        const QString shown = e.exporter.exportTable(model, titles, widths, types, 1);
+        QStringList files{shown};
+        // As a spreadsheet program takes it: LibreOffice reads the file and saves its own.
+        if (!LibreOffice::program().isEmpty()) {
+            try {
+                files << LibreOffice::resaveAsXlsx(shown, m_dir.filePath(u"resaved-"_s + engine));
+            } catch (const QString& why) {
+                QFAIL(qPrintable(why));
+            }
+        }
+        for (const QString& file : std::as_const(files)) {
+            XlsxWorkbook book;
+            book.open(file);
+            QCOMPARE(book.cellValue(6, modelColumn + 1), QVariant(u"01.02.2003"_s));
+            QCOMPARE(book.cellValue(6, numberColumn + 1), QVariant(u"2021-03-04"_s));
+            QCOMPARE(book.cellValue(6, dateColumn + 1), QVariant(QDate(2026, 1, 5)));
+        }
     }
 
     void tenThousandRowsExportInSeconds()
@@ -228,7 +306,10 @@ private slots:
         timer.start();
         const QString shown = e.exporter.exportTable(
             *model, {u"№"_s, u"Дата"_s, u"Аппарат"_s, u"Клиент"_s, u"Мастер"_s, u"Цена"_s},
-            {50, 80, 210, 170, 110, 70}, 1);
+            {50, 80, 210, 170, 110, 70},
+            {ColumnType::Key, ColumnType::Date, ColumnType::Text, ColumnType::Text, ColumnType::Text,
+             ColumnType::Real},
+            1);
         const qint64 ms = timer.elapsed();
         qInfo("exporting 10000 rows x 6 columns, saved: %lld ms", ms);
         // A few seconds at most on a loaded machine; far less when it is idle.
@@ -249,7 +330,7 @@ private slots:
         Exporting e(m_dir.filePath(u"out"_s));
         int breaths = 0;
         e.exporter.setProcessEvents([&breaths] { ++breaths; });
-        e.exporter.exportTable(*model, {u"№"_s}, {50}, 1);
+        e.exporter.exportTable(*model, {u"№"_s}, {50}, {ColumnType::Key}, 1);
         QList<int> expected;
         for (int p = 1; p <= 100; ++p)
             expected << p;
@@ -345,8 +426,9 @@ private slots:
             QSKIP("libreoffice is not on PATH");
         const auto model = gridModel({{qlonglong(12), u"05.01.2026"_s, u"Телевизор"_s, 1500.5}}, 4);
         Exporting e(m_dir.filePath(u"out"_s));
-        const QString shown = e.exporter.exportTable(*model, {u"№"_s, u"Дата"_s, u"Аппарат"_s, u"Цена"_s},
-                                                     {50, 80, 210, 70}, 1);
+        const QString shown = e.exporter.exportTable(
+            *model, {u"№"_s, u"Дата"_s, u"Аппарат"_s, u"Цена"_s}, {50, 80, 210, 70},
+            {ColumnType::Key, ColumnType::Date, ColumnType::Text, ColumnType::Real}, 1);
         try {
             LibreOffice::convertToPdf(shown, m_dir.filePath(u"pdf"_s));
         } catch (const QString& why) {

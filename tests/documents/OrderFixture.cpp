@@ -1,6 +1,7 @@
 #include "tests/documents/OrderFixture.h"
 
 #include "data/Addition.h"
+#include "data/OrderRow.h"
 #include "documents/DocumentGenerator.h"
 #include "documents/OoxmlSpreadsheet.h"
 #include "register/MainTableQuery.h"
@@ -33,16 +34,35 @@ OrderFixture::OrderFixture(const QString& engine)
     const qint64 category = db.append(u"Categories"_s, {u"Отечественные"_s});
     const qint64 firm = db.append(u"Firms"_s, {category, u"Рубин"_s});
     const qint64 type = db.append(u"Types"_s, {u"Телевизор"_s});
-    full = db.append(u"MainTable"_s,
-                     {master, client, 3, QDate(2026, 2, 3), type, firm, u"714"_s, u"SN123"_s,
-                      u"пульт, кабель"_s, u"нет изображения"_s, false, false, false, 154, u"срочно"_s});
+    full = db.append(u"MainTable"_s, OrderRow()
+                                         .masterId(master)
+                                         .clientId(client)
+                                         .status(3)
+                                         .getDate(QDate(2026, 2, 3))
+                                         .type(type)
+                                         .firm(firm)
+                                         .model(u"714"_s)
+                                         .number(u"SN123"_s)
+                                         .complection(u"пульт, кабель"_s)
+                                         .diagnose(u"нет изображения"_s)
+                                         .docNum(154)
+                                         .memo(u"срочно"_s)
+                                         .values());
     db.append(u"Repaired"_s, {full, QDate(2026, 2, 10), 1200.0, u"замена строчного трансформатора"_s});
     db.append(u"Sended"_s, {full, QDate(2026, 2, 12), QDate(2026, 8, 12)});
     db.append(u"Details"_s, {full, u"Транзистор"_s, 45.0});
     db.append(u"Details"_s, {full, u"Блок питания"_s, 350.0});
     db.append(u"Details"_s, {full, u"Кабель"_s, 20.5});
-    bare = db.append(u"MainTable"_s, {0, 999, 1, QDate(2025, 12, 30), type, firm, QVariant(), QVariant(),
-                                      QVariant(), QVariant(), false, false, false, QVariant(), QVariant()});
+    bare = db.append(u"MainTable"_s, OrderRow()
+                                         .clientId(999)
+                                         .getDate(QDate(2025, 12, 30))
+                                         .type(type)
+                                         .firm(firm)
+                                         .model(QVariant())
+                                         .number(QVariant())
+                                         .complection(QVariant())
+                                         .diagnose(QVariant())
+                                         .values());
 }
 
 QSqlRecord OrderFixture::row(qint64 id)

@@ -6,6 +6,7 @@
 #include "documents/MainTableExport.h"
 #include "documents/OoxmlSpreadsheet.h"
 #include "documents/SheetRenderer.h"
+#include "register/MainTableQuery.h"
 #include "tests/documents/LibreOffice.h"
 #include "tests/documents/PdfFacts.h"
 #include "tests/documents/PdfWords.h"
@@ -37,6 +38,7 @@ struct Grid
         for (const CaptionDef& c : Schema::captions()) {
             titles << c.fieldCaption;
             widths << c.width;
+            types << MainTableQuery::columnType(c.fieldName);
         }
         for (int r = 0; r < Rows; ++r) {
             const QVariantList values{qlonglong(1000 + r),
@@ -63,6 +65,7 @@ struct Grid
     QStandardItemModel model;
     QStringList titles;
     QList<int> widths;
+    QList<ColumnType> types;
 };
 
 // The words of one line: those whose middle lies within half a line of the first's.
@@ -147,7 +150,7 @@ private slots:
         MainTableExport exporter(
             [this] { return std::make_unique<OoxmlSpreadsheet>(m_dir.filePath(u"out"_s)); });
         exporter.setProcessEvents({});
-        m_shown = exporter.exportTable(grid.model, grid.titles, grid.widths, 1);
+        m_shown = exporter.exportTable(grid.model, grid.titles, grid.widths, grid.types, 1);
         QVERIFY(QFileInfo::exists(m_shown));
 
         // As the program draws the shown workbook into a PDF.

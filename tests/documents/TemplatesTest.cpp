@@ -1,3 +1,4 @@
+#include "data/OrderRow.h"
 #include "documents/DocumentGenerator.h"
 #include "documents/OoxmlSpreadsheet.h"
 #include "documents/XlsxWorkbook.h"
@@ -247,9 +248,16 @@ private slots:
         Database& db = f.t.db();
         const qint64 client =
             db.append(u"Clients"_s, {u"Смирнов Олег"_s, u"ул. Мира 3"_s, QString(), QString(), false, false});
-        const qint64 order =
-            db.append(u"MainTable"_s, {0, client, 3, QDate(2026, 2, 1), 0, 0, u"М1"_s, QVariant(), QVariant(),
-                                       QVariant(), false, false, false, 300, QVariant()});
+        const qint64 order = db.append(u"MainTable"_s, OrderRow()
+                                                           .clientId(client)
+                                                           .status(3)
+                                                           .getDate(QDate(2026, 2, 1))
+                                                           .model(u"М1"_s)
+                                                           .number(QVariant())
+                                                           .complection(QVariant())
+                                                           .diagnose(QVariant())
+                                                           .docNum(300)
+                                                           .values());
         db.append(u"Repaired"_s, {order, QDate(2026, 2, 10), 1234.56, u"пайка"_s});
         db.append(u"Sended"_s, {order, QDate(2026, 2, 12), QDate(2026, 2, 12).addMonths(12)});
         QTemporaryDir program;

@@ -9,6 +9,7 @@
 #include "app/MainWindow.h"
 #include "app/StatusPanel.h"
 #include "data/Database.h"
+#include "data/OrderRow.h"
 #include "data/Schema.h"
 #include "reference/Clients.h"
 #include "reference/Firms.h"
@@ -64,8 +65,8 @@ void atOtherDesk(const ConnectionParams& params, const std::function<void(Databa
 
 qint64 newOrder(Database& db, int docNum, int status)
 {
-    return db.append(u"MainTable"_s, {0, 0, status, QDate::currentDate(), 0, 0, u"KV-%1"_s.arg(docNum), u""_s,
-                                      u""_s, u""_s, false, false, false, docNum, QVariant()});
+    return db.append(u"MainTable"_s,
+                     OrderRow().status(status).model(u"KV-%1"_s.arg(docNum)).docNum(docNum).values());
 }
 
 // Runs check while the command's modal window is open, then closes it.

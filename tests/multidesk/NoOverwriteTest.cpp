@@ -5,6 +5,7 @@
 #include "access/AccountsBook.h"
 #include "access/AddUserSecurity.h"
 #include "data/Database.h"
+#include "data/OrderRow.h"
 #include "data/RowGuard.h"
 #include "reference/ChangeClientInfo.h"
 #include "reference/ClientsBook.h"
@@ -99,9 +100,16 @@ const QMap<QString, Editor>& editors()
          {u"Details"_s,
           u"Изменение детали"_s,
           [](Database& db) {
-              const qint64 order =
-                  db.append(u"MainTable"_s, {0, 0, 2, QDate(2026, 3, 1), 0, 0, u"KV-1"_s, QString(),
-                                             QString(), QString(), false, false, false, 1, QString()});
+              const qint64 order = db.append(u"MainTable"_s, OrderRow()
+                                                                 .status(2)
+                                                                 .getDate(QDate(2026, 3, 1))
+                                                                 .model(u"KV-1"_s)
+                                                                 .number(QString())
+                                                                 .complection(QString())
+                                                                 .diagnose(QString())
+                                                                 .docNum(1)
+                                                                 .memo(QString())
+                                                                 .values());
               return db.append(u"Details"_s, {order, u"TDA2030"_s, 120.0});
           },
           [](Database& db, const Settings& settings, qint64 id) {

@@ -7,6 +7,7 @@
 #include "app/MainWindow.h"
 #include "app/StatusPanel.h"
 #include "data/Database.h"
+#include "data/OrderRow.h"
 #include "register/MainTableModel.h"
 #include "register/SampleRegister.h"
 #include "register/gui/MainGrid.h"
@@ -39,8 +40,7 @@ QString readFile(const QString& path)
 
 qint64 newOrder(Database& db, const QString& model)
 {
-    return db.append(u"MainTable"_s, {0, 0, 1, QDate::currentDate(), 0, 0, model, u""_s, u""_s, u""_s, false,
-                                      false, false, QVariant(), QVariant()});
+    return db.append(u"MainTable"_s, OrderRow().model(model).values());
 }
 
 // Runs a menu command as the user would: from the event loop, where whatever it lets escape

@@ -8,6 +8,7 @@
 #include "app/MainTableController.h"
 #include "app/MainWindow.h"
 #include "data/Database.h"
+#include "data/OrderRow.h"
 #include "register/MainState.h"
 #include "register/MainTableModel.h"
 #include "register/gui/MainGrid.h"
@@ -297,9 +298,17 @@ private slots:
         const qint64 master =
             b.append(u"Users"_s, {u"Петров"_s, u"Петр"_s, u"Петрович"_s, u""_s, u""_s, 1, 0.0});
         const qint64 client = b.append(u"Clients"_s, {u"Иванов"_s, u""_s, u""_s, u""_s, false, false});
-        const qint64 id = b.append(u"MainTable"_s, {master, client, c.start.status, QDate(2026, 4, 1), 0, 0,
-                                                    u"KV-1"_s, u"1"_s, u""_s, u""_s, false,
-                                                    c.start.warrantyReturned, c.start.erased, 1, QVariant()});
+        const qint64 id = b.append(u"MainTable"_s, OrderRow()
+                                                       .masterId(master)
+                                                       .clientId(client)
+                                                       .status(c.start.status)
+                                                       .getDate(QDate(2026, 4, 1))
+                                                       .model(u"KV-1"_s)
+                                                       .number(u"1"_s)
+                                                       .attention2(c.start.warrantyReturned)
+                                                       .erased(c.start.erased)
+                                                       .docNum(1)
+                                                       .values());
         b.append(u"Details"_s, {id, u"TDA2030"_s, 120.0}); // no question about parts
         if (c.start.status >= 2)
             b.append(u"Repaired"_s, {id, QDate(2026, 4, 2), 300.0, u"наше"_s});

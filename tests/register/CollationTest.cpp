@@ -1,4 +1,5 @@
 #include "data/Database.h"
+#include "data/OrderRow.h"
 #include "data/RussianCollation.h"
 #include "register/FilterSelection.h"
 #include "register/MainTableQuery.h"
@@ -131,9 +132,14 @@ private slots:
         for (const QString& name : shuffled(InRussianOrder)) {
             const qint64 client =
                 t->append(u"Clients"_s, {name, QString(), QString(), QString(), false, false});
-            const qint64 order = t->append(u"MainTable"_s, {0, client, 1, QDate(2026, 3, 1), 0, 0, name,
-                                                            QVariant(), QVariant(), QVariant(), false, false,
-                                                            false, QVariant(), QVariant()});
+            const qint64 order = t->append(u"MainTable"_s, OrderRow()
+                                                               .clientId(client)
+                                                               .getDate(QDate(2026, 3, 1))
+                                                               .model(name)
+                                                               .number(QVariant())
+                                                               .complection(QVariant())
+                                                               .diagnose(QVariant())
+                                                               .values());
             clientOf.insert(order, name);
         }
         auto listed = [&](const QString& sortSql, int direction, const QString& column) {

@@ -1,4 +1,5 @@
 #include "data/Database.h"
+#include "data/OrderRow.h"
 #include "data/Schema.h"
 #include "register/CommandAvailability.h"
 #include "register/FilterSelection.h"
@@ -63,9 +64,18 @@ struct Register
     qint64 order(qint64 master, int status, const QDate& got, qint64 type, qint64 firm, const QString& model,
                  bool urgent = false, qint64 clientId = -1)
     {
-        return t->append(u"MainTable"_s,
-                         {master, clientId < 0 ? client : clientId, status, got, type, firm, model, u"SN"_s,
-                          u""_s, u""_s, urgent, false, false, ++docNum, QVariant()});
+        return t->append(u"MainTable"_s, OrderRow()
+                                             .masterId(master)
+                                             .clientId(clientId < 0 ? client : clientId)
+                                             .status(status)
+                                             .getDate(got)
+                                             .type(type)
+                                             .firm(firm)
+                                             .model(model)
+                                             .number(u"SN"_s)
+                                             .attention1(urgent)
+                                             .docNum(++docNum)
+                                             .values());
     }
 
     QList<qint64> ids(const MainState& state)
@@ -637,8 +647,8 @@ private slots:
         auto startCosts = [&] {
             StatementCosts costs(t.db());
             WarrantyPass::run(t.db(), now);
-            attr.value(QSqlRecord(), OrderAttribute::FirstIntakeYear);
-            attr.value(QSqlRecord(), OrderAttribute::LastIntakeYear);
+            attr.value(QSqlRecord(), OrderSummaryCode::FirstIntakeYear);
+            attr.value(QSqlRecord(), OrderSummaryCode::LastIntakeYear);
             QHash<QString, int> steps;
             for (const StatementCosts::Cost& c : costs.take())
                 steps[c.sql] += c.steps;
@@ -650,9 +660,8 @@ private slots:
         constexpr int added = 3000;
         t->transaction([&] {
             for (int i = 0; i < added; ++i) {
-                const qint64 id =
-                    t->append(u"MainTable"_s, {0, 0, 4, now.addYears(-2).addDays(i % 300), 0, 0, u""_s, u""_s,
-                                               u""_s, u""_s, false, false, false, QVariant(), QVariant()});
+                const qint64 id = t->append(
+                    u"MainTable"_s, OrderRow().status(4).getDate(now.addYears(-2).addDays(i % 300)).values());
                 t->append(u"Sended"_s, {id, now.addYears(-2), now.addYears(-1)});
             }
         });

@@ -1,4 +1,5 @@
 #include "data/Database.h"
+#include "data/OrderRow.h"
 #include "register/MainTableQuery.h"
 #include "register/operations/DetailsDialog.h"
 #include "register/operations/MarkRepairedDialog.h"
@@ -38,9 +39,20 @@ struct Shop
 
     qint64 order(int status, const QDate& got = QDate(2026, 12, 1), bool warrantyCase = false)
     {
-        return t->append(u"MainTable"_s,
-                         {1, client, status, got, type, firm, u"KV"_s, u"1"_s, u"пульт"_s, u"не включается"_s,
-                          false, warrantyCase, false, ++docNum, QVariant()});
+        return t->append(u"MainTable"_s, OrderRow()
+                                             .masterId(1)
+                                             .clientId(client)
+                                             .status(status)
+                                             .getDate(got)
+                                             .type(type)
+                                             .firm(firm)
+                                             .model(u"KV"_s)
+                                             .number(u"1"_s)
+                                             .complection(u"пульт"_s)
+                                             .diagnose(u"не включается"_s)
+                                             .attention2(warrantyCase)
+                                             .docNum(++docNum)
+                                             .values());
     }
 
     QSqlRecord row(qint64 id)

@@ -1,5 +1,6 @@
 #include "register/OrderAttribute.h"
 #include "data/Database.h"
+#include "data/OrderRow.h"
 #include "register/MainTableQuery.h"
 #include "settings/Settings.h"
 #include "tests/support/TestDatabase.h"
@@ -26,16 +27,35 @@ struct Fixture
         const qint64 type = db.append(u"Types"_s, {u"Телевизор"_s});
         client = db.append(u"Clients"_s, {u"Иванов Иван Иванович"_s, u"ул.Мира 1-2"_s, u"21-21-21"_s,
                                           QString(), true, true});
-        full = db.append(u"MainTable"_s,
-                         {master, client, 3, QDate(2026, 1, 15), type, firm, u"KV-2170"_s, u"8012345"_s,
-                          u"пульт"_s, u"нет звука"_s, true, false, false, 17, u"позвонить"_s});
+        full = db.append(u"MainTable"_s, OrderRow()
+                                             .masterId(master)
+                                             .clientId(client)
+                                             .status(3)
+                                             .getDate(QDate(2026, 1, 15))
+                                             .type(type)
+                                             .firm(firm)
+                                             .model(u"KV-2170"_s)
+                                             .number(u"8012345"_s)
+                                             .complection(u"пульт"_s)
+                                             .diagnose(u"нет звука"_s)
+                                             .attention1(true)
+                                             .docNum(17)
+                                             .memo(u"позвонить"_s)
+                                             .values());
         db.append(u"Repaired"_s, {full, QDate(2026, 1, 20), 1500.5, u"замена микросхемы"_s});
         db.append(u"Details"_s, {full, u"TDA2030"_s, 120.0});
         db.append(u"Details"_s, {full, u"Конденсатор"_s, 30.0});
         db.append(u"Sended"_s, {full, QDate(2026, 1, 15), QDate(2026, 7, 15)});
-        bare =
-            db.append(u"MainTable"_s, {0, 999, 1, QDate(2024, 5, 2), 999, 999, QVariant(), QVariant(),
-                                       QVariant(), QVariant(), false, false, false, QVariant(), QVariant()});
+        bare = db.append(u"MainTable"_s, OrderRow()
+                                             .clientId(999)
+                                             .getDate(QDate(2024, 5, 2))
+                                             .type(999)
+                                             .firm(999)
+                                             .model(QVariant())
+                                             .number(QVariant())
+                                             .complection(QVariant())
+                                             .diagnose(QVariant())
+                                             .values());
     }
 
     QSqlRecord row(qint64 id)
@@ -198,9 +218,9 @@ private slots:
             db.append(u"Details"_s, {f.bare, u"деталь"_s, price});
         OrderAttribute attr(db, f.settings);
         const QSqlRecord row = f.row(f.bare);
-        QCOMPARE(attr.value(row, OrderAttribute::RepairPrice), repairText);
-        QCOMPARE(attr.value(row, OrderAttribute::PartsTotal), partsText);
-        QCOMPARE(attr.value(row, OrderAttribute::FullPrice), fullText);
+        QCOMPARE(attr.value(row, OrderSummaryCode::RepairPrice), repairText);
+        QCOMPARE(attr.value(row, OrderSummaryCode::PartsTotal), partsText);
+        QCOMPARE(attr.value(row, OrderSummaryCode::FullPrice), fullText);
     }
 
     void emptyRegisterHasNoIntakeYears()

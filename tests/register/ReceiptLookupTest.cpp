@@ -1,5 +1,6 @@
 #include "register/ReceiptLookup.h"
 #include "data/Database.h"
+#include "data/OrderRow.h"
 #include "register/MainState.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestMain.h"
@@ -18,8 +19,16 @@ namespace {
 
 qint64 addOrder(Database& db, int status, QDate intake, bool warrantyCase = false, bool erased = false)
 {
-    return db.append(u"MainTable"_s, {0, 0, status, intake, 0, 0, u"KV"_s, QVariant(), QVariant(), QVariant(),
-                                      false, warrantyCase, erased, QVariant(), QVariant()});
+    return db.append(u"MainTable"_s, OrderRow()
+                                         .status(status)
+                                         .getDate(intake)
+                                         .model(u"KV"_s)
+                                         .number(QVariant())
+                                         .complection(QVariant())
+                                         .diagnose(QVariant())
+                                         .attention2(warrantyCase)
+                                         .erased(erased)
+                                         .values());
 }
 
 } // namespace

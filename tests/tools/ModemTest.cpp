@@ -1,5 +1,6 @@
 #include "tools/Modem.h"
 #include "data/Database.h"
+#include "data/OrderRow.h"
 #include "register/MainTableQuery.h"
 #include "settings/Settings.h"
 #include "tests/support/Interact.h"
@@ -263,8 +264,14 @@ void ModemTest::clientPhones()
     Settings settings(t.dir().filePath(u"k.ini"_s));
     const qint64 client =
         t->append(u"Clients"_s, {u"Иванов"_s, u"ул. Ленина"_s, u"111-22-33"_s, u""_s, false, false});
-    const qint64 order = t->append(u"MainTable"_s, {0, client, 1, QDate(2026, 1, 1), 0, 0, u"m"_s, u"n"_s,
-                                                    u""_s, u""_s, false, false, false, 1, QString()});
+    const qint64 order = t->append(u"MainTable"_s, OrderRow()
+                                                       .clientId(client)
+                                                       .getDate(QDate(2026, 1, 1))
+                                                       .model(u"m"_s)
+                                                       .number(u"n"_s)
+                                                       .docNum(1)
+                                                       .memo(QString())
+                                                       .values());
     QSqlQuery q = t->query(MainTableQuery::forOrder(order));
     QVERIFY(q.next());
     const QSqlRecord record = q.record();

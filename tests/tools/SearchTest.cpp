@@ -1,4 +1,5 @@
 #include "data/Database.h"
+#include "data/OrderRow.h"
 #include "settings/Settings.h"
 #include "tests/support/Interact.h"
 #include "tests/support/TestMain.h"
@@ -32,8 +33,18 @@ struct Register
 qint64 addOrder(Database& db, qint64 client, int status, const QDate& date, qint64 firm, const QString& model,
                 const QString& number, bool warranty, bool erased, int docNum)
 {
-    return db.append(u"MainTable"_s, {0, client, status, date, 0, firm, model, number, u""_s, u""_s, false,
-                                      warranty, erased, docNum, QString()});
+    return db.append(u"MainTable"_s, OrderRow()
+                                         .clientId(client)
+                                         .status(status)
+                                         .getDate(date)
+                                         .firm(firm)
+                                         .model(model)
+                                         .number(number)
+                                         .attention2(warranty)
+                                         .erased(erased)
+                                         .docNum(docNum)
+                                         .memo(QString())
+                                         .values());
 }
 
 Register fill(Database& db)

@@ -1,5 +1,6 @@
 #include "register/intake/Intake.h"
 #include "core/Exception.h"
+#include "data/OrderRow.h"
 #include "tests/register/intake/IntakeFixture.h"
 #include "tests/support/TestMain.h"
 
@@ -491,8 +492,17 @@ void IntakeTest::numberTakenByAnotherDesk()
     {
         Database otherDesk(f.t->params());
         otherDesk.open();
-        otherDesk.append(u"MainTable"_s, {0, 0, 1, QDate(2025, 4, 7), f.tv, f.sony, u"Другой"_s, QString(),
-                                          QString(), QString(), false, false, false, 17, QString()});
+        otherDesk.append(u"MainTable"_s, OrderRow()
+                                             .getDate(QDate(2025, 4, 7))
+                                             .type(f.tv)
+                                             .firm(f.sony)
+                                             .model(u"Другой"_s)
+                                             .number(QString())
+                                             .complection(QString())
+                                             .diagnose(QString())
+                                             .docNum(17)
+                                             .memo(QString())
+                                             .values());
     }
 
     const IntakeResult r = intake.write(o, checked.receiptNumber);

@@ -1,4 +1,5 @@
 #include "core/Exception.h"
+#include "data/OrderRow.h"
 #include "data/RowGuard.h"
 #include "register/intake/OrderProperties.h"
 #include "register/intake/PropertiesDialog.h"
@@ -34,9 +35,21 @@ struct Order : IntakeFixture
     explicit Order(const QString& engine = u"sqlite"_s, int status = 3) : IntakeFixture(engine)
     {
         t->exec(u"UPDATE Clients SET TooGood = true WHERE Id = %1"_s.arg(ivanov));
-        id = t->append(u"MainTable"_s,
-                       {sidorov, ivanov, status, QDate(2025, 3, 1), tv, sony, u"KV-2170"_s, u"8012345"_s,
-                        u"пульт"_s, u"нет звука"_s, true, false, false, 17, u"позвонить"_s});
+        id = t->append(u"MainTable"_s, OrderRow()
+                                           .masterId(sidorov)
+                                           .clientId(ivanov)
+                                           .status(status)
+                                           .getDate(QDate(2025, 3, 1))
+                                           .type(tv)
+                                           .firm(sony)
+                                           .model(u"KV-2170"_s)
+                                           .number(u"8012345"_s)
+                                           .complection(u"пульт"_s)
+                                           .diagnose(u"нет звука"_s)
+                                           .attention1(true)
+                                           .docNum(17)
+                                           .memo(u"позвонить"_s)
+                                           .values());
         if (status >= 2) {
             repaired = t->append(u"Repaired"_s, {id, QDate(2025, 3, 5), 1500.5, u"замена микросхемы"_s});
             t->append(u"Details"_s, {id, u"TDA2030"_s, 120.0});
@@ -255,7 +268,7 @@ void PropertiesTest::missingRows()
     QVERIFY(!p.repair().exists);
     QVERIFY(!p.issue(Today).exists);
     QCOMPARE(p.issue(Today).remaining, QString());
-    QCOMPARE(OrderProperties::qualityText(p.attribute(OrderAttribute::ClientPriority)), QString());
+    QCOMPARE(OrderProperties::qualityText(p.attribute(OrderSummaryCode::ClientPriority)), QString());
     QCOMPARE(p.masterName(), QString());
 
     if (engine == u"sqlite") {
