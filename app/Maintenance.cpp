@@ -10,6 +10,7 @@
 #include "data/Schema.h"
 #include "register/operations/OrderOperations.h"
 #include "settings/Settings.h"
+#include "settings/editors/ConfigValues.h"
 
 #include <QDir>
 #include <QFile>
@@ -162,24 +163,35 @@ bool Maintenance::scheduledBackupAtStart(const QDate& today)
 {
     if (!m_settings.get(keys::BackupAuto))
         return false;
+    const int schedule = m_settings.get(keys::AutomateType);
+    if (schedule == ConfigValues::AtExit)
+        return false;
     const QDate next = m_settings.readDate(QString::fromUtf16(keys::NextDate.section),
                                            QString::fromUtf16(keys::NextDate.key), today);
-    if (next != today)
+    // A desk that was not started on the planned day backs up at its next start; waiting for
+    // that exact day again would end the backups for good.
+    if (next > today)
         return false;
-    makeBackup(m_settings.get(keys::InSilent), today);
-    switch (m_settings.get(keys::AutomateDate)) {
-    case 1:
-        m_settings.set(keys::NextDate, today.addDays(1));
-        break;
-    case 2:
-        m_settings.set(keys::NextDate, today.addMonths(1));
-        break;
-    case 3:
-        m_settings.set(keys::NextDate, today.addYears(1));
-        break;
-    default:
-        break;
+    makeBackup(!m_settings.get(keys::InSilent), today);
+    // Each schedule moves on by its own period; AutomateDate only where none was chosen.
+    QDate following = ConfigValues::plannedBackup(schedule, today);
+    if (!following.isValid()) {
+        switch (m_settings.get(keys::AutomateDate)) {
+        case 1:
+            following = today.addDays(1);
+            break;
+        case 2:
+            following = today.addMonths(1);
+            break;
+        case 3:
+            following = today.addYears(1);
+            break;
+        default:
+            break;
+        }
     }
+    if (following.isValid())
+        m_settings.set(keys::NextDate, following);
     return true;
 }
 

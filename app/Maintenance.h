@@ -54,8 +54,9 @@ public:
     // Copies the database into today's backup file. Returns false when refused or failed;
     // both are reported, a success only when confirm is set.
     bool makeBackup(bool confirm, const QDate& today = QDate::currentDate());
-    // At start: a backup when automatic backups are on and today is BackUp/NextDate, which
-    // then moves on by BackUp/AutomateDate. Returns whether a backup was attempted.
+    // At start: a backup when automatic backups are on by day, week or month and BackUp/NextDate
+    // is today or past; NextDate then moves on by the schedule's period. Confirmed only when
+    // BackUp/InSilent is off. Returns whether a backup was attempted.
     bool scheduledBackupAtStart(const QDate& today = QDate::currentDate());
     // At exit: a backup when automatic backups run "на выходе из программы".
     bool backupAtExit(const QDate& today = QDate::currentDate());

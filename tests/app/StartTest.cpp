@@ -674,13 +674,13 @@ private slots:
         Settings s = p.settings();
         s.set(keys::BackupDir, copies);
         s.set(keys::BackupAuto, true);
+        s.set(keys::AutomateType, 2); // "еженедельно"
         s.set(keys::NextDate, QDate::currentDate());
-        s.set(keys::AutomateDate, 1);
-        s.set(keys::InSilent, false);
+        s.set(keys::InSilent, true); // "Резервировать молча"
         MainWindow w(p.folder);
         QVERIFY(w.start());
         QVERIFY(Maintenance::isRegisterDatabase(Maintenance::backupFilePath(copies, QDate::currentDate())));
-        QCOMPARE(p.settings().get(keys::NextDate), QDate::currentDate().addDays(1));
+        QCOMPARE(p.settings().get(keys::NextDate), QDate::currentDate().addDays(7));
         QVERIFY(scripted().messages.isEmpty());
     }
 
