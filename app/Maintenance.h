@@ -19,19 +19,26 @@
 // ServerArchiveCheck finds sound; compaction runs VACUUM on the server. The
 // file steps (the spare file, the swap) do not apply there; the messages are the same.
 
+#include "data/RegisterFileCheck.h"
+
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace korvel {
 
 class Database;
+class Exception;
 class Settings;
 
 class Maintenance
 {
 public:
     Maintenance(Database& db, Settings& settings);
+
+    // Where the engine's own texts go when no Application logs them (the desk is told in Russian).
+    void setErrorLogPath(const QString& path) { m_errorLogPath = path; }
 
     // The largest copy a restore takes, 16 GiB: many times any workshop's register, yet a disk
     // image or a film given by mistake is refused at once instead of copied for minutes.
@@ -95,9 +102,15 @@ private:
     QString sourceRefusal(const QString& copy) const;
     RestoreResult restoreOnServer(const QString& copy, const std::function<void()>& beforeSwap);
     void showRestoreFailure(const QString& detail);
+    void logEngineText(const QStringList& classChain, const QString& text) const;
+    // The desk's words for a refused copy; a damaged one's engine text goes to errors.log.
+    QString refusalText(const RegisterFileCheck::Result& check) const;
+    // The desk's words for a failure; an engine error's own text goes to errors.log.
+    QString engineFailure(const Exception& e) const;
 
     Database& m_db;
     Settings& m_settings;
+    QString m_errorLogPath;
 };
 
 } // namespace korvel

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -447,6 +448,50 @@ private slots:
         QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM MainTable"_s), 1);
         QVERIFY_THROWS_EXCEPTION(DatabaseError, addOrder(other, 3, false));
         QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM MainTable"_s), 1);
+    }
+
+    // The desk reads in Russian what is wrong with a damaged copy; the engine's own words
+    // ("database disk image is malformed") go to errors.log. The dialog opens among the copies.
+    void restoreOfADamagedCopyIsToldInRussian()
+    {
+        TestDatabase t;
+        addFullOrder(t.db(), 1, false);
+        m_settings->set(keys::BackupDir, m_backups);
+        Maintenance m(t.db(), *m_settings);
+        const QString log = m_work.filePath(u"errors-damaged.log"_s);
+        QFile::remove(log);
+        m.setErrorLogPath(log);
+        t.db().transaction([&] {
+            for (int i = 0; i < 400; ++i)
+                addFullOrder(t.db(), 100 + i, false);
+        });
+        QVERIFY(m.makeBackup(false, QDate(2026, 2, 1)));
+        const QString copy = Maintenance::backupFilePath(m_backups, QDate(2026, 2, 1));
+        {
+            QFile f(copy);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            const qint64 page = 4096;
+            QVERIFY(f.size() > 20 * page);
+            QVERIFY(f.seek((f.size() / page / 2) * page));
+            f.write(QByteArray(int(page), '\x5a'));
+        }
+        scripted().fileNames.enqueue(copy);
+        QCOMPARE(m.restoreBackup(), Maintenance::RestoreResult::Refused);
+        QCOMPARE(scripted().fileDialogStarts, QStringList{m_backups});
+        QCOMPARE(scripted().messages.size(), 1);
+        const QString text = scripted().messages[0].text;
+        QVERIFY2(text.startsWith(u"Выбранная копия базы данных повреждена"_s), qPrintable(text));
+        // No English past the log's own name.
+        QVERIFY2(!QString(text).remove(u"errors.log"_s).contains(QRegularExpression(u"[A-Za-z]{3,}"_s)),
+                 qPrintable(text));
+        QFile f(log);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString logged = QString::fromUtf8(f.readAll());
+        // The integrity check's findings, or the engine's "malformed", in its own words.
+        QVERIFY2(logged.contains(u"RegisterFileCheck"_s) &&
+                     logged.contains(QRegularExpression(u"malformed|[Pp]age \\d+"_s)),
+                 qPrintable(logged));
+        QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM MainTable"_s), 401);
     }
 
     // A copy that is damaged, of another program, incomplete or carrying objects of its own
