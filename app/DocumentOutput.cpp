@@ -6,9 +6,15 @@
 #include "reports/PrinterSetup.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QToolBar>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -29,6 +35,31 @@ void prepare(QPrinter& printer, const SheetRenderer& renderer, const QString& ti
     printer.setDocName(title);
     printer.setFullPage(true);
     printer.setPageLayout(page);
+}
+
+// The preview's own print action, known by its text.
+QAction* printAction(QToolBar& bar)
+{
+    const QString text = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+    for (QAction* action : bar.actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+// Qt's dialog offers ~/print.pdf for printing to a file, the same name every time: here it
+// offers a new file in the output folder. Qt itself asks before writing over a file.
+bool printFromPreview(QWidget& parent, QPrinter& printer, const OoxmlSpreadsheet& sheet,
+                      const SheetRenderer& renderer)
+{
+    QPrintDialog dialog(&printer, &parent);
+    dialog.setObjectName(u"documentPrint"_s);
+    if (auto* file = dialog.findChild<QLineEdit*>(u"filename"_s))
+        file->setText(QDir::toNativeSeparators(sheet.newOutputPath(u".pdf"_s)));
+    if (interaction().runDialog(dialog) != QDialog::Accepted)
+        return false;
+    renderer.render(printer);
+    return true;
 }
 
 } // namespace
@@ -79,18 +110,35 @@ void DocumentOutput::preview(OoxmlSpreadsheet& sheet, const SheetRenderer& rende
     dialog.setWindowTitle(titleOf(sheet));
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                      [&renderer](QPrinter* target) { renderer.render(*target); });
-    // The other ways out stay at hand beside the preview's own print button.
     if (auto* bar = dialog.findChild<QToolBar*>()) {
-        bar->addSeparator();
-        QAction* pdf = bar->addAction(u"PDF"_s);
+        // Print and PDF lead the toolbar, where a narrow screen cannot push them behind "»".
+        QAction* first = bar->actions().value(0);
+        if (QAction* own = printAction(*bar)) {
+            QObject::disconnect(own, &QAction::triggered, &dialog, nullptr);
+            QObject::connect(own, &QAction::triggered, &dialog, [&dialog, &printer, &sheet, &renderer] {
+                if (printFromPreview(dialog, printer, sheet, renderer))
+                    dialog.accept();
+            });
+            bar->removeAction(own);
+            bar->insertAction(first, own);
+        }
+        auto* pdf = new QAction(u"PDF"_s, bar);
         pdf->setObjectName(u"previewPdfAction"_s);
         pdf->setToolTip(u"Сохранить в PDF и открыть"_s);
         QObject::connect(pdf, &QAction::triggered, &dialog,
                          [&sheet, &renderer] { savePdf(sheet, renderer); });
-        QAction* spreadsheet = bar->addAction(u"XLSX"_s);
+        bar->insertAction(first, pdf);
+        auto* spreadsheet = new QAction(u"XLSX"_s, bar);
         spreadsheet->setObjectName(u"previewSpreadsheetAction"_s);
         spreadsheet->setToolTip(u"Открыть в табличной программе"_s);
         QObject::connect(spreadsheet, &QAction::triggered, &dialog, [&sheet] { sheet.openInSpreadsheet(); });
+        bar->insertAction(first, spreadsheet);
+        bar->insertSeparator(first);
+        // Large enough for the whole toolbar and a readable page, within the screen.
+        const QRect screen = dialog.screen() ? dialog.screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+        dialog.resize(
+            std::min(screen.width(), std::max(bar->sizeHint().width() + 32, screen.width() * 3 / 4)),
+            std::min(screen.height(), std::max(dialog.sizeHint().height(), screen.height() * 9 / 10)));
     }
     interaction().runDialog(dialog);
 }

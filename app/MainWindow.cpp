@@ -635,6 +635,7 @@ bool MainWindow::openDatabase()
     }
     Schema::upgrade(*m_db);
     m_maintenance = std::make_unique<Maintenance>(*m_db, *m_settings);
+    m_maintenance->setErrorLogPath(m_folder.errorLogPath());
     return true;
 }
 

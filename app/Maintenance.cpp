@@ -1,5 +1,7 @@
 #include "app/Maintenance.h"
 
+#include "app/Application.h"
+#include "app/ErrorLog.h"
 #include "app/PostgresClient.h"
 #include "app/ServerArchiveCheck.h"
 #include "core/Exception.h"
@@ -10,6 +12,7 @@
 #include "data/Schema.h"
 #include "register/operations/OrderOperations.h"
 #include "settings/Settings.h"
+#include "settings/editors/ConfigValues.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,6 +30,13 @@ namespace {
 const QString Attention = u"Внимание"_s;
 const QString KeptInPlace = u"Прежняя база данных оставлена на месте."_s;
 const QString CompactionCaption = u"Сжатие базы данных"_s;
+const QString CopyDamaged =
+    u"Выбранная копия базы данных повреждена: часть её файла испорчена (недописана или повреждена на "
+    u"диске), и прочитать из неё базу целиком нельзя. Выберите копию за другой день. Подробности "
+    u"записаны в журнал ошибок errors.log."_s;
+const QString CopyUnreadable =
+    u"Выбранную копию не удалось прочитать как базу данных программы: её файл поврежден или неполон. "
+    u"Выберите копию за другой день. Подробности записаны в журнал ошибок errors.log."_s;
 
 // Writes a pg_dump archive (custom format) of the server's register into path.
 void dumpServer(const ConnectionParams& params, const QString& path)
@@ -162,24 +172,35 @@ bool Maintenance::scheduledBackupAtStart(const QDate& today)
 {
     if (!m_settings.get(keys::BackupAuto))
         return false;
+    const int schedule = m_settings.get(keys::AutomateType);
+    if (schedule == ConfigValues::AtExit)
+        return false;
     const QDate next = m_settings.readDate(QString::fromUtf16(keys::NextDate.section),
                                            QString::fromUtf16(keys::NextDate.key), today);
-    if (next != today)
+    // A desk that was not started on the planned day backs up at its next start; waiting for
+    // that exact day again would end the backups for good.
+    if (next > today)
         return false;
-    makeBackup(m_settings.get(keys::InSilent), today);
-    switch (m_settings.get(keys::AutomateDate)) {
-    case 1:
-        m_settings.set(keys::NextDate, today.addDays(1));
-        break;
-    case 2:
-        m_settings.set(keys::NextDate, today.addMonths(1));
-        break;
-    case 3:
-        m_settings.set(keys::NextDate, today.addYears(1));
-        break;
-    default:
-        break;
+    makeBackup(!m_settings.get(keys::InSilent), today);
+    // Each schedule moves on by its own period; AutomateDate only where none was chosen.
+    QDate following = ConfigValues::plannedBackup(schedule, today);
+    if (!following.isValid()) {
+        switch (m_settings.get(keys::AutomateDate)) {
+        case 1:
+            following = today.addDays(1);
+            break;
+        case 2:
+            following = today.addMonths(1);
+            break;
+        case 3:
+            following = today.addYears(1);
+            break;
+        default:
+            break;
+        }
     }
+    if (following.isValid())
+        m_settings.set(keys::NextDate, following);
     return true;
 }
 
@@ -193,12 +214,41 @@ bool Maintenance::backupAtExit(const QDate& today)
 
 Maintenance::RestoreResult Maintenance::restoreBackup(const std::function<void()>& beforeSwap)
 {
+    // The copies are in the backup folder; the working directory means nothing to the desk.
     const QString copy =
         interaction().openFileName(nullptr, u"Восстановление базы данных из резервной копии"_s,
-                                   u"Резервные копии базы данных программы|*.kvb"_s, u"kvb"_s);
+                                   u"Резервные копии базы данных программы|*.kvb"_s, u"kvb"_s,
+                                   m_settings.get(keys::BackupDir).trimmed());
     if (copy.isEmpty())
         return RestoreResult::Cancelled;
     return restoreFrom(copy, beforeSwap);
+}
+
+void Maintenance::logEngineText(const QStringList& classChain, const QString& text) const
+{
+    if (text.isEmpty())
+        return;
+    if (Application* app = Application::instance())
+        app->errorLog().append(classChain, text);
+    else if (!m_errorLogPath.isEmpty())
+        ErrorLog(m_errorLogPath).append(classChain, text);
+}
+
+QString Maintenance::refusalText(const RegisterFileCheck::Result& check) const
+{
+    if (check.verdict != RegisterFileCheck::Verdict::Damaged)
+        return RegisterFileCheck::describe(check);
+    // The engine's words ("database disk image is malformed") are for errors.log.
+    logEngineText({u"RegisterFileCheck"_s}, check.detail);
+    return CopyDamaged;
+}
+
+QString Maintenance::engineFailure(const Exception& e) const
+{
+    if (!dynamic_cast<const DatabaseError*>(&e))
+        return e.message();
+    logEngineText(e.classChain(), e.message());
+    return CopyUnreadable;
 }
 
 void Maintenance::showRestoreFailure(const QString& detail)
@@ -266,7 +316,7 @@ Maintenance::RestoreResult Maintenance::restoreFrom(const QString& copy,
     const RegisterFileCheck::Result check = RegisterFileCheck::inspect(staged);
     if (!check.sound()) {
         QFile::remove(staged);
-        ShowInfo(RegisterFileCheck::describe(check) + u"\nВосстановление не выполнено."_s, Attention, true);
+        ShowInfo(refusalText(check) + u"\nВосстановление не выполнено."_s, Attention, true);
         return RestoreResult::Refused;
     }
     try {
@@ -279,7 +329,7 @@ Maintenance::RestoreResult Maintenance::restoreFrom(const QString& copy,
         safefile::sync(staged);
     } catch (const Exception& e) {
         QFile::remove(staged);
-        showRestoreFailure(KeptInPlace + u'\n' + e.message());
+        showRestoreFailure(KeptInPlace + u'\n' + engineFailure(e));
         return RestoreResult::Failed;
     }
     safefile::checkpoint("restore-checked");
@@ -320,7 +370,7 @@ Maintenance::RestoreResult Maintenance::restoreFrom(const QString& copy,
         m_db.close();
         safefile::replace(spare, path);
         m_db.open();
-        showRestoreFailure(KeptInPlace + u'\n' + e.message());
+        showRestoreFailure(KeptInPlace + u'\n' + engineFailure(e));
         return RestoreResult::Failed;
     }
     QFile::remove(spare);
@@ -345,11 +395,11 @@ Maintenance::RestoreResult Maintenance::restoreOnServer(const QString& chosen,
             safefile::copyPrivate(chosen, copy);
         check = ServerArchiveCheck::inspect(m_db.params(), copy);
     } catch (const Exception& e) {
-        showRestoreFailure(KeptInPlace + u'\n' + e.message());
+        showRestoreFailure(KeptInPlace + u'\n' + engineFailure(e));
         return RestoreResult::Failed;
     }
     if (!check.sound()) {
-        ShowInfo(RegisterFileCheck::describe(check) + u"\nВосстановление не выполнено."_s, Attention, true);
+        ShowInfo(refusalText(check) + u"\nВосстановление не выполнено."_s, Attention, true);
         return RestoreResult::Refused;
     }
     if (beforeSwap)

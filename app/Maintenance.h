@@ -19,19 +19,26 @@
 // ServerArchiveCheck finds sound; compaction runs VACUUM on the server. The
 // file steps (the spare file, the swap) do not apply there; the messages are the same.
 
+#include "data/RegisterFileCheck.h"
+
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace korvel {
 
 class Database;
+class Exception;
 class Settings;
 
 class Maintenance
 {
 public:
     Maintenance(Database& db, Settings& settings);
+
+    // Where the engine's own texts go when no Application logs them (the desk is told in Russian).
+    void setErrorLogPath(const QString& path) { m_errorLogPath = path; }
 
     // The largest copy a restore takes, 16 GiB: many times any workshop's register, yet a disk
     // image or a film given by mistake is refused at once instead of copied for minutes.
@@ -54,8 +61,9 @@ public:
     // Copies the database into today's backup file. Returns false when refused or failed;
     // both are reported, a success only when confirm is set.
     bool makeBackup(bool confirm, const QDate& today = QDate::currentDate());
-    // At start: a backup when automatic backups are on and today is BackUp/NextDate, which
-    // then moves on by BackUp/AutomateDate. Returns whether a backup was attempted.
+    // At start: a backup when automatic backups are on by day, week or month and BackUp/NextDate
+    // is today or past; NextDate then moves on by the schedule's period. Confirmed only when
+    // BackUp/InSilent is off. Returns whether a backup was attempted.
     bool scheduledBackupAtStart(const QDate& today = QDate::currentDate());
     // At exit: a backup when automatic backups run "на выходе из программы".
     bool backupAtExit(const QDate& today = QDate::currentDate());
@@ -94,9 +102,15 @@ private:
     QString sourceRefusal(const QString& copy) const;
     RestoreResult restoreOnServer(const QString& copy, const std::function<void()>& beforeSwap);
     void showRestoreFailure(const QString& detail);
+    void logEngineText(const QStringList& classChain, const QString& text) const;
+    // The desk's words for a refused copy; a damaged one's engine text goes to errors.log.
+    QString refusalText(const RegisterFileCheck::Result& check) const;
+    // The desk's words for a failure; an engine error's own text goes to errors.log.
+    QString engineFailure(const Exception& e) const;
 
     Database& m_db;
     Settings& m_settings;
+    QString m_errorLogPath;
 };
 
 } // namespace korvel

@@ -6,10 +6,14 @@
 #include "data/Schema.h"
 #include "settings/Settings.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
@@ -19,17 +23,110 @@ namespace korvel {
 
 namespace {
 
-void copyFolder(const QString& from, const QString& to)
+// The templates of earlier versions as they were shipped, by SHA-256: a desk's copy equal to
+// one of them was never edited, so a newer shipped template may take its place.
+const QSet<QByteArray>& earlierShipped()
 {
+    static const QSet<QByteArray> hashes = {
+        "b6aebe6a1e447f4878ce06c2614da685d5c91cc7dccb3fabfcf5ee77205ce163",
+        "6ac7eb0c3d20c1c8d74c22e693f2afd49169b283efc7dd4efdeac3b33ce16407",
+        "73d05ad17e2eb155b50199969e6d3b13ba4b1ee606af53d69794fd6766aa5d0e",
+        "47763685e72219e0bbab51eb3434d9a6c6c3e5a9a0766ec22ea56efe063dd404",
+        "922ee9bf34e197983431207be7ac2d0b5846eb6826c8f035d6879227beb529da",
+        "31df81306381c1bcde78ec6d0ecda1eed11459f8ec8ac98ddbda17a4ee65008d",
+        "250a171df22c0e9af212523a5e0a2c65976da05308501add4e6adab75be154a2",
+        "18ba2d965ac2f049be2c39146c2e221909149dc612ffe59b0e4213ed6c979a29",
+        "14f5d90c1c49ae56b607a37253b19b10b6682feb4291dd34414575e1b0be4349",
+        "6742f07ae2e40dd295f34494a2723f13a4b0a40f4128dc87d00375a0acf417a4",
+        "8355939d5c9278ff5d58edbc17d40c8f45c029c7331df72fab9e3f62b8c9da79",
+        "1ff4d9296fbb52aebfe5d5a23753b952e5cbf10ae13a5b203984642086b9863e",
+        "48cf079d91be4f5838965f21fd2bdcc952fc6bd77d5252d4e0fe58d92ff0d531",
+        "0510ff3c2b79cb650ba0194fc967a404094fa5858da670889b9ec6d5d057065b",
+    };
+    return hashes;
+}
+
+QByteArray fileHash(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw FileError(u"Не удалось прочитать файл %1: %2"_s.arg(path, f.errorString()));
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&f);
+    return hash.result().toHex();
+}
+
+// "<hash>  <relative path>" per line, as sha256sum writes it.
+QHash<QString, QByteArray> readRecord(const QString& path)
+{
+    QHash<QString, QByteArray> record;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return record;
+    while (!f.atEnd()) {
+        const QByteArray line = f.readLine().trimmed();
+        const int gap = line.indexOf("  ");
+        if (gap == 64)
+            record.insert(QString::fromUtf8(line.mid(gap + 2)), line.left(gap));
+    }
+    return record;
+}
+
+void writeRecord(const QString& path, const QHash<QString, QByteArray>& record)
+{
+    QStringList names = record.keys();
+    names.sort();
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        throw FileError(u"Не удалось записать файл %1: %2"_s.arg(path, f.errorString()));
+    for (const QString& name : names)
+        f.write(record.value(name) + "  " + name.toUtf8() + '\n');
+    if (!f.commit())
+        throw FileError(u"Не удалось записать файл %1: %2"_s.arg(path, f.errorString()));
+}
+
+// Brings the desk's templates up to the shipped ones: a missing or never edited copy takes
+// the shipped template; an edited one is kept, and the desk is told once per shipped version.
+void syncTemplates(const QString& from, const QString& to, const QString& recordPath, QStringList* notices)
+{
+    QHash<QString, QByteArray> record = readRecord(recordPath);
+    const QHash<QString, QByteArray> before = record;
     QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
     const QDir source(from);
     while (it.hasNext()) {
         const QString path = it.next();
-        const QString target = QDir(to).filePath(source.relativeFilePath(path));
+        const QString name = source.relativeFilePath(path);
+        const QString target = QDir(to).filePath(name);
+        const QByteArray shipped = fileHash(path);
         QDir().mkpath(QFileInfo(target).absolutePath());
-        if (!QFileInfo::exists(target) && !QFile::copy(path, target))
-            throw FileError(u"Не удалось скопировать файл %1 в %2"_s.arg(path, target));
+        if (!QFileInfo::exists(target)) {
+            if (!QFile::copy(path, target))
+                throw FileError(u"Не удалось скопировать файл %1 в %2"_s.arg(path, target));
+            record.insert(name, shipped);
+            continue;
+        }
+        const QByteArray desk = fileHash(target);
+        const QByteArray known = record.value(name);
+        if (desk == shipped || known == shipped) {
+            record.insert(name, shipped);
+            continue;
+        }
+        if (desk == known || earlierShipped().contains(desk)) {
+            const QString staged = target + u".new"_s;
+            QFile::remove(staged);
+            if (!QFile::copy(path, staged))
+                throw FileError(u"Не удалось скопировать файл %1 в %2"_s.arg(path, staged));
+            safefile::replace(staged, target);
+        } else if (notices) {
+            *notices << u"Шаблон документа %1 изменен на этом рабочем месте и оставлен как есть. В новой "
+                        u"версии программы этот шаблон обновлен; новый шаблон лежит в %2. Чтобы "
+                        u"работать с ним, перенесите в него свои изменения или замените им свой шаблон."_s
+                            .arg(QDir::toNativeSeparators(target), QDir::toNativeSeparators(path));
+        }
+        record.insert(name, shipped);
     }
+    if (record != before)
+        writeRecord(recordPath, record);
 }
 
 } // namespace
@@ -107,13 +204,18 @@ ProgramFolder ProgramFolder::demo() const
     return ProgramFolder(QDir(m_folder).filePath(u"demo"_s), m_executableDir);
 }
 
-bool ProgramFolder::seed(bool withDatabase) const
+QString ProgramFolder::templateRecordPath() const
+{
+    return file(u"-templates.sha256"_s);
+}
+
+bool ProgramFolder::seed(bool withDatabase, QStringList* notices) const
 {
     if (!QDir().mkpath(m_folder))
         throw FileError(u"Не удалось создать папку программы %1"_s.arg(m_folder));
     const QString templates = QDir(shippedDir(m_executableDir)).filePath(u"Documents"_s);
     if (QDir(templates).exists() && QDir::cleanPath(templates) != QDir::cleanPath(documentsDir()))
-        copyFolder(templates, documentsDir());
+        syncTemplates(templates, documentsDir(), templateRecordPath(), notices);
     if (!withDatabase || QFileInfo::exists(defaultDatabasePath()))
         return false;
     const bool newFolder = !QFileInfo::exists(settingsPath());

@@ -8,6 +8,7 @@
 // where it was shipped, whichever folder holds the data.
 
 #include <QString>
+#include <QStringList>
 
 namespace korvel {
 
@@ -38,9 +39,15 @@ public:
     // A folder for the sample register beside the real one.
     ProgramFolder demo() const;
 
-    // Makes the folder usable: creates it, copies the shipped templates it has not got and, when asked,
-    // writes an empty register if it holds no database. Returns true when it created the database.
-    bool seed(bool withDatabase = true) const;
+    // The shipped templates' SHA-256 as last put in Documents/, to tell a never edited copy
+    // from one the desk changed.
+    QString templateRecordPath() const;
+
+    // Makes the folder usable: creates it, brings in the shipped templates (a missing or never
+    // edited copy takes the shipped one; an edited one is kept and named once in notices) and,
+    // when asked, writes an empty register if it holds no database. Returns true when it
+    // created the database.
+    bool seed(bool withDatabase = true, QStringList* notices = nullptr) const;
 
     // Writes a new, empty register database; refuses a file that exists and is not empty.
     static void createDatabase(const QString& path);

@@ -11,6 +11,7 @@
 #include "core/SafeFile.h"
 #include "data/Database.h"
 #include "data/DesktopInteraction.h"
+#include "data/Interaction.h"
 #include "register/SampleRegister.h"
 #include "settings/Settings.h"
 
@@ -73,7 +74,10 @@ void prepareFolder(const ProgramFolder& folder, bool demo)
         PrivateFiles::restrict(folder, settings, app->errorLog());
     const bool seedDatabase =
         !DatabaseLocation::usesServer(settings) && MissingRegister::atStart(settings, folder);
-    const bool created = folder.seed(seedDatabase);
+    QStringList notices;
+    const bool created = folder.seed(seedDatabase, &notices);
+    if (!notices.isEmpty())
+        ShowInfo(notices.join(u"\n\n"_s), u"Внимание"_s, false);
     if (demo && created) {
         auto db = Database::openSqlite(folder.defaultDatabasePath());
         SampleRegister::fill(*db, DemoOrders);

@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -16,7 +17,7 @@ namespace korvel {
 namespace {
 
 QString runFileDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QString& title,
-                      const QString& filter, const QString& defaultSuffix)
+                      const QString& filter, const QString& defaultSuffix, const QString& start)
 {
     QFileDialog dialog(parent ? parent : QApplication::activeWindow(), title);
     dialog.setAcceptMode(mode);
@@ -26,6 +27,15 @@ QString runFileDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QStri
         dialog.setNameFilters(filters);
     if (!defaultSuffix.isEmpty())
         dialog.setDefaultSuffix(defaultSuffix);
+    if (!start.isEmpty()) {
+        const QFileInfo info(start);
+        if (info.isDir()) {
+            dialog.setDirectory(start);
+        } else {
+            dialog.setDirectory(info.absolutePath());
+            dialog.selectFile(info.fileName());
+        }
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().constFirst();
@@ -92,15 +102,15 @@ bool DesktopInteraction::askYesNoDefaultNo(const QString& text, const QString& c
 }
 
 QString DesktopInteraction::openFileName(QWidget* parent, const QString& title, const QString& filter,
-                                         const QString& defaultSuffix)
+                                         const QString& defaultSuffix, const QString& start)
 {
-    return runFileDialog(parent, QFileDialog::AcceptOpen, title, filter, defaultSuffix);
+    return runFileDialog(parent, QFileDialog::AcceptOpen, title, filter, defaultSuffix, start);
 }
 
 QString DesktopInteraction::saveFileName(QWidget* parent, const QString& title, const QString& filter,
-                                         const QString& defaultSuffix)
+                                         const QString& defaultSuffix, const QString& start)
 {
-    return runFileDialog(parent, QFileDialog::AcceptSave, title, filter, defaultSuffix);
+    return runFileDialog(parent, QFileDialog::AcceptSave, title, filter, defaultSuffix, start);
 }
 
 bool DesktopInteraction::openUrl(const QUrl& url)

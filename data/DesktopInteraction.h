@@ -14,9 +14,9 @@ public:
     bool askYesNo(const QString& text, const QString& caption) override;
     bool askYesNoDefaultNo(const QString& text, const QString& caption) override;
     QString openFileName(QWidget* parent, const QString& title, const QString& filter,
-                         const QString& defaultSuffix) override;
+                         const QString& defaultSuffix, const QString& start) override;
     QString saveFileName(QWidget* parent, const QString& title, const QString& filter,
-                         const QString& defaultSuffix) override;
+                         const QString& defaultSuffix, const QString& start) override;
     bool openUrl(const QUrl& url) override;
     bool hasApplicationFor(const QString& mimeType) override;
     bool canAttachToMail() override;

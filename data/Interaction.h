@@ -36,11 +36,12 @@ public:
     {
         return askYesNo(text, caption);
     }
-    // File dialogs; an empty text when the user cancels. filter is "Описание|*.ext".
+    // File dialogs; an empty text when the user cancels. filter is "Описание|*.ext". start is
+    // the folder the dialog opens in, or a file path to propose; empty leaves the dialog's own.
     virtual QString openFileName(QWidget* parent, const QString& title, const QString& filter,
-                                 const QString& defaultSuffix) = 0;
+                                 const QString& defaultSuffix, const QString& start = {}) = 0;
     virtual QString saveFileName(QWidget* parent, const QString& title, const QString& filter,
-                                 const QString& defaultSuffix) = 0;
+                                 const QString& defaultSuffix, const QString& start = {}) = 0;
     // Hands a file or a link to the desktop's default program; false when the opener fails.
     virtual bool openUrl(const QUrl& url) = 0;
     // Whether the desktop names a program for files of the MIME type.

@@ -72,8 +72,14 @@ class Quiet final : public Interaction
 public:
     void showInfo(const QString&, const QString&, bool) override {}
     bool askYesNo(const QString&, const QString&) override { return false; }
-    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString openFileName(QWidget*, const QString&, const QString&, const QString&, const QString&) override
+    {
+        return {};
+    }
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString&, const QString&) override
+    {
+        return {};
+    }
     bool openUrl(const QUrl&) override { return true; }
     bool hasApplicationFor(const QString&) override { return true; }
     bool canAttachToMail() override { return true; }

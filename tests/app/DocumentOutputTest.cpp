@@ -7,6 +7,7 @@
 #include "data/Database.h"
 #include "data/OrderRow.h"
 #include "documents/DocumentGenerator.h"
+#include "documents/OoxmlSpreadsheet.h"
 #include "documents/XlsxWorkbook.h"
 #include "settings/SettingsKeys.h"
 #include "tests/app/TempProgram.h"
@@ -15,11 +16,15 @@
 #include <QAction>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QScopeGuard>
+#include <QScreen>
+#include <QToolBar>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -205,6 +210,63 @@ private slots:
         QVERIFY(scripted().messages.first().warning);
         QCOMPARE(scripted().dialogs, QStringList{u"documentPreview"_s});
         QCOMPARE(m_preview.pages, 1);
+    }
+
+    // On a small screen the preview's print and PDF buttons are in sight, not behind "»";
+    // printing to a file offers a new file in the output folder each time, not ~/print.pdf.
+    void printingFromThePreview()
+    {
+        m_program->settings().set(keys::DocumentOutput, 2);
+        MainWindow& w = startWindow();
+        const QString output = OoxmlSpreadsheet::defaultOutputFolder(m_program->folder.path());
+        QStringList offered;
+        bool inSight = false;
+        bool fits = false;
+        scripted().onDialog = [&](QDialog& dialog) {
+            if (auto* print = qobject_cast<QPrintDialog*>(&dialog)) {
+                auto* file = print->findChild<QLineEdit*>(u"filename"_s);
+                if (!file)
+                    return int(QDialog::Rejected);
+                offered << QDir::fromNativeSeparators(file->text());
+                print->show();
+                if (!QTest::qWaitForWindowExposed(print))
+                    return int(QDialog::Rejected);
+                QTest::keyClick(print, Qt::Key_Return); // "Печать"
+                return print->result();
+            }
+            auto* preview = qobject_cast<QPrintPreviewDialog*>(&dialog);
+            auto* bar = preview ? preview->findChild<QToolBar*>() : nullptr;
+            if (!bar)
+                return 0;
+            preview->show();
+            if (!QTest::qWaitForWindowExposed(preview))
+                return 0;
+            QAction* printAction = nullptr;
+            for (QAction* action : bar->actions())
+                if (action->text() == QCoreApplication::translate("QPrintPreviewDialog", "Print"))
+                    printAction = action;
+            QAction* pdf = preview->findChild<QAction*>(u"previewPdfAction"_s);
+            QWidget* printButton = printAction ? bar->widgetForAction(printAction) : nullptr;
+            QWidget* pdfButton = pdf ? bar->widgetForAction(pdf) : nullptr;
+            inSight = printButton && pdfButton && printButton->isVisible() && pdfButton->isVisible();
+            const QRect screen = preview->screen()->availableGeometry();
+            fits = preview->width() <= screen.width() && preview->height() <= screen.height() &&
+                   (preview->width() >= bar->sizeHint().width() || preview->width() == screen.width());
+            if (!inSight || !fits)
+                return 0;
+            QTest::mouseClick(printButton, Qt::LeftButton);
+            return preview->result();
+        };
+        w.action(u"actionDocGetting"_s)->trigger();
+        w.action(u"actionDocGetting"_s)->trigger();
+        QVERIFY(inSight);
+        QVERIFY(fits);
+        QCOMPARE(offered.size(), 2);
+        QVERIFY(offered[0] != offered[1]);
+        for (const QString& file : offered) {
+            QCOMPARE(QFileInfo(file).absolutePath(), QDir(output).absolutePath());
+            QVERIFY2(QFileInfo(file).isFile() && QFileInfo(file).size() > 0, qPrintable(file));
+        }
     }
 
     void theExportGoesTheSameWay()

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -230,44 +231,56 @@ private slots:
 
     void scheduledBackupAtStart_data()
     {
+        QTest::addColumn<QDate>("today");
         QTest::addColumn<bool>("automatic");
+        QTest::addColumn<int>("schedule");
+        QTest::addColumn<int>("step"); // AutomateDate, acted on only without a schedule
         QTest::addColumn<int>("nextDateOffset");
-        QTest::addColumn<int>("step");
         QTest::addColumn<bool>("backedUp");
         QTest::addColumn<QDate>("nextDate");
-        const QDate today(2026, 1, 31);
-        QTest::newRow("due, a month on") << true << 0 << 2 << true << QDate(2026, 2, 28);
-        QTest::newRow("due, a day on") << true << 0 << 1 << true << QDate(2026, 2, 1);
-        QTest::newRow("due, a year on") << true << 0 << 3 << true << QDate(2027, 1, 31);
-        QTest::newRow("due, unknown step") << true << 0 << 7 << true << today;
-        QTest::newRow("next date yesterday") << true << -1 << 2 << false << today.addDays(-1);
-        QTest::newRow("next date tomorrow") << true << 1 << 2 << false << today.addDays(1);
-        QTest::newRow("automatic backups off") << false << 0 << 2 << false << today;
+        const QDate jan31(2026, 1, 31);
+        QTest::newRow("daily, a day on") << jan31 << true << 1 << 2 << 0 << true << QDate(2026, 2, 1);
+        QTest::newRow("weekly, a week on") << jan31 << true << 2 << 2 << 0 << true << QDate(2026, 2, 7);
+        QTest::newRow("monthly from the 31st") << jan31 << true << 3 << 2 << 0 << true << QDate(2026, 2, 28);
+        QTest::newRow("monthly, leap year")
+            << QDate(2028, 1, 31) << true << 3 << 1 << 0 << true << QDate(2028, 2, 29);
+        QTest::newRow("monthly, a long month")
+            << QDate(2026, 3, 31) << true << 3 << 2 << 0 << true << QDate(2026, 4, 30);
+        QTest::newRow("no schedule, a year on") << jan31 << true << 0 << 3 << 0 << true << QDate(2027, 1, 31);
+        QTest::newRow("no schedule, unknown step") << jan31 << true << 0 << 7 << 0 << true << jan31;
+        QTest::newRow("missed day, backed up at the next start")
+            << jan31 << true << 1 << 2 << -3 << true << QDate(2026, 2, 1);
+        QTest::newRow("next date tomorrow") << jan31 << true << 1 << 2 << 1 << false << jan31.addDays(1);
+        QTest::newRow("at exit only") << jan31 << true << 4 << 2 << 0 << false << jan31;
+        QTest::newRow("automatic backups off") << jan31 << false << 1 << 2 << 0 << false << jan31;
     }
     void scheduledBackupAtStart()
     {
+        QFETCH(QDate, today);
         QFETCH(bool, automatic);
-        QFETCH(int, nextDateOffset);
+        QFETCH(int, schedule);
         QFETCH(int, step);
+        QFETCH(int, nextDateOffset);
         QFETCH(bool, backedUp);
         QFETCH(QDate, nextDate);
-        const QDate today(2026, 1, 31);
         TestDatabase t;
         m_settings->set(keys::BackupDir, m_backups);
         m_settings->set(keys::BackupAuto, automatic);
+        m_settings->set(keys::AutomateType, schedule);
         m_settings->set(keys::NextDate, today.addDays(nextDateOffset));
         m_settings->set(keys::AutomateDate, step);
-        m_settings->set(keys::InSilent, false);
+        m_settings->set(keys::InSilent, true);
         Maintenance m(t.db(), *m_settings);
         QCOMPARE(m.scheduledBackupAtStart(today), backedUp);
         QCOMPARE(QFileInfo::exists(Maintenance::backupFilePath(m_backups, today)), backedUp);
         QCOMPARE(m_settings->get(keys::NextDate), nextDate);
-        // InSilent off: the start-up backup makes no confirmation.
+        // "Резервировать молча": no message at all.
         QVERIFY(scripted().messages.isEmpty());
     }
 
-    void scheduledBackupWithoutNextDateRunsToday()
+    void scheduledBackupDefaults()
     {
+        // A fresh settings file with backups on: daily, silent, due today.
         TestDatabase t;
         m_settings->set(keys::BackupDir, m_backups);
         m_settings->set(keys::BackupAuto, true);
@@ -275,8 +288,18 @@ private slots:
         const QDate today = QDate::currentDate();
         QVERIFY(m.scheduledBackupAtStart(today));
         QVERIFY(QFileInfo::exists(Maintenance::backupFilePath(m_backups, today)));
-        QCOMPARE(m_settings->get(keys::NextDate), today.addMonths(1));
-        // InSilent defaults to on, and at start that means a confirmation.
+        QCOMPARE(m_settings->get(keys::NextDate), today.addDays(1));
+        QVERIFY(scripted().messages.isEmpty());
+    }
+
+    void scheduledBackupNotSilentConfirms()
+    {
+        TestDatabase t;
+        m_settings->set(keys::BackupDir, m_backups);
+        m_settings->set(keys::BackupAuto, true);
+        m_settings->set(keys::InSilent, false);
+        Maintenance m(t.db(), *m_settings);
+        QVERIFY(m.scheduledBackupAtStart(QDate(2026, 5, 9)));
         QCOMPARE(scripted().messages.size(), 1);
         QVERIFY(scripted().messages[0].text.startsWith(
             u"Резервная копия базы данных программы успешно создана как"_s));
@@ -471,6 +494,50 @@ private slots:
         QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM MainTable"_s), 1);
         QVERIFY_THROWS_EXCEPTION(DatabaseError, addOrder(other, 3, false));
         QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM MainTable"_s), 1);
+    }
+
+    // The desk reads in Russian what is wrong with a damaged copy; the engine's own words
+    // ("database disk image is malformed") go to errors.log. The dialog opens among the copies.
+    void restoreOfADamagedCopyIsToldInRussian()
+    {
+        TestDatabase t;
+        addFullOrder(t.db(), 1, false);
+        m_settings->set(keys::BackupDir, m_backups);
+        Maintenance m(t.db(), *m_settings);
+        const QString log = m_work.filePath(u"errors-damaged.log"_s);
+        QFile::remove(log);
+        m.setErrorLogPath(log);
+        t.db().transaction([&] {
+            for (int i = 0; i < 400; ++i)
+                addFullOrder(t.db(), 100 + i, false);
+        });
+        QVERIFY(m.makeBackup(false, QDate(2026, 2, 1)));
+        const QString copy = Maintenance::backupFilePath(m_backups, QDate(2026, 2, 1));
+        {
+            QFile f(copy);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            const qint64 page = 4096;
+            QVERIFY(f.size() > 20 * page);
+            QVERIFY(f.seek((f.size() / page / 2) * page));
+            f.write(QByteArray(int(page), '\x5a'));
+        }
+        scripted().fileNames.enqueue(copy);
+        QCOMPARE(m.restoreBackup(), Maintenance::RestoreResult::Refused);
+        QCOMPARE(scripted().fileDialogStarts, QStringList{m_backups});
+        QCOMPARE(scripted().messages.size(), 1);
+        const QString text = scripted().messages[0].text;
+        QVERIFY2(text.startsWith(u"Выбранная копия базы данных повреждена"_s), qPrintable(text));
+        // No English past the log's own name.
+        QVERIFY2(!QString(text).remove(u"errors.log"_s).contains(QRegularExpression(u"[A-Za-z]{3,}"_s)),
+                 qPrintable(text));
+        QFile f(log);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString logged = QString::fromUtf8(f.readAll());
+        // The integrity check's findings, or the engine's "malformed", in its own words.
+        QVERIFY2(logged.contains(u"RegisterFileCheck"_s) &&
+                     logged.contains(QRegularExpression(u"malformed|[Pp]age \\d+"_s)),
+                 qPrintable(logged));
+        QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM MainTable"_s), 401);
     }
 
     // A copy that is damaged, of another program, incomplete or carrying objects of its own

@@ -195,6 +195,103 @@ private slots:
         QVERIFY(!QFileInfo::exists(bare.defaultDatabasePath()));
     }
 
+    // An upgraded package brings a changed template: a copy the desk never edited is updated,
+    // an edited one is kept and the desk is told once where the new one lies.
+    void shippedTemplatesReachTheDesk_data()
+    {
+        QTest::addColumn<QByteArray>("desk");  // the desk's copy before the upgrade; empty: none
+        QTest::addColumn<bool>("recorded");    // the earlier version's hash is on record
+        QTest::addColumn<QByteArray>("after"); // the desk's copy after the upgrade
+        QTest::addColumn<bool>("told");
+        QTest::newRow("never edited, on record")
+            << QByteArray("shipped v1") << true << QByteArray("shipped v2") << false;
+        QTest::newRow("edited, on record") << QByteArray("edited") << true << QByteArray("edited") << true;
+        QTest::newRow("edited, no record") << QByteArray("edited") << false << QByteArray("edited") << true;
+        QTest::newRow("already the new one")
+            << QByteArray("shipped v2") << false << QByteArray("shipped v2") << false;
+        QTest::newRow("missing") << QByteArray() << true << QByteArray("shipped v2") << false;
+    }
+    void shippedTemplatesReachTheDesk()
+    {
+        QFETCH(QByteArray, desk);
+        QFETCH(bool, recorded);
+        QFETCH(QByteArray, after);
+        QFETCH(bool, told);
+        QTemporaryDir dir;
+        const ProgramFolder f(dir.filePath(u"data"_s), dir.filePath(u"bin"_s));
+        const QString shipped = dir.filePath(u"bin/Documents/Getting.xltx"_s);
+        const QString own = QDir(f.documentsDir()).filePath(u"Getting.xltx"_s);
+        const auto write = [](const QString& path, const QByteArray& bytes) {
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            QFile t(path);
+            QVERIFY(t.open(QIODevice::WriteOnly));
+            t.write(bytes);
+        };
+        const auto read = [](const QString& path) {
+            QFile t(path);
+            return t.open(QIODevice::ReadOnly) ? t.readAll() : QByteArray();
+        };
+        // The earlier package, started once.
+        write(shipped, "shipped v1");
+        QStringList notices;
+        f.seed(false, &notices);
+        QVERIFY(notices.isEmpty());
+        QCOMPARE(read(own), QByteArray("shipped v1"));
+        if (!recorded)
+            QVERIFY(QFile::remove(f.templateRecordPath()));
+        if (desk.isEmpty())
+            QVERIFY(QFile::remove(own));
+        else
+            write(own, desk);
+
+        write(shipped, "shipped v2");
+        f.seed(false, &notices);
+        QCOMPARE(read(own), after);
+        QCOMPARE(notices.size(), told ? 1 : 0);
+        if (told) {
+            QVERIFY2(notices[0].contains(QDir::toNativeSeparators(shipped)), qPrintable(notices[0]));
+            QVERIFY(notices[0].contains(QDir::toNativeSeparators(own)));
+        }
+        // Told once: the next start is quiet and keeps the copy.
+        notices.clear();
+        f.seed(false, &notices);
+        QVERIFY(notices.isEmpty());
+        QCOMPARE(read(own), after);
+        // A later fix reaches a copy that was updated, and is told again to an edited one.
+        write(shipped, "shipped v3");
+        f.seed(false, &notices);
+        QCOMPARE(read(own), after == "shipped v2" ? QByteArray("shipped v3") : after);
+        QCOMPARE(notices.size(), after == "shipped v2" ? 0 : 1);
+    }
+
+    // The templates of earlier packages are known by their hashes, so a desk that ran a version
+    // keeping no record still gets the new one in place of an unedited copy.
+    void anEarlierShippedTemplateIsReplaced()
+    {
+        QTemporaryDir dir;
+        const ProgramFolder f(dir.filePath(u"data"_s), dir.filePath(u"bin"_s));
+        QVERIFY(QDir().mkpath(dir.filePath(u"bin/Documents"_s)));
+        QVERIFY(QDir().mkpath(f.documentsDir()));
+        const QString own = QDir(f.documentsDir()).filePath(u"Getting.xltx"_s);
+        QVERIFY(QFile::copy(QStringLiteral(KORVEL_SOURCE_DIR "/Documents/Getting.xltx"),
+                            dir.filePath(u"bin/Documents/Getting.xltx"_s)));
+        // The receipt as shipped before it carried the barcode, from the project's history.
+        QProcess git;
+        git.setStandardOutputFile(own);
+        git.start(u"git"_s, {u"-C"_s, QStringLiteral(KORVEL_SOURCE_DIR), u"show"_s,
+                             u"8b1034965b162e1f8376a2db9e8db2d26d394c35:Documents/Getting.xltx"_s});
+        QVERIFY(git.waitForFinished());
+        if (git.exitCode() != 0)
+            QSKIP("no git history of the templates here");
+        QStringList notices;
+        f.seed(false, &notices);
+        QVERIFY(notices.isEmpty());
+        QFile a(own);
+        QFile b(QStringLiteral(KORVEL_SOURCE_DIR "/Documents/Getting.xltx"));
+        QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        QVERIFY(a.readAll() == b.readAll());
+    }
+
     void createDatabaseCommand()
     {
         QTemporaryDir dir;
@@ -674,13 +771,13 @@ private slots:
         Settings s = p.settings();
         s.set(keys::BackupDir, copies);
         s.set(keys::BackupAuto, true);
+        s.set(keys::AutomateType, 2); // "еженедельно"
         s.set(keys::NextDate, QDate::currentDate());
-        s.set(keys::AutomateDate, 1);
-        s.set(keys::InSilent, false);
+        s.set(keys::InSilent, true); // "Резервировать молча"
         MainWindow w(p.folder);
         QVERIFY(w.start());
         QVERIFY(Maintenance::isRegisterDatabase(Maintenance::backupFilePath(copies, QDate::currentDate())));
-        QCOMPARE(p.settings().get(keys::NextDate), QDate::currentDate().addDays(1));
+        QCOMPARE(p.settings().get(keys::NextDate), QDate::currentDate().addDays(7));
         QVERIFY(scripted().messages.isEmpty());
     }
 

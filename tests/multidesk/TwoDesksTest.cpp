@@ -55,8 +55,14 @@ public:
         m_shown.append(u"question: "_s + text);
         return false;
     }
-    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString openFileName(QWidget*, const QString&, const QString&, const QString&, const QString&) override
+    {
+        return {};
+    }
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString&, const QString&) override
+    {
+        return {};
+    }
     bool openUrl(const QUrl&) override { return false; }
     bool hasApplicationFor(const QString&) override { return false; }
     bool canAttachToMail() override { return false; }

@@ -25,15 +25,19 @@ bool ScriptedInteraction::askYesNoDefaultNo(const QString& text, const QString& 
     return answers.isEmpty() ? false : answers.dequeue();
 }
 
-QString ScriptedInteraction::openFileName(QWidget*, const QString& title, const QString&, const QString&)
+QString ScriptedInteraction::openFileName(QWidget*, const QString& title, const QString&, const QString&,
+                                          const QString& start)
 {
     fileDialogTitles << title;
+    fileDialogStarts << start;
     return fileNames.isEmpty() ? QString() : fileNames.dequeue();
 }
 
-QString ScriptedInteraction::saveFileName(QWidget*, const QString& title, const QString&, const QString&)
+QString ScriptedInteraction::saveFileName(QWidget*, const QString& title, const QString&, const QString&,
+                                          const QString& start)
 {
     fileDialogTitles << title;
+    fileDialogStarts << start;
     return fileNames.isEmpty() ? QString() : fileNames.dequeue();
 }
 
@@ -82,6 +86,7 @@ void ScriptedInteraction::clear()
     messages.clear();
     questions.clear();
     fileDialogTitles.clear();
+    fileDialogStarts.clear();
     openedUrls.clear();
     mails.clear();
 }

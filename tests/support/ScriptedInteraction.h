@@ -35,9 +35,9 @@ public:
     bool askYesNo(const QString& text, const QString& caption) override;
     bool askYesNoDefaultNo(const QString& text, const QString& caption) override;
     QString openFileName(QWidget* parent, const QString& title, const QString& filter,
-                         const QString& defaultSuffix) override;
+                         const QString& defaultSuffix, const QString& start) override;
     QString saveFileName(QWidget* parent, const QString& title, const QString& filter,
-                         const QString& defaultSuffix) override;
+                         const QString& defaultSuffix, const QString& start) override;
     bool openUrl(const QUrl& url) override;
     bool hasApplicationFor(const QString& mimeType) override;
     bool canAttachToMail() override;
@@ -57,6 +57,7 @@ public:
     QList<ShownMessage> messages;  // showInfo calls
     QList<ShownMessage> questions; // askYesNo calls
     QStringList fileDialogTitles;
+    QStringList fileDialogStarts; // where each file dialog opened
     QList<QUrl> openedUrls;
     QList<SentMail> mails;
     QStringList dialogs;
