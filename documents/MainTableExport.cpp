@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QLocale>
+#include <algorithm>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -63,6 +64,24 @@ std::optional<QDate> fixedWidthDate(QStringView text, QStringView format)
         return std::nullopt;
     return date;
 }
+// The width, in characters of the sheet's default font, a value of the type needs in the list's
+// Tahoma 8: with many columns shown their share of the page would print dates and numbers
+// as "###". The page is then fitted to their sum.
+double leastWidth(ColumnType type)
+{
+    switch (type) {
+    case ColumnType::Date:
+        return 8.5; // "31.12.2026"
+    case ColumnType::Key:
+    case ColumnType::Integer:
+        return 6; // seven digits
+    case ColumnType::Real:
+        return 8; // "1234567,89"
+    default:
+        return 0;
+    }
+}
+
 } // namespace
 
 MainTableExport::MainTableExport(SpreadsheetFactory spreadsheet)
@@ -156,7 +175,8 @@ void MainTableExport::fill(SpreadsheetApplication& sheet, const QAbstractItemMod
         const QString letter = CellRange::columnName(i);
         if (total > 0)
             sheet.setColumnWidth(letter + u':' + letter,
-                                 pixelWidths.value(i - 1) * SheetWidthInCharacters / total);
+                                 std::max(pixelWidths.value(i - 1) * SheetWidthInCharacters / total,
+                                          leastWidth(types.value(i - 1, ColumnType::Text))));
         sheet.selectCell(HeaderRow, i);
         sheet.setHorizontalAlignment(H::Center);
         sheet.setSelectionValue(titles[i - 1]);

@@ -201,6 +201,25 @@ private slots:
         }
     }
 
+    // With every column shown, each column's share of the page is narrow: the orders' numbers,
+    // receipt numbers and dates still print whole, not as "###".
+    void numbersAndDatesReadWhole_data() { everyPageShowsTheHeadingAndItsNumber_data(); }
+    void numbersAndDatesReadWhole()
+    {
+        QFETCH(bool, ours);
+        QString printed; // a cut neighbour may touch a value, which then reads as one word with it
+        try {
+            for (const QList<PdfWord>& page : PdfWords::read(ours ? m_ours : m_theirs))
+                printed += joined(page) + u' ';
+        } catch (const QString& why) {
+            QFAIL(qPrintable(why));
+        }
+        for (int r = 0; r < Rows; ++r)
+            for (const QString& value : {QString::number(1000 + r), QString::number(5000 + r),
+                                         QDate(2025, 1, 1).addDays(r).toString(u"dd.MM.yyyy"_s)})
+                QVERIFY2(printed.contains(value), qPrintable(value + u" is not printed whole"_s));
+    }
+
     void theRendererPlacesThemWhereLibreOfficeDoes()
     {
         QList<QList<PdfWord>> ourPages;
