@@ -1,6 +1,10 @@
 # Shared build rules: every library and test of the program goes through these.
 
 set(KORVEL_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual)
+# Qt's QSKIP(message) leaves its macro's "..." empty, which clang's -Wpedantic reports.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  list(APPEND KORVEL_WARNINGS -Wno-gnu-zero-variadic-macro-arguments)
+endif()
 if(KORVEL_WERROR)
   list(APPEND KORVEL_WARNINGS -Werror)
 endif()

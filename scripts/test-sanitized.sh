@@ -18,9 +18,11 @@ command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DKORVEL_SANITIZE=ON -DKORVEL_WERROR=ON -DKORVEL_BUILD_BENCH=OFF "${launcher[@]}" "$@" >/dev/null
 cd "$build"
-# The programs of the chosen tests, as ctest would start them.
+# The programs of the chosen tests: each test is named after its program, but for the _c and
+# _upgraded second runs (ctest shows a test's command only once it is built).
 selection=(--label-exclude gui)
-mapfile -t targets < <(ctest -N -V "${selection[@]}" | sed -n 's|.*Test command: [^ ]*/\([^/ ]*\).*|\1|p' | sort -u)
+mapfile -t targets < <(ctest -N "${selection[@]}" | sed -n 's/^ *Test *#[0-9]*: \(.*\)$/\1/p' |
+  sed -E 's/_(c|upgraded)$//' | sort -u)
 [ "${#targets[@]}" -gt 0 ] || { echo "test-sanitized.sh: ctest names no tests" >&2; exit 1; }
 cmake --build "$build" --parallel "${KORVEL_JOBS:-$(nproc)}" --target "${targets[@]}"
 export LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8
