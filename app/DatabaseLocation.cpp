@@ -14,8 +14,8 @@ namespace korvel {
 
 QString DatabaseLocation::locate(Settings& settings, const QString& defaultPath)
 {
-    const QString configured = settings.readString(QString::fromUtf16(keys::BasePath.section),
-                                                   QString::fromUtf16(keys::BasePath.key), defaultPath);
+    QString configured = settings.readString(QString::fromUtf16(keys::BasePath.section),
+                                             QString::fromUtf16(keys::BasePath.key), defaultPath);
     if (QFileInfo(configured).isFile())
         return configured;
     if (!QFileInfo(defaultPath).isFile())

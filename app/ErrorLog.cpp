@@ -54,7 +54,7 @@ QString ErrorLog::userMessage()
 
 QString ErrorLog::toStandardError(const QStringList& classChain, const QString& message) const
 {
-    const QString text = masked(classChain.join(u" => "_s) + u":\n"_s + message);
+    QString text = masked(classChain.join(u" => "_s) + u":\n"_s + message);
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     return text;
 }

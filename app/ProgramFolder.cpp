@@ -131,7 +131,7 @@ void syncTemplates(const QString& from, const QString& to, const QString& record
 
 } // namespace
 
-ProgramFolder::ProgramFolder(QString folder, QString executableDir)
+ProgramFolder::ProgramFolder(const QString& folder, const QString& executableDir)
     : m_folder(QDir::cleanPath(QDir(folder).absolutePath())),
       m_executableDir(QDir::cleanPath(QDir(executableDir).absolutePath()))
 {}
@@ -150,8 +150,7 @@ ProgramFolder ProgramFolder::resolve(const QString& homeOverride, const QString&
 QString ProgramFolder::shippedDir(const QString& executableDir)
 {
     const QDir bin(executableDir);
-    const QString share =
-        QDir::cleanPath(bin.absoluteFilePath(u"../share/"_s + QString::fromUtf16(ProgramName)));
+    QString share = QDir::cleanPath(bin.absoluteFilePath(u"../share/"_s + QString::fromUtf16(ProgramName)));
     if (bin.dirName() == u"bin"_s && QFileInfo(share).isDir())
         return share;
     return QDir::cleanPath(bin.absolutePath());

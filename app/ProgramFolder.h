@@ -15,7 +15,7 @@ namespace korvel {
 class ProgramFolder
 {
 public:
-    ProgramFolder(QString folder, QString executableDir);
+    ProgramFolder(const QString& folder, const QString& executableDir);
 
     // The folder for this run: homeOverride when given, else the executable's folder when
     // writable, else the per-user data folder.

@@ -302,7 +302,7 @@ void BareSqliteQuery(benchmark::State& st)
     const QByteArray sql =
         MainTableQuery::buildForGrid(stateFor(int(st.range(0))), QString(), db.dialect(), visibleFields(db))
             .toUtf8();
-    stepBare(st, db.params().path, sql, keys::PageCache.fallback);
+    stepBare(st, db.params().path, sql, DefaultPageCacheMiB);
 }
 BENCHMARK(BareSqliteQuery)->DenseRange(1, 5)->Unit(benchmark::kMillisecond)->MinTime(3);
 
@@ -320,7 +320,7 @@ BENCHMARK(BareArchiveByCache)->Arg(0)->Arg(16)->Arg(48)->Arg(96)->Unit(benchmark
 // The old text on today's register: what joining the names in SQL costs.
 void BareArchiveJoinedInSql(benchmark::State& st)
 {
-    stepBare(st, largeRegister().params().path, ArchiveQueryBefore, keys::PageCache.fallback);
+    stepBare(st, largeRegister().params().path, ArchiveQueryBefore, DefaultPageCacheMiB);
 }
 BENCHMARK(BareArchiveJoinedInSql)->Unit(benchmark::kMillisecond);
 

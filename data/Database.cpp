@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 #include "data/RussianCollation.h"
 #include "data/Schema.h"
+#include "settings/SettingsKeys.h"
 
 #include <QAtomicInt>
 #include <QRegularExpression>
@@ -17,6 +18,8 @@
 using namespace Qt::StringLiterals;
 
 namespace korvel {
+
+static_assert(keys::PageCache.fallback == DefaultPageCacheMiB);
 
 namespace {
 

@@ -20,7 +20,6 @@
 // the outage fails as a whole and is reported like any other error.
 
 #include "data/Dialect.h"
-#include "settings/SettingsKeys.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -55,13 +54,17 @@ private:
     QString m_sql; // for messages
 };
 
+// The default of the setting Main/PageCache (keys::PageCache), here so that the users of a
+// connection need not include every setting; Database.cpp checks that the two agree.
+inline constexpr int DefaultPageCacheMiB = 48;
+
 struct ConnectionParams
 {
     QString engine = QStringLiteral("sqlite");
-    QString path;                                // SQLite file
-    bool readOnly = false;                       // SQLite: look, never write (nor create a missing file)
-    int pageCacheMiB = keys::PageCache.fallback; // SQLite
-    QString host;                                // PostgreSQL server
+    QString path;                           // SQLite file
+    bool readOnly = false;                  // SQLite: look, never write (nor create a missing file)
+    int pageCacheMiB = DefaultPageCacheMiB; // SQLite
+    QString host;                           // PostgreSQL server
     int port = 5432;
     QString database;
     QString user;

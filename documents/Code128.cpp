@@ -42,7 +42,7 @@ SheetPicture Code128::picture(const QString& text, int row, int column)
         uchar* line = image.scanLine(y);
         const unsigned char* source = symbol->bitmap + qsizetype(y) * width * 3;
         for (int x = 0; x < width; ++x)
-            line[x] = source[x * 3];
+            line[x] = source[qsizetype(x) * 3];
     }
     const int dotsPerMeter = int(std::lround(PixelsPerModule / ModuleMm * 1000));
     image.setDotsPerMeterX(dotsPerMeter);

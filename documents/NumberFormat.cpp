@@ -71,9 +71,7 @@ bool isDateSection(const QString& section)
                 inside == u"s"_s)
                 return true;
             i = end;
-        } else if (!quoted && (c == u'd' || c == u'y' || c == u'h' || c == u's'))
-            return true;
-        else if (!quoted && c == u'm')
+        } else if (!quoted && (c == u'd' || c == u'y' || c == u'h' || c == u's' || c == u'm'))
             return true;
     }
     return false;
@@ -341,7 +339,7 @@ QString NumberFormat::format(const QVariant& value, int numFmtId, const QString&
         return (sign && anyDigit ? u"-"_s : QString()) + shown;
     }
     default: {
-        const QString text = value.toString();
+        QString text = value.toString();
         if (parts.size() > 3)
             return QString(parts.at(3)).replace(u'@', text).remove(u'"');
         return text;

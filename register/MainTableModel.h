@@ -101,14 +101,15 @@ private:
             Real,
             Text
         } kind = Null;
+        struct TextSpan
+        {
+            quint32 offset;
+            quint32 size;
+        };
         union {
             qint64 integer = 0;
             double real;
-            struct
-            {
-                quint32 offset;
-                quint32 size;
-            } text;
+            TextSpan text;
         };
     };
 

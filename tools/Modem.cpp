@@ -33,7 +33,7 @@ QByteArray Modem::dialCommand(const QString& number, bool tone)
 
 QString Modem::deviceFor(const Settings& settings)
 {
-    const QString device = settings.get(keys::DialDevice);
+    QString device = settings.get(keys::DialDevice);
     if (!device.isEmpty())
         return device;
     const int port = settings.get(keys::ComPortDialer);

@@ -98,37 +98,38 @@ private:
     qint64 m_createdOrderId = 0;
     QString m_proposedNumber;
 
-    QLabel* m_comment;
-    QStackedWidget* m_pages;
-    QPushButton* m_backButton;
-    QPushButton* m_nextButton;
+    // The event filter sees events while the pages are still being built.
+    QLabel* m_comment = nullptr;
+    QStackedWidget* m_pages = nullptr;
+    QPushButton* m_backButton = nullptr;
+    QPushButton* m_nextButton = nullptr;
 
-    QLineEdit* m_number;
-    QToolButton* m_numberMenuButton;
-    QDateEdit* m_date;
-    QComboBox* m_masters;
-    QLabel* m_workload;
+    QLineEdit* m_number = nullptr;
+    QToolButton* m_numberMenuButton = nullptr;
+    QDateEdit* m_date = nullptr;
+    QComboBox* m_masters = nullptr;
+    QLabel* m_workload = nullptr;
 
-    QComboBox* m_types;
-    QComboBox* m_firms;
-    QLabel* m_price;
-    QLabel* m_modelLabel;
-    QLineEdit* m_model;
-    QLineEdit* m_serial;
+    QComboBox* m_types = nullptr;
+    QComboBox* m_firms = nullptr;
+    QLabel* m_price = nullptr;
+    QLabel* m_modelLabel = nullptr;
+    QLineEdit* m_model = nullptr;
+    QLineEdit* m_serial = nullptr;
 
-    QLineEdit* m_name;
-    QPushButton* m_newClientButton;
-    QLineEdit* m_address;
-    QLineEdit* m_homePhone;
-    QLineEdit* m_workPhone;
-    QLabel* m_clientKind;
+    QLineEdit* m_name = nullptr;
+    QPushButton* m_newClientButton = nullptr;
+    QLineEdit* m_address = nullptr;
+    QLineEdit* m_homePhone = nullptr;
+    QLineEdit* m_workPhone = nullptr;
+    QLabel* m_clientKind = nullptr;
 
-    QLineEdit* m_completeness;
-    QLineEdit* m_diagnose;
-    QPlainTextEdit* m_notes;
-    QCheckBox* m_urgent;
+    QLineEdit* m_completeness = nullptr;
+    QLineEdit* m_diagnose = nullptr;
+    QPlainTextEdit* m_notes = nullptr;
+    QCheckBox* m_urgent = nullptr;
 
-    FindedList* m_suggestions;
+    FindedList* m_suggestions = nullptr;
 };
 
 } // namespace korvel

@@ -21,7 +21,7 @@ private slots:
     {
         QTest::addColumn<int>("mebibytes");
         QTest::addColumn<int>("cacheSize"); // as PRAGMA cache_size reports it
-        QTest::newRow("default") << keys::PageCache.fallback << -keys::PageCache.fallback * 1024;
+        QTest::newRow("default") << DefaultPageCacheMiB << -DefaultPageCacheMiB * 1024;
         QTest::newRow("larger") << 200 << -200 * 1024;
         QTest::newRow("engine's own") << 0 << -2000;
     }

@@ -57,7 +57,7 @@ struct Generation
     QStringList captions;
 };
 
-DocumentGenerator::Order fakeOrder(QStringList partNames = {})
+DocumentGenerator::Order fakeOrder(const QStringList& partNames = {})
 {
     DocumentGenerator::Order order;
     order.attributes = [](int code) {

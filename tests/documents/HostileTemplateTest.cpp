@@ -269,7 +269,7 @@ private slots:
         Generation g(m_program.path());
         const QString shown = g.generator.generate(DocumentGenerator::Getting, g.order());
         QVERIFY(QFileInfo::exists(shown));
-        QVERIFY2(peakMemoryKb() - before < 200 * 1024,
+        QVERIFY2(peakMemoryKb() - before < 200L * 1024,
                  qPrintable(u"%1 MB more"_s.arg((peakMemoryKb() - before) / 1024)));
         QVERIFY(timer.elapsed() < 30000);
 
@@ -292,7 +292,7 @@ private slots:
         const QString message = refusal(g);
         QVERIFY2(message.contains(u"xl/worksheets/sheet1.xml"_s) && message.contains(u"больше 256 МБ"_s),
                  qPrintable(message));
-        QVERIFY(peakMemoryKb() - before < 200 * 1024);
+        QVERIFY(peakMemoryKb() - before < 200L * 1024);
     }
 
     void aSheetCompressedBeyondReasonIsRefused()
@@ -563,7 +563,7 @@ private slots:
         XlsxWorkbook book;
         book.open(templatePath());
         QVERIFY(book.pictures().isEmpty());
-        QVERIFY(peakMemoryKb() - before < 200 * 1024);
+        QVERIFY(peakMemoryKb() - before < 200L * 1024);
     }
 };
 

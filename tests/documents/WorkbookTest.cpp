@@ -746,7 +746,7 @@ private slots:
         sheet.setHeaderFooter(texts);
         sheet.setPageSetup(PageSetup());
         sheet.setDocumentName(u"Список устройств"_s);
-        const QString file = path(u"titled.xlsx"_s);
+        QString file = path(u"titled.xlsx"_s);
         sheet.setPresenter([&file](OoxmlSpreadsheet& s) {
             s.saveAs(file);
             return file;

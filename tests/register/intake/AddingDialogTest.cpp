@@ -26,7 +26,7 @@ namespace {
 // main window recorded.
 struct Wizard
 {
-    explicit Wizard(std::function<void(IntakeFixture&)> prepare = {})
+    explicit Wizard(const std::function<void(IntakeFixture&)>& prepare = {})
     {
         if (prepare)
             prepare(f);
