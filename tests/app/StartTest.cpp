@@ -275,14 +275,10 @@ private slots:
         const QString own = QDir(f.documentsDir()).filePath(u"Getting.xltx"_s);
         QVERIFY(QFile::copy(QStringLiteral(KORVEL_SOURCE_DIR "/Documents/Getting.xltx"),
                             dir.filePath(u"bin/Documents/Getting.xltx"_s)));
-        // The receipt as shipped before it carried the barcode, from the project's history.
-        QProcess git;
-        git.setStandardOutputFile(own);
-        git.start(u"git"_s, {u"-C"_s, QStringLiteral(KORVEL_SOURCE_DIR), u"show"_s,
-                             u"8b1034965b162e1f8376a2db9e8db2d26d394c35:Documents/Getting.xltx"_s});
-        QVERIFY(git.waitForFinished());
-        if (git.exitCode() != 0)
-            QSKIP("no git history of the templates here");
+        // The receipt as shipped before it carried the barcode (commit 8b10349 of the project).
+        QVERIFY(QFile::copy(
+            QStringLiteral(KORVEL_SOURCE_DIR "/tests/app/fixtures/Getting-without-barcode.xltx"), own));
+        QVERIFY(QFile::setPermissions(own, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         QStringList notices;
         f.seed(false, &notices);
         QVERIFY(notices.isEmpty());
