@@ -6,7 +6,7 @@
 #                             the generated documents, poppler-utils to read both
 #                             LibreOffice's and our own PDF of them, and zbarimg, which
 #                             reads the barcodes back from their pages
-#   install-deps.sh --sanitize also clang, which builds the sanitized tests
+#   install-deps.sh --sanitize also clang and its sanitizer runtime, which build the sanitized tests
 #   install-deps.sh --check   also clang-format and clang-tidy, which check the sources
 #   install-deps.sh --package also the tools that build and check the Debian package
 set -euo pipefail
@@ -28,7 +28,7 @@ packages=(
 for option in "$@"; do
   case "$option" in
     --test) packages+=(postgresql-15 libreoffice-calc-nogui poppler-utils zbar-tools locales) ;;
-    --sanitize) packages+=(clang) ;;
+    --sanitize) packages+=(clang libclang-rt-14-dev) ;; # the sanitizers' runtime is a package of its own
     --check) packages+=(clang-format clang-tidy) ;;
     --package) packages+=(dpkg-dev file lintian appstream) ;;
     *) echo "install-deps.sh: unknown option $option" >&2; exit 2 ;;
