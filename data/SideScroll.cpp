@@ -11,7 +11,8 @@
 namespace korvel {
 
 SideScroll::SideScroll(QAbstractItemView* grid, const QString& barName)
-    : QObject(grid), m_grid(grid), m_bar(new QScrollBar(Qt::Vertical, grid->parentWidget()))
+    : QObject(grid), m_grid(grid), m_gridObject(grid),
+      m_bar(new QScrollBar(Qt::Vertical, grid->parentWidget()))
 {
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -38,6 +39,12 @@ SideScroll::SideScroll(QAbstractItemView* grid, const QString& barName)
     });
     connectModel();
     reset();
+}
+
+QAbstractItemView* SideScroll::liveGrid() const
+{
+    // Past its own destructor the object is a plain QObject again, which qobject_cast tells.
+    return qobject_cast<QAbstractItemView*>(m_gridObject);
 }
 
 QHeaderView* SideScroll::header() const
@@ -77,6 +84,8 @@ QHBoxLayout* SideScroll::makeRow() const
 
 void SideScroll::reset()
 {
+    if (!liveGrid())
+        return;
     const int rows = m_grid->model() ? m_grid->model()->rowCount() : 0;
     const QSignalBlocker quiet(m_bar);
     m_bar->setRange(1, std::max(1, rows));
@@ -85,12 +94,16 @@ void SideScroll::reset()
 
 int SideScroll::currentRow() const
 {
+    if (!liveGrid())
+        return -1;
     const QModelIndex index = m_grid->currentIndex();
     return index.isValid() ? index.row() : -1;
 }
 
 void SideScroll::setCurrentRow(int row)
 {
+    if (!liveGrid())
+        return;
     QAbstractItemModel* model = m_grid->model();
     if (!model || row < 0 || row >= model->rowCount())
         return;

@@ -55,7 +55,11 @@ private:
     QHeaderView* header() const;
     void connectModel();
 
+    // The grid, or null while it is being destroyed (its model may still signal then).
+    QAbstractItemView* liveGrid() const;
+
     QAbstractItemView* m_grid;
+    QObject* m_gridObject; // the same grid, asked whether it still is one while it is destroyed
     QScrollBar* m_bar;
     int m_sortColumn = 0;
     bool m_ascending = true;
