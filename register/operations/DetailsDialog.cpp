@@ -240,7 +240,8 @@ void DetailsDialog::deletePart()
 {
     if (!Rights::check(Command::DeleteDetail, m_accountType))
         return;
-    if (!AskYesNo(u"Вы действительно хотите удалить выбранную деталь?"_s, u"Внимание"_s))
+    // The part and its price go for good: Enter keeps them.
+    if (!AskYesNo(u"Вы действительно хотите удалить выбранную деталь?"_s, u"Внимание"_s, DefaultAnswer::No))
         return;
     if (const qint64 part = currentPart())
         m_db.exec(u"DELETE FROM Details WHERE Id = %1"_s.arg(part));

@@ -492,6 +492,7 @@ private slots:
         scripted().answers.enqueue(true);
         d.grid()->setCurrentCell(0, 0);
         d.deletePart();
+        QCOMPARE(scripted().questions.last().defaultAnswer, DefaultAnswer::No);
         QCOMPARE(d.countLabel()->text(), u"1 шт."_s);
         QCOMPARE(s.count(u"SELECT COUNT(*) FROM Details WHERE Name = 'Транзистор'"_s), 0);
 
