@@ -72,6 +72,11 @@ QString DatabaseLocation::createConfigured(const Settings& settings, const QStri
     const QString configured = settings.readString(QString::fromUtf16(keys::BasePath.section),
                                                    QString::fromUtf16(keys::BasePath.key), QString());
     const QString path = configured.isEmpty() ? defaultPath : configured;
+    return createFile(path);
+}
+
+QString DatabaseLocation::createFile(const QString& path)
+{
     ProgramFolder::createDatabase(path);
     return u"Создана новая база данных: %1"_s.arg(
         QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));

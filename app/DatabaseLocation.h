@@ -34,6 +34,8 @@ public:
     // Returns what was made, for the person who asked.
     static QString createConfigured(const Settings& settings, const QString& defaultPath);
     // deskRole, when not empty, is given the rights to read and write rows.
+    // A new database file at path; returns what was made.
+    static QString createFile(const QString& path);
     static void createOnServer(const ConnectionParams& params, const QString& deskRole = QString());
 };
 

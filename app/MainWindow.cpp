@@ -641,14 +641,12 @@ bool MainWindow::openDatabase()
 
 bool MainWindow::openRegister()
 {
-    if (!DatabaseLocation::usesServer(*m_settings)) {
-        m_db->open();
-        return true;
-    }
     try {
         m_db->open();
         return true;
     } catch (const DatabaseError& e) {
+        if (!DatabaseLocation::usesServer(*m_settings))
+            throw;
         // The server's own words (which may be English) are for the log; the desk is asked.
         if (Application* app = Application::instance())
             app->errorLog().append(e.classChain(), e.message());

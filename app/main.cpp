@@ -15,7 +15,6 @@
 #include "register/SampleRegister.h"
 #include "settings/Settings.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -45,9 +44,7 @@ int runConsoleCommand(int argc, char** argv)
     try {
         QString made;
         if (!options.createDatabase.isEmpty()) {
-            ProgramFolder::createDatabase(options.createDatabase);
-            made = u"Создана новая база данных: %1"_s.arg(
-                QDir::toNativeSeparators(QFileInfo(options.createDatabase).absoluteFilePath()));
+            made = DatabaseLocation::createFile(options.createDatabase);
         } else {
             const ProgramFolder folder =
                 ProgramFolder::resolve(options.home, QCoreApplication::applicationDirPath());

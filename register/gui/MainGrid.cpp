@@ -42,6 +42,9 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
+        // Only the selected row's cells are drawn in the selection's colours.
+        if (!(option->state & QStyle::State_Selected))
+            return;
         const QColor selection = option->palette.color(QPalette::Highlight);
         const QVariant fg = index.data(Qt::ForegroundRole);
         QColor text = option->palette.color(QPalette::HighlightedText);

@@ -85,6 +85,18 @@ void makeVersion(Database& db, int version)
     db.exec(u"UPDATE SchemaInfo SET Version = %1"_s.arg(version));
 }
 
+// One order, and the pages that many parts of another took before they were deleted: a
+// register that compaction makes smaller.
+void leaveEmptyPages(Database& db, int parts)
+{
+    const qint64 keep = addFullOrder(db, 1, false);
+    db.transaction([&] {
+        for (int i = 0; i < parts; ++i)
+            db.append(u"Details"_s, {keep + 1, QString(200, u'ж'), 1.0});
+    });
+    db.exec(u"DELETE FROM Details WHERE HardwareId="_s + QString::number(keep + 1));
+}
+
 QByteArray fileBytes(const QString& path)
 {
     QFile f(path);
@@ -739,12 +751,7 @@ private slots:
     void compaction()
     {
         TestDatabase t;
-        const qint64 keep = addFullOrder(t.db(), 1, false);
-        t.db().transaction([&] {
-            for (int i = 0; i < 3000; ++i)
-                t.db().append(u"Details"_s, {keep + 1, QString(200, u'ж'), 1.0});
-        });
-        t.db().exec(u"DELETE FROM Details WHERE HardwareId="_s + QString::number(keep + 1));
+        leaveEmptyPages(t.db(), 3000);
         t.db().close();
         const qint64 before = QFileInfo(t.path()).size();
 
@@ -807,12 +814,7 @@ private slots:
     {
         QFETCH(bool, report);
         TestDatabase t;
-        const qint64 keep = addFullOrder(t.db(), 1, false);
-        t.db().transaction([&] {
-            for (int i = 0; i < 500; ++i)
-                t.db().append(u"Details"_s, {keep + 1, QString(200, u'ж'), 1.0});
-        });
-        t.db().exec(u"DELETE FROM Details WHERE HardwareId="_s + QString::number(keep + 1));
+        leaveEmptyPages(t.db(), 500);
         t.db().close();
         const QByteArray before = [&] {
             QFile f(t.path());
@@ -1298,12 +1300,7 @@ private slots:
         if (!TestDatabase::engines().contains(u"postgresql"_s))
             QSKIP("KORVEL_TEST_PG names no server");
         TestDatabase t(u"postgresql"_s);
-        const qint64 keep = addFullOrder(t.db(), 1, false);
-        t.db().transaction([&] {
-            for (int i = 0; i < 3000; ++i)
-                t.db().append(u"Details"_s, {keep + 1, QString(200, u'ж'), 1.0});
-        });
-        t.db().exec(u"DELETE FROM Details WHERE HardwareId="_s + QString::number(keep + 1));
+        leaveEmptyPages(t.db(), 3000);
         t.db().close();
         Maintenance m(t.db(), *m_settings);
         m.compactDatabaseFile(true);

@@ -62,14 +62,6 @@ QList<PdfWord> wordsIn(const QList<PdfWord>& page, const QRectF& rect, double to
     return found;
 }
 
-QString joined(const QList<PdfWord>& words)
-{
-    QStringList texts;
-    for (const PdfWord& w : words)
-        texts << w.text;
-    return texts.join(u' ');
-}
-
 // A number's form without its separators, which the locales LibreOffice runs under differ in.
 QString digits(QString text)
 {
@@ -172,8 +164,8 @@ private slots:
         QFETCH(int, row);
         for (const int c : NumberColumns) {
             const QRectF rect = cellRect(row, c);
-            const QString mine = joined(wordsIn(m_ours, rect, 0.5));
-            const QString theirs = joined(wordsIn(m_theirs, rect, 1));
+            const QString mine = PdfWords::line(wordsIn(m_ours, rect, 0.5));
+            const QString theirs = PdfWords::line(wordsIn(m_theirs, rect, 1));
             const QString where =
                 u"%1: ours \"%2\", LibreOffice's \"%3\""_s.arg(CellRange::cellName(row, c), mine, theirs);
             QVERIFY2(!mine.isEmpty() && !theirs.isEmpty(), qPrintable(where));
@@ -195,7 +187,7 @@ private slots:
                          std::abs(std::max(width(mine), width(theirs)) - room) < Borderline,
                      qPrintable(where));
         }
-        QVERIFY(!onlyHashes(joined(wordsIn(m_ours, cellRect(row, 10), 0.5))));
+        QVERIFY(!onlyHashes(PdfWords::line(wordsIn(m_ours, cellRect(row, 10), 0.5))));
     }
 
     void shorterFormsOfAGeneralNumber()
@@ -236,8 +228,8 @@ private slots:
         const QString letters = QString(LongText).remove(u' ');
         for (const bool ours : {true, false}) {
             const QList<PdfWord> words = wordsIn(ours ? m_ours : m_theirs, rect, ours ? 0.5 : Tolerance);
-            QVERIFY2(joined(words).remove(u' ') == letters,
-                     qPrintable((ours ? u"ours: "_s : u"LibreOffice's: "_s) + joined(words)));
+            QVERIFY2(PdfWords::line(words).remove(u' ') == letters,
+                     qPrintable((ours ? u"ours: "_s : u"LibreOffice's: "_s) + PdfWords::line(words)));
             double top = words.first().box.top();
             double bottom = words.first().box.bottom();
             for (const PdfWord& w : words) {
@@ -245,9 +237,10 @@ private slots:
                 bottom = std::max(bottom, w.box.bottom());
             }
             if (oneLine)
-                QVERIFY2(bottom - top < 0.8 * (words.first().box.height() * 2), qPrintable(joined(words)));
+                QVERIFY2(bottom - top < 0.8 * (words.first().box.height() * 2),
+                         qPrintable(PdfWords::line(words)));
             else
-                QVERIFY2(bottom - top > 2 * words.first().box.height(), qPrintable(joined(words)));
+                QVERIFY2(bottom - top > 2 * words.first().box.height(), qPrintable(PdfWords::line(words)));
         }
         if (oneLine) {
             // Smaller than the font, to fit.
@@ -265,7 +258,10 @@ private:
                 return cell.rect;
         return {};
     }
-    QString shown(int row, int column) const { return joined(wordsIn(m_ours, cellRect(row, column), 0.5)); }
+    QString shown(int row, int column) const
+    {
+        return PdfWords::line(wordsIn(m_ours, cellRect(row, column), 0.5));
+    }
 
     QTemporaryDir m_dir;
     QString m_file;

@@ -73,8 +73,7 @@ QStringList wordsOf(const QList<QList<PdfWord>>& pages)
 {
     QStringList words;
     for (const QList<PdfWord>& page : pages)
-        for (const PdfWord& w : page)
-            words << w.text;
+        words << PdfWords::texts(page);
     return words;
 }
 

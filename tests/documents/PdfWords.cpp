@@ -13,6 +13,15 @@ QString PdfWords::program()
     return QStandardPaths::findExecutable(u"pdftotext"_s);
 }
 
+QStringList PdfWords::texts(const QList<PdfWord>& words)
+{
+    QStringList out;
+    out.reserve(words.size());
+    for (const PdfWord& w : words)
+        out << w.text;
+    return out;
+}
+
 QList<QList<PdfWord>> PdfWords::read(const QString& pdf)
 {
     QProcess process;

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 namespace korvel::test {
 
@@ -21,6 +22,9 @@ struct PdfWords
     static QString program();
     // The pages' words; throws a text saying why when the file cannot be read.
     static QList<QList<PdfWord>> read(const QString& pdf);
+    // The words' texts in their order, and those joined by blanks as a line reads.
+    static QStringList texts(const QList<PdfWord>& words);
+    static QString line(const QList<PdfWord>& words) { return texts(words).join(u' '); }
 };
 
 } // namespace korvel::test

@@ -88,14 +88,6 @@ const PdfWord* find(const QList<PdfWord>& words, const QString& text)
     return nullptr;
 }
 
-QString joined(const QList<PdfWord>& words)
-{
-    QStringList texts;
-    for (const PdfWord& w : words)
-        texts << w.text;
-    return texts.join(u' ');
-}
-
 // What a page shows of the list: the heading's words and the page's number line.
 struct PrintedPage
 {
@@ -114,7 +106,7 @@ PrintedPage readPage(const QList<PdfWord>& words)
             page.firstItem = &w;
     if (const PdfWord* number = find(words, u"Страница"_s)) {
         const QList<PdfWord> line = lineOf(words, *number);
-        page.numberLine = joined(line);
+        page.numberLine = PdfWords::line(line);
         page.numberBox = number->box;
     }
     return page;
@@ -210,7 +202,7 @@ private slots:
         QString printed; // a cut neighbour may touch a value, which then reads as one word with it
         try {
             for (const QList<PdfWord>& page : PdfWords::read(ours ? m_ours : m_theirs))
-                printed += joined(page) + u' ';
+                printed += PdfWords::line(page) + u' ';
         } catch (const QString& why) {
             QFAIL(qPrintable(why));
         }

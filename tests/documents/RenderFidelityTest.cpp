@@ -50,14 +50,6 @@ const PdfWord* nearest(const QList<PdfWord>& words, const QString& text, const Q
     return best;
 }
 
-QString pageText(const QList<PdfWord>& words)
-{
-    QStringList texts;
-    for (const PdfWord& w : words)
-        texts << w.text;
-    return texts.join(u' ');
-}
-
 } // namespace
 
 class RenderFidelityTest : public QObject
@@ -108,8 +100,8 @@ private slots:
         int compared = 0;
         double worst = 0;
         for (int p = 0; p < ourPages.size(); ++p) {
-            const QString theirText = pageText(theirPages.at(p));
-            const QString ourText = pageText(ourPages.at(p));
+            const QString theirText = PdfWords::line(theirPages.at(p));
+            const QString ourText = PdfWords::line(ourPages.at(p));
             for (const SheetLayout::Cell& cell : renderer.layout().pages().at(p).cells) {
                 const QStringList words = cell.text.split(u' ', Qt::SkipEmptyParts);
                 if (words.isEmpty())

@@ -58,14 +58,6 @@ QString escaped(QString formula)
     return formula.replace(u'&', u"&amp;"_s).replace(u'<', u"&lt;"_s).replace(u'>', u"&gt;"_s);
 }
 
-QStringList words(const QList<PdfWord>& page)
-{
-    QStringList list;
-    for (const PdfWord& w : page)
-        list << w.text;
-    return list;
-}
-
 } // namespace
 
 class TemplateFormulasTest : public QObject
@@ -241,9 +233,9 @@ private slots:
         QStringList mine;
         QStringList theirs;
         try {
-            mine = words(PdfWords::read(ours).value(0));
-            theirs =
-                words(PdfWords::read(LibreOffice::convertToPdf(shown, program.filePath(u"lo"_s))).value(0));
+            mine = PdfWords::texts(PdfWords::read(ours).value(0));
+            theirs = PdfWords::texts(
+                PdfWords::read(LibreOffice::convertToPdf(shown, program.filePath(u"lo"_s))).value(0));
         } catch (const QString& why) {
             QFAIL(qPrintable(why));
         }
