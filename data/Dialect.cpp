@@ -47,6 +47,8 @@ QString SqliteDialect::columnType(ColumnType type) const
         return u"TEXT"_s;
     case ColumnType::Date:
         return u"DATE"_s;
+    case ColumnType::Blob:
+        return u"BLOB"_s;
     }
     return u"TEXT"_s;
 }
@@ -134,6 +136,8 @@ QString PostgresDialect::columnType(ColumnType type) const
         return u"TEXT"_s;
     case ColumnType::Date:
         return u"DATE"_s;
+    case ColumnType::Blob:
+        return u"BYTEA"_s;
     }
     return u"TEXT"_s;
 }

@@ -19,6 +19,7 @@ enum class ColumnType
     Memo,
     Boolean,
     Date,
+    Blob, // bytes: pictures
 };
 
 class Dialect

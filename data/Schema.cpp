@@ -15,6 +15,9 @@ namespace {
 
 using T = ColumnType;
 
+// The version that brought the photos of a device.
+constexpr int PhotosVersion = 4;
+
 QList<TableDef> makeTables()
 {
     return {
@@ -106,6 +109,15 @@ QList<TableDef> makeTables()
           {u"VisibleName"_s, T::Text},
           {u"Position"_s, T::Integer}}},
         {u"SchemaInfo"_s, {{u"Id"_s, T::Key}, {u"Version"_s, T::Integer}}},
+        // Kind: 1 at intake, 2 at repair, 3 at issue; Taken: local time, ISO text.
+        {u"Photos"_s,
+         {{u"Id"_s, T::Key},
+          {u"HardwareId"_s, T::Integer},
+          {u"Kind"_s, T::Integer},
+          {u"Taken"_s, T::Text},
+          {u"Picture"_s, T::Blob},
+          {u"Thumbnail"_s, T::Blob}},
+         PhotosVersion},
     };
 }
 
@@ -152,6 +164,8 @@ QList<IndexDef> makeIndexes()
         // lists in order-number order: the first screen shows without sorting every row.
         {u"MainTableModeDate"_s, u"MainTable"_s,
          u"CREATE INDEX MainTableModeDate ON MainTable (Status, Erased, GetDate)"_s, 3},
+        {u"PhotosHardware"_s, u"Photos"_s, u"CREATE INDEX PhotosHardware ON Photos (HardwareId, Kind, Id)"_s,
+         PhotosVersion},
     };
 }
 
@@ -250,6 +264,13 @@ void upgradeToVersion3(SchemaUpgrade& up)
     up.createIndex(u"MainTableModeDate"_s);
 }
 
+// Photos of a device, read by order.
+void upgradeToPhotos(SchemaUpgrade& up)
+{
+    up.addTable(u"Photos"_s);
+    up.createIndex(u"PhotosHardware"_s);
+}
+
 SchemaDescription makeDescription()
 {
     SchemaDescription d;
@@ -259,7 +280,7 @@ SchemaDescription makeDescription()
     d.views = makeViews();
     d.captions = makeCaptions();
     d.toolButtons = makeToolButtons();
-    d.steps = {{2, upgradeToVersion2}, {3, upgradeToVersion3}};
+    d.steps = {{2, upgradeToVersion2}, {3, upgradeToVersion3}, {PhotosVersion, upgradeToPhotos}};
     return d;
 }
 

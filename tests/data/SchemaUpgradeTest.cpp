@@ -71,6 +71,8 @@ QString cell(const QVariant& v, ColumnType type)
     case ColumnType::Key:
     case ColumnType::Integer:
         return QString::number(v.toLongLong());
+    case ColumnType::Blob:
+        return QString::fromLatin1(v.toByteArray().toHex());
     case ColumnType::Text:
     case ColumnType::Memo:
         break;
@@ -130,50 +132,53 @@ QStringList newRegister(const QString& engine, const SchemaDescription& schema,
     return structure(t.db());
 }
 
-const Step fullStep4 = [](SchemaUpgrade& up) {
+const Step fullNextStep = [](SchemaUpgrade& up) {
     up.addColumn(u"MainTable"_s, u"Reminder"_s);
     up.addColumn(u"Clients"_s, u"Channel"_s);
-    up.addTable(u"Photos"_s);
-    up.createIndex(u"PhotosHardware"_s);
+    up.addTable(u"Visits"_s);
+    up.createIndex(u"VisitsHardware"_s);
     up.addCaption(u"Reminder"_s);
-    up.addToolButton(u"actionPhotos"_s);
+    up.addToolButton(u"actionVisits"_s);
     up.recreateView(u"VisibleToolBar"_s);
     // Urgent orders still in the workshop start with a reminder.
     up.db().exec(u"UPDATE MainTable SET Reminder = true WHERE Attention1 = true AND Status = 1"_s);
 };
+
+// The test's own version, one past the program's.
+constexpr int Next = Schema::Version + 1;
 
 const QString ChannelDefault = u"телефон 'дом'"_s;
 
 // The program's schema with one more version of the kinds a real one brings: columns with
 // defaults on old tables, a new table with its index, a Captions and a ToolBar row, a changed
 // view and data moved into a new column.
-SchemaDescription withVersion4(const Step& step = fullStep4)
+SchemaDescription withNextVersion(const Step& step = fullNextStep)
 {
     SchemaDescription d = Schema::description();
-    d.version = 4;
+    d.version = Next;
     for (TableDef& t : d.tables) {
         if (t.name == u"MainTable")
-            t.columns.append({u"Reminder"_s, ColumnType::Boolean, 4, false});
+            t.columns.append({u"Reminder"_s, ColumnType::Boolean, Next, false});
         if (t.name == u"Clients")
-            t.columns.append({u"Channel"_s, ColumnType::Text, 4, ChannelDefault});
+            t.columns.append({u"Channel"_s, ColumnType::Text, Next, ChannelDefault});
     }
-    d.tables.append({u"Photos"_s,
+    d.tables.append({u"Visits"_s,
                      {{u"Id"_s, ColumnType::Key},
                       {u"HardwareId"_s, ColumnType::Integer},
                       {u"Taken"_s, ColumnType::Date},
                       {u"Caption"_s, ColumnType::Text}},
-                     4});
+                     Next});
     d.indexes.append(
-        {u"PhotosHardware"_s, u"Photos"_s, u"CREATE INDEX PhotosHardware ON Photos (HardwareId)"_s, 4});
+        {u"VisitsHardware"_s, u"Visits"_s, u"CREATE INDEX VisitsHardware ON Visits (HardwareId)"_s, Next});
     d.captions.append({u"Reminder"_s, u"Напомнить"_s, 60, false, 2, 2, u"MainTable.Reminder"_s,
-                       u"Напомнить клиенту"_s, 18, 4});
-    d.toolButtons.append({u"Фотографии аппарата"_s, 31, u"actionPhotos"_s, false, 0, 4});
-    d.views.first().until = 4;
+                       u"Напомнить клиенту"_s, int(Schema::captions().size()) + 1, Next});
+    d.toolButtons.append({u"Посещения клиента"_s, 31, u"actionVisits"_s, false, 0, Next});
+    d.views.first().until = Next;
     d.views.append({u"VisibleToolBar"_s,
                     u"CREATE VIEW VisibleToolBar AS SELECT Id, Name, Image, ButtonName, Visible, Position "
                     u"FROM ToolBar WHERE Visible = true ORDER BY Position, Id"_s,
-                    4});
-    d.steps.append({4, step});
+                    Next});
+    d.steps.append({Next, step});
     return d;
 }
 
@@ -219,7 +224,8 @@ private slots:
             QCOMPARE(check.version, version);
         }
         for (const TableDef& table : Schema::tables())
-            QVERIFY2(count(t.db(), u"SELECT COUNT(*) FROM "_s + table.name) > 0, qPrintable(table.name));
+            if (table.since <= version)
+                QVERIFY2(count(t.db(), u"SELECT COUNT(*) FROM "_s + table.name) > 0, qPrintable(table.name));
         QVERIFY(count(t.db(), u"SELECT COUNT(*) FROM MainTable WHERE DocNum <> Id"_s) >= 4);
         QVERIFY(count(t.db(), u"SELECT COUNT(*) FROM MainTable WHERE DocNum IS NULL"_s) >= 2);
         QVERIFY(count(t.db(), u"SELECT MAX(Id) - COUNT(*) FROM MainTable"_s) >= 1); // one removed for good
@@ -279,16 +285,16 @@ private slots:
     {
         QFETCH(QString, engine);
         QFETCH(int, version);
-        const SchemaDescription v4 = withVersion4();
+        const SchemaDescription next = withNextVersion();
         TestDatabase t(engine, version);
-        const QStringList before = rows(t.db(), v4, version);
+        const QStringList before = rows(t.db(), next, version);
 
-        QVERIFY_THROWS_NO_EXCEPTION(Schema::upgrade(t.db(), v4));
-        QCOMPARE(Schema::storedVersion(t.db()), 4);
+        QVERIFY_THROWS_NO_EXCEPTION(Schema::upgrade(t.db(), next));
+        QCOMPARE(Schema::storedVersion(t.db()), Next);
         QStringList newRows;
-        QCOMPARE(structure(t.db()), newRegister(engine, v4, &newRows));
-        QCOMPARE(rows(t.db(), v4, 4, {u"Captions"_s, u"ToolBar"_s}), newRows);
-        QStringList added = rows(t.db(), v4, version);
+        QCOMPARE(structure(t.db()), newRegister(engine, next, &newRows));
+        QCOMPARE(rows(t.db(), next, Next, {u"Captions"_s, u"ToolBar"_s}), newRows);
+        QStringList added = rows(t.db(), next, version);
         QStringList gone;
         for (const QString& row : before)
             if (!added.removeOne(row))
@@ -296,7 +302,7 @@ private slots:
         QCOMPARE(gone, QStringList());
         QCOMPARE(added.size(), 2);
         QVERIFY2(added.at(0).startsWith(u"ToolBar: "_s) &&
-                     added.at(0).endsWith(u"actionPhotos | false | 0"_s),
+                     added.at(0).endsWith(u"actionVisits | false | 0"_s),
                  qPrintable(added.at(0)));
         QVERIFY2(added.at(1).startsWith(u"Captions: "_s) && added.at(1).contains(u"| Reminder |"_s),
                  qPrintable(added.at(1)));
@@ -311,11 +317,11 @@ private slots:
         QVERIFY(clients > 0);
         QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM Clients WHERE Channel = ?"_s, {ChannelDefault}),
                  clients);
-        QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM VisibleToolBar WHERE ButtonName = 'actionPhotos'"_s),
+        QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM VisibleToolBar WHERE ButtonName = 'actionVisits'"_s),
                  0);
-        t->exec(u"INSERT INTO Photos (HardwareId, Taken, Caption) VALUES (1, ?, ?)"_s,
+        t->exec(u"INSERT INTO Visits (HardwareId, Taken, Caption) VALUES (1, ?, ?)"_s,
                 {QDate(2025, 3, 1), u"вид сзади"_s});
-        QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM Photos WHERE HardwareId = 1"_s), 1);
+        QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM Visits WHERE HardwareId = 1"_s), 1);
     }
 
     // A step that fails leaves the register whole at the version before it; the steps before
@@ -327,15 +333,15 @@ private slots:
         QTest::addColumn<Step>("step");
         const Step failsMidway = [](SchemaUpgrade& up) {
             up.addColumn(u"MainTable"_s, u"Reminder"_s);
-            up.addTable(u"Photos"_s);
+            up.addTable(u"Visits"_s);
             up.db().exec(u"UPDATE NoSuchTable SET X = 1"_s);
         };
         const Step leavesAColumnOut = [](SchemaUpgrade& up) {
             up.addColumn(u"MainTable"_s, u"Reminder"_s);
-            up.addTable(u"Photos"_s);
-            up.createIndex(u"PhotosHardware"_s);
+            up.addTable(u"Visits"_s);
+            up.createIndex(u"VisitsHardware"_s);
             up.addCaption(u"Reminder"_s);
-            up.addToolButton(u"actionPhotos"_s);
+            up.addToolButton(u"actionVisits"_s);
             up.recreateView(u"VisibleToolBar"_s);
         };
         for (const QString& e : TestDatabase::engines())
@@ -353,14 +359,14 @@ private slots:
         TestDatabase t(engine, version);
         const QStringList before = rows(t.db(), Schema::description(), version);
 
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, Schema::upgrade(t.db(), withVersion4(step)));
-        QCOMPARE(Schema::storedVersion(t.db()), 3);
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, Schema::upgrade(t.db(), withNextVersion(step)));
+        QCOMPARE(Schema::storedVersion(t.db()), Schema::Version);
         QCOMPARE(structure(t.db()), newRegister(engine, Schema::description(), nullptr));
-        QCOMPARE(rows(t.db(), Schema::description(), 3), before);
+        QCOMPARE(rows(t.db(), Schema::description(), Schema::Version), before);
 
-        QVERIFY_THROWS_NO_EXCEPTION(Schema::upgrade(t.db(), withVersion4()));
-        QCOMPARE(Schema::storedVersion(t.db()), 4);
-        QCOMPARE(structure(t.db()), newRegister(engine, withVersion4(), nullptr));
+        QVERIFY_THROWS_NO_EXCEPTION(Schema::upgrade(t.db(), withNextVersion()));
+        QCOMPARE(Schema::storedVersion(t.db()), Next);
+        QCOMPARE(structure(t.db()), newRegister(engine, withNextVersion(), nullptr));
     }
 
     // A step may only make what its own version declares, where a new register has it.
@@ -387,7 +393,8 @@ private slots:
             {"an index that stays", {}, [](SchemaUpgrade& up) { up.dropIndex(u"MainTableClient"_s); }},
             {"a view not changed", {}, [](SchemaUpgrade& up) { up.recreateView(u"Nothing"_s); }},
             // Appended after a column of someone else's, the new one would stand out of place.
-            {"a table with a stray column", u"ALTER TABLE MainTable ADD COLUMN Stray INTEGER"_s, fullStep4},
+            {"a table with a stray column", u"ALTER TABLE MainTable ADD COLUMN Stray INTEGER"_s,
+             fullNextStep},
         };
         for (const QString& e : TestDatabase::engines())
             for (const Case& c : cases)
@@ -399,11 +406,12 @@ private slots:
         QFETCH(QString, before);
         QFETCH(Step, step);
         TestDatabase t(engine, 3);
+        Schema::upgrade(t.db());
         if (!before.isEmpty())
             t->exec(before);
         const QStringList shape = structure(t.db());
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, Schema::upgrade(t.db(), withVersion4(step)));
-        QCOMPARE(Schema::storedVersion(t.db()), 3);
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, Schema::upgrade(t.db(), withNextVersion(step)));
+        QCOMPARE(Schema::storedVersion(t.db()), Schema::Version);
         QCOMPARE(structure(t.db()), shape);
     }
 
@@ -424,8 +432,8 @@ private slots:
         QFETCH(int, broken);
         QVERIFY2(Schema::description().faults().isEmpty(),
                  qPrintable(Schema::description().faults().join(u"; "_s)));
-        QVERIFY(withVersion4().faults().isEmpty());
-        SchemaDescription d = withVersion4();
+        QVERIFY(withNextVersion().faults().isEmpty());
+        SchemaDescription d = withNextVersion();
         switch (broken) {
         case 0:
             d.tables.first().columns.move(d.tables.first().columns.size() - 1, 1);
@@ -453,10 +461,10 @@ private slots:
     {
         QFETCH(QString, engine);
         TestDatabase t(engine, TestDatabase::NoSchema{});
-        Schema::create(t.db(), withVersion4());
+        Schema::create(t.db(), withNextVersion());
         const QStringList shape = structure(t.db());
         QVERIFY_THROWS_EXCEPTION(DatabaseError, Schema::upgrade(t.db()));
-        QCOMPARE(Schema::storedVersion(t.db()), 4);
+        QCOMPARE(Schema::storedVersion(t.db()), Next);
         QCOMPARE(structure(t.db()), shape);
     }
 
@@ -479,7 +487,7 @@ private slots:
         {
             TestDatabase t(u"postgresql"_s, 3);
             Schema::grantRowAccess(t.db(), role);
-            QVERIFY_THROWS_NO_EXCEPTION(Schema::upgrade(t.db(), withVersion4()));
+            QVERIFY_THROWS_NO_EXCEPTION(Schema::upgrade(t.db(), withNextVersion()));
             for (const QString& privilege : {u"SELECT"_s, u"INSERT"_s, u"UPDATE"_s, u"DELETE"_s})
                 QVERIFY2(
                     t->scalar(u"SELECT has_table_privilege(?, 'photos', ?)"_s, {role, privilege}).toBool(),
@@ -497,7 +505,7 @@ private slots:
     {
         if (!TestDatabase::engines().contains(u"postgresql"_s))
             QSKIP("KORVEL_TEST_PG names no server: only the server shows a desk waiting for the register");
-        const SchemaDescription v4 = withVersion4();
+        const SchemaDescription next = withNextVersion();
         TestDatabase t(u"postgresql"_s, 3);
         auto watcher = t.secondDesk();
         QString failure;
@@ -508,7 +516,7 @@ private slots:
                 try {
                     Database desk(t->params());
                     desk.open();
-                    Schema::upgrade(desk, v4);
+                    Schema::upgrade(desk, next);
                 } catch (const std::exception& e) {
                     failure = QString::fromUtf8(e.what());
                 }
@@ -521,14 +529,14 @@ private slots:
                                 u"AND wait_event_type = 'Lock' AND wait_event = 'advisory'"_s)
                         .toInt() == 1,
                 10000);
-            QVERIFY_THROWS_NO_EXCEPTION(Schema::upgrade(t.db(), v4));
+            QVERIFY_THROWS_NO_EXCEPTION(Schema::upgrade(t.db(), next));
         });
         QVERIFY(other->wait(20000));
         delete other;
         QVERIFY(finished);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        QCOMPARE(Schema::storedVersion(t.db()), 4);
-        QCOMPARE(structure(t.db()), newRegister(u"postgresql"_s, v4, nullptr));
+        QCOMPARE(Schema::storedVersion(t.db()), Next);
+        QCOMPARE(structure(t.db()), newRegister(u"postgresql"_s, next, nullptr));
     }
 };
 
