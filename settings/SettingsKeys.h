@@ -86,6 +86,10 @@ inline constexpr StringKey ServerDeskRole{u"Server", u"DeskRole", u""};
 // refresh finds them in memory; it fills only as pages are read.
 inline constexpr IntKey PageCache{u"Main", u"PageCache", 48};
 
+// [Photos]
+// How many photos one order may hold.
+inline constexpr IntKey PhotosPerOrder{u"Photos", u"PerOrder", 12};
+
 // [BackUp]
 inline constexpr StringKey BackupDir{u"BackUp", u"BackupDir", u""};
 inline constexpr BoolKey BackupAuto{u"BackUp", u"Auto", false};

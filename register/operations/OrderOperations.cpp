@@ -74,7 +74,7 @@ bool OrderOperations::firstWrite(const std::function<void()>& write)
 
 void OrderOperations::removeRecordsOf(qint64 order)
 {
-    for (const QString& table : {u"Sended"_s, u"Repaired"_s, u"Details"_s, u"Deleted"_s})
+    for (const QString& table : {u"Sended"_s, u"Repaired"_s, u"Details"_s, u"Photos"_s, u"Deleted"_s})
         m_db.exec(u"DELETE FROM %1 WHERE HardwareId = %2"_s.arg(table).arg(order));
 }
 
