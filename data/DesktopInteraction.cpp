@@ -16,12 +16,15 @@ namespace korvel {
 
 namespace {
 
-QString runFileDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QString& title,
-                      const QString& filter, const QString& defaultSuffix, const QString& start)
+QStringList runFileDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QString& title,
+                          const QString& filter, const QString& defaultSuffix, const QString& start,
+                          bool several = false)
 {
     QFileDialog dialog(parent ? parent : QApplication::activeWindow(), title);
     dialog.setAcceptMode(mode);
-    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
+                       : several                       ? QFileDialog::ExistingFiles
+                                                       : QFileDialog::ExistingFile);
     const QStringList filters = DesktopInteraction::nameFilters(filter);
     if (!filters.isEmpty())
         dialog.setNameFilters(filters);
@@ -36,9 +39,9 @@ QString runFileDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QStri
             dialog.selectFile(info.fileName());
         }
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().constFirst();
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
 }
 
 enum class HelperRun
@@ -104,13 +107,19 @@ bool DesktopInteraction::askYesNoDefaultNo(const QString& text, const QString& c
 QString DesktopInteraction::openFileName(QWidget* parent, const QString& title, const QString& filter,
                                          const QString& defaultSuffix, const QString& start)
 {
-    return runFileDialog(parent, QFileDialog::AcceptOpen, title, filter, defaultSuffix, start);
+    return runFileDialog(parent, QFileDialog::AcceptOpen, title, filter, defaultSuffix, start).value(0);
+}
+
+QStringList DesktopInteraction::openFileNames(QWidget* parent, const QString& title, const QString& filter,
+                                              const QString& start)
+{
+    return runFileDialog(parent, QFileDialog::AcceptOpen, title, filter, QString(), start, true);
 }
 
 QString DesktopInteraction::saveFileName(QWidget* parent, const QString& title, const QString& filter,
                                          const QString& defaultSuffix, const QString& start)
 {
-    return runFileDialog(parent, QFileDialog::AcceptSave, title, filter, defaultSuffix, start);
+    return runFileDialog(parent, QFileDialog::AcceptSave, title, filter, defaultSuffix, start).value(0);
 }
 
 bool DesktopInteraction::openUrl(const QUrl& url)

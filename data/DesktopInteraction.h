@@ -15,6 +15,8 @@ public:
     bool askYesNoDefaultNo(const QString& text, const QString& caption) override;
     QString openFileName(QWidget* parent, const QString& title, const QString& filter,
                          const QString& defaultSuffix, const QString& start) override;
+    QStringList openFileNames(QWidget* parent, const QString& title, const QString& filter,
+                              const QString& start) override;
     QString saveFileName(QWidget* parent, const QString& title, const QString& filter,
                          const QString& defaultSuffix, const QString& start) override;
     bool openUrl(const QUrl& url) override;

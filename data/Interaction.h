@@ -40,6 +40,13 @@ public:
     // the folder the dialog opens in, or a file path to propose; empty leaves the dialog's own.
     virtual QString openFileName(QWidget* parent, const QString& title, const QString& filter,
                                  const QString& defaultSuffix, const QString& start = {}) = 0;
+    // Several files at once; the same dialog with one file where nothing says otherwise.
+    virtual QStringList openFileNames(QWidget* parent, const QString& title, const QString& filter,
+                                      const QString& start = {})
+    {
+        const QString one = openFileName(parent, title, filter, QString(), start);
+        return one.isEmpty() ? QStringList() : QStringList{one};
+    }
     virtual QString saveFileName(QWidget* parent, const QString& title, const QString& filter,
                                  const QString& defaultSuffix, const QString& start = {}) = 0;
     // Hands a file or a link to the desktop's default program; false when the opener fails.
