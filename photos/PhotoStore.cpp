@@ -104,6 +104,13 @@ QString PhotoStore::kindName(PhotoKind kind)
     return {};
 }
 
+PhotoKind PhotoStore::kindForStatus(int status)
+{
+    if (status <= 1)
+        return PhotoKind::Intake;
+    return status == 2 ? PhotoKind::Repair : PhotoKind::Issue;
+}
+
 QString PhotoStore::limitMessage(int limit)
 {
     return u"К заказу можно приложить не больше %1 снимков."_s.arg(limit);

@@ -56,6 +56,9 @@ public:
     Totals totals() const;
 
     static QString kindName(PhotoKind kind);
+    // What a photo added now shows, by the order's status: in repair the state it came in,
+    // repaired the repair, issued the issue.
+    static PhotoKind kindForStatus(int status);
     static QString limitMessage(int limit);
 
 private:

@@ -5,6 +5,7 @@
 #include "data/LinkLabel.h"
 #include "data/RowGuard.h"
 #include "data/WindowRoutines.h"
+#include "photos/PhotoStrip.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -87,6 +88,8 @@ PropertiesDialog::PropertiesDialog(Database& db, const Settings& settings, const
     m_tabs->addTab(buildClientTab(), u"Информация о клиенте"_s);
     m_tabs->addTab(buildRepairTab(), u"Ремонт аппарата"_s);
     m_tabs->addTab(buildWarrantyTab(), u"Гарантия на устройство"_s);
+    m_photos = named(new PhotoStrip(db, settings), u"photoStrip"_s);
+    m_tabs->addTab(m_photos, u"Снимки"_s);
 
     auto* saveButton = named(new QPushButton(u"сохранить"_s, this), u"saveButton"_s);
     auto* exitButton = named(new QPushButton(u"выход"_s, this), u"exitButton"_s);
@@ -106,6 +109,11 @@ PropertiesDialog::PropertiesDialog(Database& db, const Settings& settings, const
 
     ApplyColors(this, m_settings);
     load();
+    // Photos are written as they are added or removed, under the same right as saving.
+    m_photos->setOrder(orderId);
+    m_photos->setKindChoice(true);
+    m_photos->setKind(PhotoStore::kindForStatus(m_properties.status()));
+    m_photos->setReadOnly(!Rights::allows(Command::SaveProperties, m_accountType));
 }
 
 bool PropertiesDialog::run(Database& db, const Settings& settings, const MainState& state, qint64 orderId,

@@ -30,6 +30,10 @@ class QPlainTextEdit;
 class QTabWidget;
 
 namespace korvel {
+class PhotoStrip;
+}
+
+namespace korvel {
 
 class Database;
 class Settings;
@@ -66,6 +70,7 @@ private:
     OpenReferenceList m_openList;
 
     QTabWidget* m_tabs;
+    PhotoStrip* m_photos;
     QLineEdit* m_receipt;
     QLineEdit* m_state;
     QComboBox* m_masters;

@@ -1,6 +1,8 @@
 #include "core/Exception.h"
 #include "data/OrderRow.h"
 #include "data/RowGuard.h"
+#include "photos/PhotoStore.h"
+#include "photos/PhotoStrip.h"
 #include "register/intake/OrderProperties.h"
 #include "register/intake/PropertiesDialog.h"
 #include "tests/register/intake/IntakeFixture.h"
@@ -121,6 +123,8 @@ private slots:
     void linksLeaveListsAlone();
     void binModeOpensNothing();
     void tabsAndTextsHaveRoom();
+    void photosTabByStatusAndRight_data();
+    void photosTabByStatusAndRight();
 
 private:
     static void engines()
@@ -137,9 +141,10 @@ void PropertiesTest::showsEverything()
     Dialog d(o, mode(3));
     QCOMPARE(d.dialog.windowTitle(), u"Свойства устройства (заказ №%1)"_s.arg(o.id));
     auto* tabs = d.get<QTabWidget>(u"tabs"_s);
-    QCOMPARE(tabs->count(), 4);
+    QCOMPARE(tabs->count(), 5);
     QCOMPARE(tabs->tabText(0), u"Информация о заказе"_s);
     QCOMPARE(tabs->tabText(3), u"Гарантия на устройство"_s);
+    QCOMPARE(tabs->tabText(4), u"Снимки"_s);
 
     QCOMPARE(d.text(u"receiptEdit"_s), u"17"_s);
     QCOMPARE(d.text(u"stateEdit"_s), u"выдан и находится на гарантии"_s);
@@ -677,6 +682,44 @@ void PropertiesTest::tabsAndTextsHaveRoom()
     auto* fault = d.get<QLineEdit>(u"statedFaultEdit"_s);
     const QString text = u"не включается, щелчки в блоке питания"_s;
     QVERIFY(fault->fontMetrics().horizontalAdvance(text) + 10 < fault->width());
+}
+
+// The photos tab shows the order's photos, adds new ones as the order's state suggests, and
+// is closed to an account that may not save.
+void PropertiesTest::photosTabByStatusAndRight_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("accountType");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("open");
+    QTest::newRow("in repair") << 1 << 1 << int(PhotoKind::Intake) << true;
+    QTest::newRow("repaired") << 2 << 2 << int(PhotoKind::Repair) << true;
+    QTest::newRow("issued") << 3 << 1 << int(PhotoKind::Issue) << true;
+    QTest::newRow("an account that may not save") << 3 << 3 << int(PhotoKind::Issue) << false;
+}
+
+void PropertiesTest::photosTabByStatusAndRight()
+{
+    QFETCH(int, status);
+    QFETCH(int, accountType);
+    QFETCH(int, kind);
+    QFETCH(bool, open);
+    Order o(u"sqlite"_s, status);
+    PhotoStore store(o.t.db());
+    QImage frame(400, 300, QImage::Format_RGB32);
+    frame.fill(Qt::darkCyan);
+    store.add(o.id, PhotoKind::Intake, PhotoImport::fromImage(frame), 12);
+    Dialog d(o, mode(status, accountType));
+    auto* strip = d.get<PhotoStrip>(u"photoStrip"_s);
+    QCOMPARE(strip->count(), 1);
+    QCOMPARE(int(strip->kind()), kind);
+    QCOMPARE(strip->addImage(frame), open ? 1 : 0);
+    QCOMPARE(store.count(o.id), open ? 2 : 1);
+    if (open)
+        QCOMPARE(int(store.list(o.id).constLast().kind), kind);
+    // Written at once: leaving by "выход" keeps them.
+    d.dialog.reject();
+    QCOMPARE(store.count(o.id), open ? 2 : 1);
 }
 
 KORVEL_TEST_MAIN(PropertiesTest)
