@@ -325,18 +325,18 @@ void PhotoStrip::openViewer(int index)
 
 void PhotoStrip::saveTo(qint64 order)
 {
-    QStringList refusals;
+    QList<Item> written = m_items;
     m_db.transaction([&] {
-        for (Item& item : m_items) {
+        for (Item& item : written) {
             if (item.id > 0)
                 continue;
             ImportedPhoto photo;
             photo.picture = item.picture;
             photo.thumbnail = item.thumbnail;
             item.id = m_store.add(order, item.kind, photo, limit(), item.taken);
-            item.picture.clear();
         }
     });
+    // Kept waiting until the writing went through, so a failed one may be tried again.
     m_order = order;
     reload();
 }

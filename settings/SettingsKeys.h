@@ -90,6 +90,9 @@ inline constexpr IntKey PageCache{u"Main", u"PageCache", 48};
 // How many photos one order may hold.
 inline constexpr IntKey PhotosPerOrder{u"Photos", u"PerOrder", 12};
 
+// The intake wizard ends with a step for photos of the device.
+inline constexpr BoolKey IntakePhotoStep{u"Photos", u"IntakeStep", true};
+
 // [BackUp]
 inline constexpr StringKey BackupDir{u"BackUp", u"BackupDir", u""};
 inline constexpr BoolKey BackupAuto{u"BackUp", u"Auto", false};

@@ -3,6 +3,8 @@
 #include "data/Interaction.h"
 #include "data/LinkLabel.h"
 #include "data/WindowRoutines.h"
+#include "photos/IntakePhotosPage.h"
+#include "settings/Settings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -109,6 +111,11 @@ AddingDialog::AddingDialog(Database& db, const Settings& settings, ShowProgress 
     m_pages->addWidget(buildDevicePage());
     m_pages->addWidget(buildCustomerPage());
     m_pages->addWidget(buildNotesPage());
+    if (m_settings.get(keys::IntakePhotoStep)) {
+        m_photosPage = new IntakePhotosPage(db, m_settings, this);
+        m_pages->addWidget(m_photosPage);
+        m_lastStep = 5;
+    }
 
     m_backButton = button(u"backButton"_s, u"назад"_s, this);
     m_nextButton = button(u"nextButton"_s, u"далее"_s, this);
@@ -350,8 +357,11 @@ void AddingDialog::goTo(int step)
 {
     m_step = step;
     m_pages->setCurrentIndex(step - 1);
-    m_comment->setText(StepComments.at(step - 1));
-    m_nextButton->setText(step == 4 ? u"готово"_s : u"далее"_s);
+    if (step == 5)
+        m_comment->setText(IntakePhotosPage::comment(step, m_lastStep));
+    else
+        m_comment->setText(QString(StepComments.at(step - 1)).replace(u"из 4"_s, u"из %1"_s.arg(m_lastStep)));
+    m_nextButton->setText(step == m_lastStep ? u"готово"_s : u"далее"_s);
     m_backButton->setEnabled(step > 1);
     m_suggestions->hide();
     focusStep();
@@ -359,13 +369,14 @@ void AddingDialog::goTo(int step)
 
 void AddingDialog::focusStep()
 {
-    QWidget* const focus[] = {m_numberMenuButton, m_types, m_name, m_completeness};
+    QWidget* const focus[] = {m_numberMenuButton, m_types, m_name, m_completeness,
+                              m_photosPage ? m_photosPage->focusWidget() : nullptr};
     focus[m_step - 1]->setFocus(Qt::OtherFocusReason);
 }
 
 void AddingDialog::next()
 {
-    if (m_step < 4)
+    if (m_step < m_lastStep)
         goTo(m_step + 1);
     else
         finish();
@@ -396,6 +407,8 @@ void AddingDialog::finish()
     order.address = m_address->text();
     order.homePhone = m_homePhone->text();
     order.workPhone = m_workPhone->text();
+    if (m_photosPage)
+        order.alongside = [this](qint64 id) { m_photosPage->writeFor(id); };
 
     const IntakeResult result = m_intake.finish(order);
     if (result.outcome == IntakeOutcome::ModelMissing) {
@@ -570,7 +583,8 @@ bool AddingDialog::anythingEntered() const
     for (const QLineEdit* e : typed)
         if (!e->text().isEmpty())
             return true;
-    return !m_notes->toPlainText().isEmpty() || m_urgent->isChecked() || m_number->text() != m_proposedNumber;
+    return !m_notes->toPlainText().isEmpty() || m_urgent->isChecked() ||
+           m_number->text() != m_proposedNumber || (m_photosPage && m_photosPage->anyTaken());
 }
 
 void AddingDialog::keyPressEvent(QKeyEvent* event)

@@ -33,6 +33,7 @@ class QToolButton;
 
 namespace korvel {
 
+class IntakePhotosPage;
 class Database;
 class Settings;
 
@@ -50,6 +51,8 @@ public:
                       OpenReferenceList openList, QWidget* parent);
 
     int step() const { return m_step; }
+    // 4, or 5 with the photo step.
+    int lastStep() const { return m_lastStep; }
     // The chosen customer on file; 0 while the customer is a new one.
     qint64 selectedClientId() const { return m_selectedClientId; }
     qint64 createdOrderId() const { return m_createdOrderId; }
@@ -92,6 +95,7 @@ private:
     OpenReferenceList m_openList;
 
     int m_step = 1;
+    int m_lastStep = 4;
     qint64 m_selectedClientId = 0;
     bool m_streetCompletionArmed = true;
     QSet<int> m_namePressed; // keys pressed in the name field and not yet released
@@ -128,6 +132,8 @@ private:
     QLineEdit* m_diagnose = nullptr;
     QPlainTextEdit* m_notes = nullptr;
     QCheckBox* m_urgent = nullptr;
+
+    IntakePhotosPage* m_photosPage = nullptr;
 
     FindedList* m_suggestions = nullptr;
 };

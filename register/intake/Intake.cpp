@@ -265,6 +265,8 @@ IntakeResult Intake::write(const IntakeOrder& order, int receiptNumber)
                                                              .docNum(receiptNumber)
                                                              .memo(stored(order.notes))
                                                              .values());
+            if (order.alongside)
+                order.alongside(result.orderId);
         });
     } catch (const DatabaseError&) {
         // Another desk took the number since it was checked: the unique index refused it.

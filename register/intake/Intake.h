@@ -14,6 +14,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <optional>
 
 namespace korvel {
@@ -60,6 +61,9 @@ struct IntakeOrder
     QString address;
     QString homePhone;
     QString workPhone;
+
+    // What else belongs to the new order (its photos), written with it in one transaction.
+    std::function<void(qint64 orderId)> alongside;
 };
 
 enum class IntakeOutcome

@@ -254,11 +254,13 @@ void EnterKeyTest::keys_data()
                                         << false << u"open"_s << none << u"step 2, orders 2"_s;
     row("intake step 2: Enter in the serial") << u"intake step 2"_s << u"serialEdit"_s << u"55"_s << enter
                                               << false << u"open"_s << none << u"step 3, orders 2"_s;
-    row("intake step 4: no model") << u"intake step 4"_s << u"completenessEdit"_s << u"шнур"_s << enter
-                                   << false << u"open"_s << QStringList{Unfilled} << u"step 4, orders 2"_s;
-    row("intake step 4: finished by Enter")
-        << u"intake step 4 with model"_s << u"diagnoseEdit"_s << u"гудит"_s << enter << false << u"accepted"_s
-        << none << u"step 4, orders 3"_s;
+    row("intake step 4: on to the photos") << u"intake step 4"_s << u"completenessEdit"_s << u"шнур"_s
+                                           << enter << false << u"open"_s << none << u"step 5, orders 2"_s;
+    row("intake step 5: no model") << u"intake step 5"_s << u"photoList"_s << QString() << enter << false
+                                   << u"open"_s << QStringList{Unfilled} << u"step 5, orders 2"_s;
+    row("intake step 5: finished by Enter")
+        << u"intake step 5 with model"_s << u"photoList"_s << QString() << enter << false << u"accepted"_s
+        << none << u"step 5, orders 3"_s;
     row("intake: Esc with nothing typed") << u"intake step 2"_s << u"typesList"_s << QString() << esc << false
                                           << u"rejected"_s << none << u"step 2, orders 2"_s;
     row("intake: Esc kept back") << u"intake step 3"_s << u"homePhoneEdit"_s << u"12-34"_s << esc << false

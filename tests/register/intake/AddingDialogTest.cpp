@@ -28,6 +28,8 @@ struct Wizard
 {
     explicit Wizard(const std::function<void(IntakeFixture&)>& prepare = {})
     {
+        // The four steps alone; the photo step has tests of its own.
+        f.settings.set(keys::IntakePhotoStep, false);
         if (prepare)
             prepare(f);
         dialog = std::make_unique<AddingDialog>(
