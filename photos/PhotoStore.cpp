@@ -3,7 +3,9 @@
 #include "core/Exception.h"
 #include "data/Database.h"
 
+#include <QLocale>
 #include <QSqlQuery>
+#include <QStringList>
 
 using namespace Qt::StringLiterals;
 
@@ -78,11 +80,11 @@ void PhotoStore::removeAllOf(qint64 order)
     m_db.exec(u"DELETE FROM Photos WHERE HardwareId = %1"_s.arg(order));
 }
 
-PhotoStore::Totals PhotoStore::totals() const
+PhotoStore::Totals PhotoStore::totals(const Database& db)
 {
     Totals t;
-    QSqlQuery q = m_db.query(u"SELECT COUNT(*), COUNT(DISTINCT HardwareId), "
-                             u"SUM(LENGTH(Picture) + LENGTH(Thumbnail)) FROM Photos"_s);
+    QSqlQuery q = db.query(u"SELECT COUNT(*), COUNT(DISTINCT HardwareId), "
+                           u"SUM(LENGTH(Picture) + LENGTH(Thumbnail)) FROM Photos"_s);
     if (q.next()) {
         t.photos = q.value(0).toLongLong();
         t.orders = q.value(1).toLongLong();
@@ -109,6 +111,20 @@ PhotoKind PhotoStore::kindForStatus(int status)
     if (status <= 1)
         return PhotoKind::Intake;
     return status == 2 ? PhotoKind::Repair : PhotoKind::Issue;
+}
+
+QString PhotoStore::sizeText(qint64 bytes)
+{
+    if (bytes < 1024)
+        return u"%1 байт"_s.arg(bytes);
+    const QStringList units = {u"КБ"_s, u"МБ"_s, u"ГБ"_s};
+    double value = double(bytes) / 1024;
+    int unit = 0;
+    while (value >= 1024 && unit + 1 < units.size()) {
+        value /= 1024;
+        ++unit;
+    }
+    return QLocale().toString(value, 'f', 1) + u' ' + units.at(unit);
 }
 
 QString PhotoStore::limitMessage(int limit)

@@ -53,13 +53,15 @@ public:
         qint64 orders = 0;
         qint64 bytes = 0;
     };
-    Totals totals() const;
+    static Totals totals(const Database& db);
 
     static QString kindName(PhotoKind kind);
     // What a photo added now shows, by the order's status: in repair the state it came in,
     // repaired the repair, issued the issue.
     static PhotoKind kindForStatus(int status);
     static QString limitMessage(int limit);
+    // "0 байт", "850 байт", "12,5 КБ", "3,2 МБ", "1,1 ГБ" in the desk's number form.
+    static QString sizeText(qint64 bytes);
 
 private:
     Database& m_db;

@@ -1,6 +1,7 @@
 #include "reports/GoodWork.h"
 
 #include "data/WindowRoutines.h"
+#include "photos/PhotoStore.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -43,6 +44,12 @@ constexpr Line bookLines[] = {
     {Statistics::UnusedFirms, u"unusedFirmsValue", u"не использованных ни разу:"},
 };
 
+constexpr Line photoLines[] = {
+    {Statistics::Photos, u"photosValue", u"Всего снимков аппаратов:"},
+    {Statistics::OrdersWithPhotos, u"ordersWithPhotosValue", u"заказов со снимками:"},
+    {Statistics::PhotoBytes, u"photoBytesValue", u"занимают в базе:"},
+};
+
 } // namespace
 
 GoodWork::GoodWork(Database& db, const Settings& settings, QWidget* parent) : QDialog(parent), m_db(db)
@@ -73,6 +80,8 @@ GoodWork::GoodWork(Database& db, const Settings& settings, QWidget* parent) : QD
     addGroup(u"Общая статистика:"_s, orderLines);
     layout->addSpacing(8);
     addGroup(u"Статистика по дополнительным справочникам:"_s, bookLines);
+    layout->addSpacing(8);
+    addGroup(u"Снимки аппаратов:"_s, photoLines);
     layout->addStretch();
 
     auto* close = new QPushButton(u"закрыть"_s, this);
@@ -82,7 +91,7 @@ GoodWork::GoodWork(Database& db, const Settings& settings, QWidget* parent) : QD
     buttons->addStretch();
     buttons->addWidget(close);
     layout->addLayout(buttons);
-    resize(420, 420);
+    resize(420, 500);
 
     ApplyColors(this, settings);
 }
@@ -117,7 +126,10 @@ void GoodWork::refresh()
             m_progress(0, QString());
     });
     Statistics(m_db).compute(
-        [this](Statistics::Count c, qint64 value) { m_values[c]->setText(QString::number(value)); },
+        [this](Statistics::Count c, qint64 value) {
+            m_values[c]->setText(c == Statistics::PhotoBytes ? PhotoStore::sizeText(value)
+                                                             : QString::number(value));
+        },
         [this, &step] {
             if (m_progress)
                 m_progress(step * 25, QString());

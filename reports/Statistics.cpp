@@ -1,6 +1,7 @@
 #include "reports/Statistics.h"
 
 #include "data/Database.h"
+#include "photos/PhotoStore.h"
 
 using namespace Qt::StringLiterals;
 
@@ -42,6 +43,12 @@ void Statistics::compute(const std::function<void(Count, qint64)>& shown,
     };
     usage(u"Types"_s, u"Type"_s, AllTypes, UsedTypes, UnusedTypes);
     usage(u"Firms"_s, u"Firm"_s, AllFirms, UsedFirms, UnusedFirms);
+
+    // One aggregate; the sizes come from the rows' headers, not from reading the pictures.
+    const PhotoStore::Totals photos = PhotoStore::totals(m_db);
+    shown(Photos, photos.photos);
+    shown(OrdersWithPhotos, photos.orders);
+    shown(PhotoBytes, photos.bytes);
 }
 
 } // namespace korvel

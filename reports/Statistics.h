@@ -1,7 +1,7 @@
 #pragma once
 
 // The counts of the statistics window: orders by status, staff, device types and firms,
-// and how many types and firms some order uses. Four queries, in display order.
+// how many types and firms some order uses, and what the photos take. In display order.
 
 #include <QString>
 #include <functional>
@@ -28,6 +28,9 @@ public:
         AllFirms,
         UsedFirms,
         UnusedFirms,
+        Photos,
+        OrdersWithPhotos,
+        PhotoBytes, // pictures and thumbnails
         CountTotal
     };
 

@@ -74,7 +74,7 @@ private slots:
         QCOMPARE(store.count(order), 4);
         QCOMPARE(store.count(other), 1);
 
-        const PhotoStore::Totals totals = store.totals();
+        const PhotoStore::Totals totals = PhotoStore::totals(t.db());
         QCOMPARE(totals.photos, 5);
         QCOMPARE(totals.orders, 2);
         QCOMPARE(totals.bytes, big.picture.size() + big.thumbnail.size() +
@@ -144,7 +144,25 @@ private slots:
         ops.emptyBin();
         QCOMPARE(store.count(orders[1]), 0);
         QCOMPARE(store.count(orders[2]), 2);
-        QCOMPARE(store.totals().photos, 2);
+        QCOMPARE(PhotoStore::totals(t.db()).photos, 2);
+    }
+
+    void sizesReadInTheDesksForm_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none") << qint64(0) << u"0 байт"_s;
+        QTest::newRow("under a kilobyte") << qint64(1023) << u"1023 байт"_s;
+        QTest::newRow("kilobytes") << qint64(1536) << u"1,5 КБ"_s;
+        QTest::newRow("megabytes") << qint64(3355443) << u"3,2 МБ"_s;
+        QTest::newRow("gigabytes") << qint64(1181116006) << u"1,1 ГБ"_s;
+        QTest::newRow("terabytes stay gigabytes") << (qint64(2) << 40) << u"2\u00A0048,0 ГБ"_s;
+    }
+    void sizesReadInTheDesksForm()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(PhotoStore::sizeText(bytes), text);
     }
 };
 

@@ -1,3 +1,4 @@
+#include "photos/PhotoStore.h"
 #include "reports/ReportLookups.h"
 #include "reports/Salary.h"
 #include "reports/Statistics.h"
@@ -190,12 +191,21 @@ private slots:
         f.master(u"Сидоров"_s, u"Алексей"_s, u"Петрович"_s);
         const QDate d(2023, 3, 1);
         f.order(0, 1, d, false, false, usedType, usedFirm);
-        f.order(0, 1, d, false, false, usedType, 0);
+        const qint64 photographed = f.order(0, 1, d, false, false, usedType, 0);
         f.order(0, 2, d);
         f.order(0, 3, d);
         f.order(0, 4, d);
-        f.order(0, 4, d, true, false, usedByBinOnly, usedFirm); // in the bin, keeps its status
-        f.order(0, 5, d, false, false, 999, 999);               // a legacy bin row naming missing books
+        const qint64 inBin =
+            f.order(0, 4, d, true, false, usedByBinOnly, usedFirm); // in the bin, keeps its status
+        f.order(0, 5, d, false, false, 999, 999);                   // a legacy bin row naming missing books
+        // Photos: two of one order, one of an order in the bin, which keeps them.
+        PhotoStore photos(t.db());
+        QImage frame(640, 480, QImage::Format_RGB32);
+        frame.fill(Qt::gray);
+        const ImportedPhoto p = PhotoImport::fromImage(frame);
+        for (qint64 o : {photographed, photographed, inBin})
+            photos.add(o, PhotoKind::Intake, p, 12);
+        const qint64 photoBytes = 3 * (p.picture.size() + p.thumbnail.size());
 
         QList<qint64> seen(Statistics::CountTotal, -1);
         QList<int> order;
@@ -206,7 +216,7 @@ private slots:
                 order << c;
             },
             [&] { ++pauses; });
-        QCOMPARE(seen, QList<qint64>({7, 2, 1, 1, 2, 2, 1, 3, 2, 1, 2, 1, 1}));
+        QCOMPARE(seen, QList<qint64>({7, 2, 1, 1, 2, 2, 1, 3, 2, 1, 2, 1, 1, 3, 2, photoBytes}));
         QList<int> displayOrder;
         for (int c = 0; c < Statistics::CountTotal; ++c)
             displayOrder << c;

@@ -480,6 +480,8 @@ private slots:
         QCOMPARE(value(u"allTypesValue"), u"2"_s);
         QCOMPARE(value(u"usedTypesValue"), u"1"_s);
         QCOMPARE(value(u"unusedTypesValue"), u"1"_s);
+        QCOMPARE(value(u"photosValue"), u"0"_s);
+        QCOMPARE(value(u"photoBytesValue"), u"0 байт"_s);
         QCOMPARE(progress.mid(0, 5), QList<int>({0, 25, 50, 75, 0}));
 
         // Counting again picks up a change made elsewhere.
