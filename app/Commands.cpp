@@ -15,6 +15,7 @@
 #include "documents/MainTableExport.h"
 #include "documents/OoxmlSpreadsheet.h"
 #include "documents/ReferenceListExport.h"
+#include "photos/PhotoStore.h"
 #include "reference/AppType.h"
 #include "reference/ChangeClientInfo.h"
 #include "reference/Clients.h"
@@ -248,11 +249,14 @@ void Commands::document(int tag)
     DocumentGenerator generator(m_window->folder().path(), [this] { return documentSheet(); });
     generator.setProgress(captionProgress());
     generator.setBusy([this](bool busy) { setBusy(busy); });
-    const QString made =
-        generator.generate(tag, {[&attr, current](int code) { return attr.value(current, code); },
-                                 MacroExpander::partsFromDatabase(db, current.value(u"Id"_s).toLongLong()),
-                                 CurrencySuffix(m_window->settings()),
-                                 [current] { return current.value(u"GetDate"_s).toDate(); }});
+    const QString made = generator.generate(
+        tag,
+        {[&attr, current](int code) { return attr.value(current, code); },
+         MacroExpander::partsFromDatabase(db, current.value(u"Id"_s).toLongLong()),
+         CurrencySuffix(m_window->settings()), [current] { return current.value(u"GetDate"_s).toDate(); },
+         [&db, current](int count) {
+             return PhotoStore(db).pictures(current.value(u"Id"_s).toLongLong(), PhotoKind::Intake, count);
+         }});
     if (!made.isEmpty())
         askForWorkshopName();
 }

@@ -108,6 +108,7 @@ QString DocumentGenerator::generate(int tag, const Order& order)
     if (m_today)
         macros.setToday(m_today);
     macros.setIntakeDate(order.intakeDate);
+    macros.setIntakePhotos(order.intakePhotos);
     fill(*sheet, macros);
     // The template's formulas from the values just written, as the spreadsheet would show them.
     const QDate today = m_today ? m_today() : QDate::currentDate();

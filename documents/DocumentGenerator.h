@@ -44,6 +44,7 @@ public:
         MacroExpander::Parts parts;
         QString currencySuffix;
         MacroExpander::IntakeDate intakeDate;
+        MacroExpander::Photos intakePhotos = {};
     };
 
     // The most pages a document may take.

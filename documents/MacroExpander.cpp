@@ -4,6 +4,7 @@
 #include "data/Database.h"
 #include "data/OrderSummaryCode.h"
 #include "documents/Code128.h"
+#include "photos/PhotoPrint.h"
 
 #include <QLocale>
 #include <QSqlQuery>
@@ -29,7 +30,15 @@ enum Special
     PartNames,
     PartPrices,
     ReceiptBarcode,
+    // The first 1..MaxPrintedPhotos intake photos.
+    IntakePhotos = 200,
 };
+
+constexpr int MaxPrintedPhotos = 6;
+// One photo 4.5 cm high, a strip 3 cm, never wider than a portrait page's text.
+constexpr double PhotoPoints = 128;
+constexpr double StripPoints = 85;
+constexpr double MaxPhotoWidthPoints = 480;
 
 struct Macro
 {
@@ -52,6 +61,12 @@ constexpr Macro Macros[] = {
     {u"[MasterPhone]", OrderSummaryCode::MasterPhone},
     {u"[DocNum]", OrderSummaryCode::ReceiptNumber},
     {u"[DocNumBarcode]", ReceiptBarcode},
+    {u"[IntakePhoto]", IntakePhotos + 1},
+    {u"[IntakePhotos2]", IntakePhotos + 2},
+    {u"[IntakePhotos3]", IntakePhotos + 3},
+    {u"[IntakePhotos4]", IntakePhotos + 4},
+    {u"[IntakePhotos5]", IntakePhotos + 5},
+    {u"[IntakePhotos6]", IntakePhotos + MaxPrintedPhotos},
     {u"[HardwareId]", OrderSummaryCode::OrderNumber},
     {u"[HardwareFullName]", OrderSummaryCode::DeviceName},
     {u"[HardwareType]", OrderSummaryCode::TypeName},
@@ -135,10 +150,40 @@ bool MacroExpander::expand(int row, int column, const QString& upperText)
                 m_sheet.addPicture(Code128::picture(number, row, column));
             return true;
         }
+        if (m.meaning > IntakePhotos && m.meaning <= IntakePhotos + MaxPrintedPhotos) {
+            placePhotos(row, column, m.meaning - IntakePhotos);
+            return true;
+        }
         m_sheet.setCellText(row, column, value(m.meaning));
         return true;
     }
     return false;
+}
+
+void MacroExpander::placePhotos(int row, int column, int count)
+{
+    // The token goes; an order without photos gets none.
+    m_sheet.setCellText(row, column, QString());
+    if (!m_intakePhotos)
+        return;
+    QSize pixels;
+    const QByteArray image = PhotoPrint::strip(m_intakePhotos(count), &pixels);
+    if (image.isEmpty())
+        return;
+    SheetPicture picture;
+    picture.row = row;
+    picture.column = column;
+    picture.offsetX = 2;
+    picture.offsetY = 2;
+    picture.height = count == 1 ? PhotoPoints : StripPoints;
+    picture.width = picture.height * pixels.width() / pixels.height();
+    if (picture.width > MaxPhotoWidthPoints) {
+        picture.height *= MaxPhotoWidthPoints / picture.width;
+        picture.width = MaxPhotoWidthPoints;
+    }
+    picture.image = image;
+    m_sheet.addPicture(picture);
+    m_sheet.raiseRowTo(row, picture.height + 2 * picture.offsetY);
 }
 
 QString MacroExpander::withoutSuffix(const QString& amount) const

@@ -104,6 +104,13 @@ void OoxmlSpreadsheet::addPicture(const SheetPicture& picture)
     workbook().addPicture(picture);
 }
 
+void OoxmlSpreadsheet::raiseRowTo(int row, double points)
+{
+    XlsxSheet& sheet = workbook().sheet();
+    if (sheet.rowHeight(row) < points)
+        sheet.setRowHeight(row, points);
+}
+
 void OoxmlSpreadsheet::setCellText(int row, int column, const QString& text)
 {
     workbook().setText(row, column, text);

@@ -57,6 +57,7 @@ public:
     void setFillColorIndex(int index) override;
     void setColumnWidth(const QString& columns, double characters) override;
     void addPicture(const SheetPicture& picture) override;
+    void raiseRowTo(int row, double points) override;
     void setPageSetup(const PageSetup& page) override;
     void setPrintArea(const CellRange& range) override;
     void setPrintTitleRows(int first, int last) override;

@@ -112,6 +112,8 @@ public:
 
     // A picture floating over the first sheet, its corner in a cell (a barcode, a logo).
     virtual void addPicture(const SheetPicture& picture) = 0;
+    // Makes a row at least this high, in points (a picture placed in it).
+    virtual void raiseRowTo(int row, double points) = 0;
 
     // The name the shown document goes by (its file name before the time stamp).
     virtual void setDocumentName(const QString& name) = 0;

@@ -254,6 +254,8 @@ void TemplateMaker::makeGetting(const QString& path)
     p.field(16, u"Неисправность:"_s, u"[HardwarePreDiagnose]"_s);
     p.field(17, u"Примечание:"_s, u"[Memo]"_s);
     p.phones(18, u"Мастер:"_s, u"[MasterName]"_s, u"тел.:"_s, u"[MasterPhone]"_s);
+    // The device as it came in, when the desk photographed it; the row grows to the photos.
+    p.cell(19, 2, u"[IntakePhotos3]"_s);
 
     p.span(
         20, 1, 6,
