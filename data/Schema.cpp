@@ -204,6 +204,8 @@ QList<CaptionDef> makeCaptions()
          u"Неисправность со слов клиента"_s, 15},
         {u"RepairDate"_s, u"Дата ремонта"_s, 80, false, 2, 2, u"RepairDate"_s, u"Дата ремонта"_s, 16},
         {u"MemoField"_s, u"Примечание"_s, 180, false, 2, 1, u"MainTable.Id"_s, u"Примечание"_s, 17},
+        {u"PhotoCount"_s, u"Снимки"_s, 55, false, 2, 3, u"PhotoCount"_s, u"Количество снимков аппарата"_s, 18,
+         PhotosVersion},
     };
 }
 
@@ -264,11 +266,12 @@ void upgradeToVersion3(SchemaUpgrade& up)
     up.createIndex(u"MainTableModeDate"_s);
 }
 
-// Photos of a device, read by order.
+// Photos of a device, read by order, and a grid column that counts them.
 void upgradeToPhotos(SchemaUpgrade& up)
 {
     up.addTable(u"Photos"_s);
     up.createIndex(u"PhotosHardware"_s);
+    up.addCaption(u"PhotoCount"_s);
 }
 
 SchemaDescription makeDescription()

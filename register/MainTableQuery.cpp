@@ -42,6 +42,8 @@ constexpr Computed computed[] = {
     {u"RepairDate",
      u"(SELECT MIN(Repaired.RepairDate) FROM Repaired WHERE Repaired.HardwareId = MainTable.Id)", nullptr,
      ColumnType::Date},
+    {u"PhotoCount", u"(SELECT COUNT(*) FROM Photos WHERE Photos.HardwareId = MainTable.Id)", nullptr,
+     ColumnType::Integer},
 };
 
 // Names the grid query returns in their three parts, joined by its reader: cheaper than
@@ -246,7 +248,7 @@ std::optional<QString> MainTableQuery::sortedText(const QString& sortSql)
     const QString bare = sortSql.trimmed();
     for (const Computed& c : computed) {
         const QString alias = QString::fromUtf16(c.alias);
-        if (alias != u"RepairDate" && bare.compare(alias, Qt::CaseInsensitive) == 0)
+        if (c.type == ColumnType::Text && bare.compare(alias, Qt::CaseInsensitive) == 0)
             return QString::fromUtf16(c.expression);
     }
     QString column = bare;

@@ -266,7 +266,27 @@ private slots:
         QCOMPARE(structure(t.db()), newRegister(engine, Schema::description(), &newRows));
         QCOMPARE(rows(t.db(), Schema::description(), Schema::Version, {u"Captions"_s, u"ToolBar"_s}),
                  newRows);
-        QCOMPARE(rows(t.db(), Schema::description(), Schema::Version), before);
+        // Every row stays; what is added is the grid columns and buttons of the later versions.
+        QStringList added = rows(t.db(), Schema::description(), Schema::Version);
+        QStringList gone;
+        for (const QString& row : before)
+            if (!added.removeOne(row))
+                gone << row;
+        QCOMPARE(gone, QStringList());
+        QStringList declared;
+        for (const CaptionDef& c : Schema::captions())
+            if (c.since > version)
+                declared << u"Captions"_s + c.fieldName;
+        for (const ToolButtonDef& b : Schema::toolButtons())
+            if (b.since > version)
+                declared << u"ToolBar"_s + b.buttonName;
+        QStringList addedNames;
+        for (const QString& row : std::as_const(added)) {
+            const QStringList fields = row.section(u": "_s, 1).split(u" | "_s);
+            addedNames << (row.startsWith(u"Captions: "_s) ? u"Captions"_s + fields.value(1)
+                                                           : row.section(u':', 0, 0) + fields.value(3));
+        }
+        QCOMPARE(addedNames, declared);
         if (engine == u"sqlite") {
             const RegisterFileCheck::Result check = RegisterFileCheck::inspect(t.path());
             QVERIFY2(check.sound(), qPrintable(check.detail));
@@ -300,12 +320,15 @@ private slots:
             if (!added.removeOne(row))
                 gone << row;
         QCOMPARE(gone, QStringList());
-        QCOMPARE(added.size(), 2);
+        // The program's own later grid columns come before the test version's.
+        const qsizetype ownLater = std::count_if(Schema::captions().cbegin(), Schema::captions().cend(),
+                                                 [&](const CaptionDef& c) { return c.since > version; });
+        QCOMPARE(added.size(), 2 + ownLater);
         QVERIFY2(added.at(0).startsWith(u"ToolBar: "_s) &&
                      added.at(0).endsWith(u"actionVisits | false | 0"_s),
                  qPrintable(added.at(0)));
-        QVERIFY2(added.at(1).startsWith(u"Captions: "_s) && added.at(1).contains(u"| Reminder |"_s),
-                 qPrintable(added.at(1)));
+        QVERIFY2(added.last().startsWith(u"Captions: "_s) && added.last().contains(u"| Reminder |"_s),
+                 qPrintable(added.last()));
 
         // The rows there before take the defaults, and the step's own data move.
         const int orders = count(t.db(), u"SELECT COUNT(*) FROM MainTable"_s);
@@ -357,7 +380,10 @@ private slots:
         QFETCH(int, version);
         QFETCH(Step, step);
         TestDatabase t(engine, version);
-        const QStringList before = rows(t.db(), Schema::description(), version);
+        // The same register brought up to the program's version alone.
+        TestDatabase reference(engine, version);
+        Schema::upgrade(reference.db());
+        const QStringList before = rows(reference.db(), Schema::description(), Schema::Version);
 
         QVERIFY_THROWS_EXCEPTION(DatabaseError, Schema::upgrade(t.db(), withNextVersion(step)));
         QCOMPARE(Schema::storedVersion(t.db()), Schema::Version);

@@ -355,7 +355,7 @@ private slots:
         macros.expand(1, 2, u"НИЧЕГО"_s);
         QCOMPARE(asked.size(), 1);
         QCOMPARE(partReads, 0);
-        QCOMPARE(MacroExpander::tokens().size(), 44);
+        QCOMPARE(MacroExpander::tokens().size(), 50);
         QCOMPARE(MacroExpander::tokens().first(), u"[Date]"_s);
     }
 };
