@@ -15,6 +15,7 @@
 #include "documents/MainTableExport.h"
 #include "documents/OoxmlSpreadsheet.h"
 #include "documents/ReferenceListExport.h"
+#include "photos/PhotoExport.h"
 #include "photos/PhotoStore.h"
 #include "reference/AppType.h"
 #include "reference/ChangeClientInfo.h"
@@ -190,6 +191,7 @@ std::unique_ptr<SpreadsheetApplication> Commands::documentSheet() const
 void Commands::removeOldDocuments()
 {
     OoxmlSpreadsheet::removeOldDocuments(outputFolder(), m_window->settings().get(keys::OutputKeepDays));
+    PhotoExport::removeOld(outputFolder(), m_window->settings().get(keys::OutputKeepDays));
 }
 
 void Commands::setBusy(bool busy)
@@ -288,7 +290,14 @@ void Commands::exportTable()
     MainTableExport exporter([this] { return documentSheet(); });
     exporter.setProgress(captionProgress());
     exporter.setBusy([this](bool busy) { setBusy(busy); });
-    exporter.exportTable(*grid->model(), titles, widths, types, m_window->state().selectionMode);
+    const QString shown =
+        exporter.exportTable(*grid->model(), titles, widths, types, m_window->state().selectionMode);
+    if (!shown.isEmpty()) {
+        QList<qint64> orders;
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            orders << grid->model()->orderId(r);
+        PhotoExport::offerBeside(m_window->database(), shown, orders);
+    }
 }
 
 void Commands::accounts()
