@@ -15,6 +15,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev # Qt Charts' CMake package needs Qt OpenGL
   qt6-charts-dev qt6-svg-dev qt6-serialport-dev
   libqt6sql6-sqlite libqt6sql6-psql qt6-qpa-plugins libqt6svg6
+  qt6-image-formats-plugins # WebP photos of a device (and the TIFF the photo tests refuse)
   libsqlite3-dev libzip-dev libpugixml-dev libsodium-dev
   libzint-dev # the receipt number's barcode on the receipts
   libpq-dev # whether a server connection still stands
