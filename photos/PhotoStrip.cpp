@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -16,8 +17,10 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -72,7 +75,9 @@ PhotoStrip::PhotoStrip(Database& db, const Settings& settings, QWidget* parent)
     m_list->setWrapping(false);
     m_list->setMovement(QListView::Static);
     m_list->setIconSize(QSize(IconSide, IconSide));
-    m_list->setGridSize(QSize(IconSide + 24, IconSide + 44));
+    m_list->setGridSize(QSize(IconSide + 24, IconSide + 48));
+    m_list->setWordWrap(true);
+    m_list->setUniformItemSizes(true);
     m_list->setMinimumHeight(IconSide + 64);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setAcceptDrops(false);
@@ -102,7 +107,7 @@ PhotoStrip::PhotoStrip(Database& db, const Settings& settings, QWidget* parent)
     middle->addWidget(m_list, 1);
     middle->addLayout(buttons);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(6, 6, 6, 6);
     layout->addLayout(top);
     layout->addLayout(middle, 1);
     rebuild();
@@ -162,7 +167,20 @@ void PhotoStrip::rebuild()
     for (const Item& item : std::as_const(m_items)) {
         QPixmap thumb;
         thumb.loadFromData(item.thumbnail, "JPEG");
-        auto* entry = new QListWidgetItem(QIcon(thumb), caption(item.kind, item.taken), m_list);
+        // Every thumbnail in a square of one size, so that the captions stand in one line.
+        QPixmap square(IconSide, IconSide);
+        square.fill(Qt::transparent);
+        if (!thumb.isNull()) {
+            const QPixmap fitted =
+                thumb.scaled(IconSide, IconSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            QPainter painter(&square);
+            painter.drawPixmap((IconSide - fitted.width()) / 2, (IconSide - fitted.height()) / 2, fitted);
+        }
+        auto* entry = new QListWidgetItem(QIcon(square),
+                                          PhotoStore::kindName(item.kind) + u'\n' +
+                                              QLocale().toString(item.taken, u"dd.MM.yyyy HH:mm"_s),
+                                          m_list);
+        entry->setToolTip(caption(item.kind, item.taken));
         entry->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
         entry->setSizeHint(m_list->gridSize());
     }
@@ -275,11 +293,18 @@ void PhotoStrip::chooseFiles()
 {
     if (m_readOnly || count() >= limit())
         return;
+    // The folder photos came from last, for the next ones of the session; first the pictures.
+    static QString lastFolder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!QFileInfo(lastFolder).isDir())
+        lastFolder = QDir::homePath();
     const QStringList files = interaction().openFileNames(
         this, u"Добавить снимки аппарата"_s,
-        u"Снимки JPEG, PNG, WebP|*.jpg;*.jpeg;*.png;*.webp;*.JPG;*.JPEG;*.PNG;*.WEBP|Все файлы|*"_s);
-    if (!files.isEmpty())
-        addFiles(files);
+        u"Снимки JPEG, PNG, WebP|*.jpg;*.jpeg;*.png;*.webp;*.JPG;*.JPEG;*.PNG;*.WEBP|Все файлы|*"_s,
+        lastFolder);
+    if (files.isEmpty())
+        return;
+    lastFolder = QFileInfo(files.first()).absolutePath();
+    addFiles(files);
 }
 
 void PhotoStrip::paste()

@@ -189,15 +189,11 @@ void PhotoViewer::keyPressEvent(QKeyEvent* event)
     }
 }
 
-void PhotoViewer::resizeEvent(QResizeEvent* event)
-{
-    QDialog::resizeEvent(event);
-    if (m_zoom == 0)
-        render();
-}
-
 bool PhotoViewer::eventFilter(QObject* watched, QEvent* event)
 {
+    // Fitted to the room the picture has, which is known once the viewport is laid out.
+    if (watched == m_area->viewport() && event->type() == QEvent::Resize && m_zoom == 0)
+        render();
     if (watched == m_area->viewport() && event->type() == QEvent::Wheel) {
         auto* wheel = static_cast<QWheelEvent*>(event);
         if (wheel->modifiers() & Qt::ControlModifier) {

@@ -84,7 +84,8 @@ private slots:
         QCOMPARE(strip.count(), 1);
         QCOMPARE(strip.list()->count(), 1);
         QVERIFY(!strip.list()->item(0)->icon().isNull());
-        QVERIFY(strip.list()->item(0)->text().startsWith(u"при ремонте, "_s));
+        QVERIFY(strip.list()->item(0)->text().startsWith(u"при ремонте\n"_s));
+        QVERIFY(strip.list()->item(0)->toolTip().startsWith(u"при ремонте, "_s));
         QCOMPARE(strip.findChild<QLabel*>(u"photoCount"_s)->text(), u"Снимков: 1 из 12"_s);
         const QList<PhotoEntry> stored = d.store.list(d.order);
         QCOMPARE(stored.size(), 1);
@@ -221,17 +222,29 @@ private slots:
         QList<QSize> seen;
         QString title;
         bool previousAtFirst = true;
+        bool largeFits = false;
+        QSize firstShown;
         QList<double> zooms;
         QList<int> widths; // of the picture shown: fitted, zoomed in, at its own size, fitted again
         scripted().onDialog = [&](QDialog& dialog) {
             auto& viewer = dynamic_cast<PhotoViewer&>(dialog);
             viewer.show();
+            QTest::qWaitForWindowExposed(&viewer);
             title = viewer.windowTitle();
             seen << viewer.image().size();
+            // As it opens, before any step: fitted to the laid-out window, here its own size.
+            firstShown = viewer.findChild<QLabel*>(u"photoPicture"_s)->size();
             QTest::keyClick(&viewer, Qt::Key_Right);
             seen << viewer.image().size();
             QTest::keyClick(&viewer, Qt::Key_Right); // already the last
             seen << viewer.image().size();
+            // The largest fills the room it has along one side.
+            auto* room =
+                viewer.findChild<QWidget*>(u"photoArea"_s)->findChild<QWidget*>(u"qt_scrollarea_viewport"_s);
+            const QSize fittedLarge = viewer.findChild<QLabel*>(u"photoPicture"_s)->size();
+            largeFits =
+                fittedLarge.width() <= room->width() && fittedLarge.height() <= room->height() &&
+                (fittedLarge.width() >= room->width() - 8 || fittedLarge.height() >= room->height() - 8);
             QTest::keyClick(&viewer, Qt::Key_Home);
             seen << viewer.image().size();
             previousAtFirst = viewer.findChild<QPushButton*>(u"previousButton"_s)->isEnabled();
@@ -258,7 +271,10 @@ private slots:
         QVERIFY(!previousAtFirst);
         QCOMPARE(zooms, (QList<double>{0, 0.8, 0}));
         QCOMPARE(widths.size(), 4);
-        QVERIFY(widths[0] > 0 && widths[0] <= 400);
+        QCOMPARE(firstShown, QSize(800, 600));
+        QVERIFY(largeFits);
+        // The small one is shown at its own size, not blown up.
+        QCOMPARE(widths[0], 400);
         QVERIFY(widths[1] > widths[0]);
         QCOMPARE(widths[2], 400);
         QCOMPARE(widths[3], widths[0]);
