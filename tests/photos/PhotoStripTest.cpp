@@ -224,12 +224,13 @@ private slots:
         bool previousAtFirst = true;
         bool largeFits = false;
         QSize firstShown;
+        bool exposed = false;
         QList<double> zooms;
         QList<int> widths; // of the picture shown: fitted, zoomed in, at its own size, fitted again
         scripted().onDialog = [&](QDialog& dialog) {
             auto& viewer = dynamic_cast<PhotoViewer&>(dialog);
             viewer.show();
-            QTest::qWaitForWindowExposed(&viewer);
+            exposed = QTest::qWaitForWindowExposed(&viewer);
             title = viewer.windowTitle();
             seen << viewer.image().size();
             // As it opens, before any step: fitted to the laid-out window, here its own size.
@@ -271,6 +272,7 @@ private slots:
         QVERIFY(!previousAtFirst);
         QCOMPARE(zooms, (QList<double>{0, 0.8, 0}));
         QCOMPARE(widths.size(), 4);
+        QVERIFY(exposed);
         QCOMPARE(firstShown, QSize(800, 600));
         QVERIFY(largeFits);
         // The small one is shown at its own size, not blown up.
