@@ -1,11 +1,11 @@
 #include "photos/PhotoViewer.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -74,6 +74,19 @@ PhotoViewer::PhotoViewer(QList<ViewerPhoto> photos, int start, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_area, 1);
     layout->addLayout(buttons);
+    // Shortcuts rather than key presses: a focused button or the scrolled picture would take
+    // the arrows for themselves.
+    const auto keys = [this](const QList<QKeySequence>& sequences, void (PhotoViewer::*slot)()) {
+        for (const QKeySequence& k : sequences)
+            connect(new QShortcut(k, this), &QShortcut::activated, this, slot);
+    };
+    keys({Qt::Key_Right, Qt::Key_PageDown, Qt::Key_Space}, &PhotoViewer::next);
+    keys({Qt::Key_Left, Qt::Key_PageUp, Qt::Key_Backspace}, &PhotoViewer::previous);
+    keys({Qt::Key_Home}, &PhotoViewer::first);
+    keys({Qt::Key_End}, &PhotoViewer::last);
+    keys({Qt::Key_Plus, Qt::Key_Equal, QKeySequence::ZoomIn}, &PhotoViewer::zoomIn);
+    keys({Qt::Key_Minus, QKeySequence::ZoomOut}, &PhotoViewer::zoomOut);
+    keys({Qt::Key_0, Qt::Key_Asterisk}, &PhotoViewer::fit);
     resize(900, 700);
     showPhoto(start);
 }
@@ -97,6 +110,16 @@ void PhotoViewer::next()
 {
     if (m_current + 1 < m_photos.size())
         showPhoto(m_current + 1);
+}
+
+void PhotoViewer::first()
+{
+    showPhoto(0);
+}
+
+void PhotoViewer::last()
+{
+    showPhoto(int(m_photos.size()) - 1);
 }
 
 void PhotoViewer::previous()
@@ -152,41 +175,6 @@ void PhotoViewer::render()
     m_picture->setPixmap(
         QPixmap::fromImage(m_image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
     m_picture->resize(size);
-}
-
-void PhotoViewer::keyPressEvent(QKeyEvent* event)
-{
-    switch (event->key()) {
-    case Qt::Key_Right:
-    case Qt::Key_PageDown:
-    case Qt::Key_Space:
-        next();
-        return;
-    case Qt::Key_Left:
-    case Qt::Key_PageUp:
-    case Qt::Key_Backspace:
-        previous();
-        return;
-    case Qt::Key_Home:
-        showPhoto(0);
-        return;
-    case Qt::Key_End:
-        showPhoto(int(m_photos.size()) - 1);
-        return;
-    case Qt::Key_Plus:
-    case Qt::Key_Equal:
-        zoomIn();
-        return;
-    case Qt::Key_Minus:
-        zoomOut();
-        return;
-    case Qt::Key_0:
-    case Qt::Key_Asterisk:
-        fit();
-        return;
-    default:
-        QDialog::keyPressEvent(event);
-    }
 }
 
 bool PhotoViewer::eventFilter(QObject* watched, QEvent* event)

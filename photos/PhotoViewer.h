@@ -36,13 +36,14 @@ public:
     void showPhoto(int index);
     void next();
     void previous();
+    void first();
+    void last();
     void zoomIn();
     void zoomOut();
     void fit();
     void actualSize();
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -225,19 +225,25 @@ private slots:
         bool largeFits = false;
         QSize firstShown;
         bool exposed = false;
+        bool focused = false;
         QList<double> zooms;
         QList<int> widths; // of the picture shown: fitted, zoomed in, at its own size, fitted again
         scripted().onDialog = [&](QDialog& dialog) {
             auto& viewer = dynamic_cast<PhotoViewer&>(dialog);
             viewer.show();
-            exposed = QTest::qWaitForWindowExposed(&viewer);
+            exposed = QTest::qWaitForWindowActive(&viewer);
+            // Keys go where the keyboard is: a button of the viewer has the focus.
+            focused = viewer.focusWidget() && viewer.focusWidget() != &viewer;
+            const auto press = [&viewer](Qt::Key key) {
+                QTest::keyClick(viewer.focusWidget() ? viewer.focusWidget() : &viewer, key);
+            };
             title = viewer.windowTitle();
             seen << viewer.image().size();
             // As it opens, before any step: fitted to the laid-out window, here its own size.
             firstShown = viewer.findChild<QLabel*>(u"photoPicture"_s)->size();
-            QTest::keyClick(&viewer, Qt::Key_Right);
+            press(Qt::Key_Right);
             seen << viewer.image().size();
-            QTest::keyClick(&viewer, Qt::Key_Right); // already the last
+            press(Qt::Key_Right); // already the last
             seen << viewer.image().size();
             // The largest fills the room it has along one side.
             auto* room =
@@ -246,18 +252,18 @@ private slots:
             largeFits =
                 fittedLarge.width() <= room->width() && fittedLarge.height() <= room->height() &&
                 (fittedLarge.width() >= room->width() - 8 || fittedLarge.height() >= room->height() - 8);
-            QTest::keyClick(&viewer, Qt::Key_Home);
+            press(Qt::Key_Home);
             seen << viewer.image().size();
             previousAtFirst = viewer.findChild<QPushButton*>(u"previousButton"_s)->isEnabled();
 
             auto* picture = viewer.findChild<QLabel*>(u"photoPicture"_s);
             zooms << viewer.zoom();
             widths << picture->width();
-            QTest::keyClick(&viewer, Qt::Key_Plus);
+            press(Qt::Key_Plus);
             widths << picture->width();
             clickButton(&viewer, u"actualSizeButton"_s);
             widths << picture->width();
-            QTest::keyClick(&viewer, Qt::Key_Minus);
+            press(Qt::Key_Minus);
             zooms << viewer.zoom();
             clickButton(&viewer, u"fitButton"_s);
             zooms << viewer.zoom();
@@ -273,6 +279,7 @@ private slots:
         QCOMPARE(zooms, (QList<double>{0, 0.8, 0}));
         QCOMPARE(widths.size(), 4);
         QVERIFY(exposed);
+        QVERIFY(focused);
         QCOMPARE(firstShown, QSize(800, 600));
         QVERIFY(largeFits);
         // The small one is shown at its own size, not blown up.
