@@ -11,6 +11,9 @@
 #include "core/SafeFile.h"
 #include "data/Database.h"
 #include "data/DesktopInteraction.h"
+#ifdef KORVEL_WITH_CAMERA
+#include "photos/camera/QtCameraSource.h"
+#endif
 #include "data/Interaction.h"
 #include "register/SampleRegister.h"
 #include "settings/Settings.h"
@@ -100,6 +103,9 @@ int main(int argc, char** argv)
 
     Application app(argc, argv);
     setInteraction(std::make_unique<DesktopInteraction>());
+#ifdef KORVEL_WITH_CAMERA
+    QtCameraSource::install();
+#endif
     const StartOptions options = StartOptions::parse(app.arguments());
     if (!options.error.isEmpty()) {
         std::fprintf(stderr, "%s\n%s", qPrintable(options.error), qPrintable(StartOptions::usage()));

@@ -3,6 +3,8 @@
 #include "core/Exception.h"
 #include "data/Database.h"
 #include "data/Interaction.h"
+#include "photos/CameraDialog.h"
+#include "photos/FrameSource.h"
 #include "photos/PhotoViewer.h"
 #include "settings/Settings.h"
 
@@ -89,10 +91,14 @@ PhotoStrip::PhotoStrip(Database& db, const Settings& settings, QWidget* parent)
 
     m_addButton = button(u"addPhotoButton"_s, u"Добавить из файла..."_s, this);
     m_pasteButton = button(u"pastePhotoButton"_s, u"Вставить"_s, this);
+    m_cameraButton = button(u"cameraButton"_s, u"Камера..."_s, this);
+    if (!FrameSource::available())
+        m_cameraButton->setToolTip(u"Камера недоступна: программа собрана без модуля Qt Multimedia."_s);
     m_openButton = button(u"openPhotoButton"_s, u"Открыть"_s, this);
     m_removeButton = button(u"removePhotoButton"_s, u"Удалить"_s, this);
     connect(m_addButton, &QPushButton::clicked, this, &PhotoStrip::chooseFiles);
     connect(m_pasteButton, &QPushButton::clicked, this, &PhotoStrip::paste);
+    connect(m_cameraButton, &QPushButton::clicked, this, &PhotoStrip::openCamera);
     connect(m_openButton, &QPushButton::clicked, this, [this] { openViewer(m_list->currentRow()); });
     connect(m_removeButton, &QPushButton::clicked, this, &PhotoStrip::removeCurrent);
 
@@ -100,7 +106,7 @@ PhotoStrip::PhotoStrip(Database& db, const Settings& settings, QWidget* parent)
     top->addWidget(m_countLabel, 1);
     top->addWidget(m_kind);
     auto* buttons = new QVBoxLayout;
-    for (QPushButton* b : {m_addButton, m_pasteButton, m_openButton, m_removeButton})
+    for (QPushButton* b : {m_addButton, m_pasteButton, m_cameraButton, m_openButton, m_removeButton})
         buttons->addWidget(b);
     buttons->addStretch();
     auto* middle = new QHBoxLayout;
@@ -195,6 +201,7 @@ void PhotoStrip::updateButtons()
     const bool room = !m_readOnly && count() < limit();
     m_addButton->setEnabled(room);
     m_pasteButton->setEnabled(room);
+    m_cameraButton->setEnabled(room && FrameSource::available());
     m_kind->setEnabled(!m_readOnly);
     m_openButton->setEnabled(m_list->currentRow() >= 0);
     m_removeButton->setEnabled(!m_readOnly && m_list->currentRow() >= 0);
@@ -305,6 +312,16 @@ void PhotoStrip::chooseFiles()
         return;
     lastFolder = QFileInfo(files.first()).absolutePath();
     addFiles(files);
+}
+
+void PhotoStrip::openCamera()
+{
+    if (m_readOnly || count() >= limit() || !FrameSource::available())
+        return;
+    CameraDialog camera(
+        FrameSource::make(), [this](const QImage& frame) { return addImage(frame) == 1; },
+        [this] { return count() < limit(); }, window());
+    interaction().runDialog(camera);
 }
 
 void PhotoStrip::paste()

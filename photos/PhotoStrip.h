@@ -43,6 +43,8 @@ public:
     int addImage(const QImage& image);
     int addMimeData(const QMimeData* mime);
     void chooseFiles();
+    // The camera window, when the desk has a camera (FrameSource).
+    void openCamera();
     void paste();
     // Asks first; the answer "нет" is the default.
     void removeCurrent();
@@ -91,6 +93,7 @@ private:
     QListWidget* m_list;
     QPushButton* m_addButton;
     QPushButton* m_pasteButton;
+    QPushButton* m_cameraButton;
     QPushButton* m_openButton;
     QPushButton* m_removeButton;
 };

@@ -16,6 +16,7 @@ packages=(
   qt6-charts-dev qt6-svg-dev qt6-serialport-dev
   libqt6sql6-sqlite libqt6sql6-psql qt6-qpa-plugins libqt6svg6
   qt6-image-formats-plugins # WebP photos of a device (and the TIFF the photo tests refuse)
+  qt6-multimedia-dev # the camera for photos of a device
   libsqlite3-dev libzip-dev libpugixml-dev libsodium-dev
   libzint-dev # the receipt number's barcode on the receipts
   libpq-dev # whether a server connection still stands

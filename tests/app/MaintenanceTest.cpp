@@ -64,10 +64,17 @@ int ordersIn(const QString& path)
     return count(*db, u"SELECT COUNT(*) FROM MainTable"_s);
 }
 
-// Turns a new register back into what an older schema version left behind: its indexes
-// in place of the ones that replaced them, and the version number.
+// Turns a new register back into what an older schema version left behind: without the
+// tables and grid columns later versions brought, its indexes in place of the ones that
+// replaced them, and the version number.
 void makeVersion(Database& db, int version)
 {
+    for (const TableDef& t : Schema::tables())
+        if (t.since > version)
+            db.exec(u"DROP TABLE "_s + t.name);
+    for (const CaptionDef& c : Schema::captions())
+        if (c.since > version)
+            db.exec(u"DELETE FROM Captions WHERE FieldName = ?"_s, {c.fieldName});
     QStringList then;
     for (const SchemaObject& o : Schema::objects(db.dialect(), version))
         if (o.type == u"index")
@@ -78,7 +85,7 @@ void makeVersion(Database& db, int version)
             now << o.name.toLower();
     for (const QString& name : std::as_const(now))
         if (!then.contains(name))
-            db.exec(u"DROP INDEX "_s + name);
+            db.exec(u"DROP INDEX IF EXISTS "_s + name); // gone with its table, perhaps
     for (const SchemaObject& o : Schema::objects(db.dialect(), version))
         if (o.type == u"index" && !now.contains(o.name.toLower()))
             db.exec(o.sql);

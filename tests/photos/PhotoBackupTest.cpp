@@ -4,12 +4,14 @@
 #include "app/Maintenance.h"
 #include "data/Database.h"
 #include "data/OrderRow.h"
+#include "data/Schema.h"
 #include "photos/PhotoStore.h"
 #include "settings/Settings.h"
 #include "tests/photos/PhotoFixtures.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestMain.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
@@ -64,6 +66,25 @@ private slots:
         QCOMPARE(QImage::fromData(other.picture(kept)).size(), QSize(1600, 1200));
         // New photos take keys after the restored ones.
         QVERIFY(PhotoStore(t.db()).add(order, PhotoKind::Issue, front, 12) > kept);
+    }
+
+    // A copy made before there were photos: the register's photos do not outlive its restore.
+    void aCopyFromBeforePhotosLeavesNone_data() { aRestoredBackupShowsThePhotos_data(); }
+    void aCopyFromBeforePhotosLeavesNone()
+    {
+        QFETCH(QString, engine);
+        QTemporaryDir work;
+        Settings settings(work.filePath(u"korvel2.ini"_s));
+        const QString copy = work.filePath(u"old.kvb"_s);
+        QVERIFY(QFile::copy(TestDatabase::fixturePath(3, engine), copy));
+        TestDatabase t(engine);
+        const qint64 order = t->append(u"MainTable"_s, OrderRow().values());
+        PhotoStore(t.db()).add(order, PhotoKind::Intake, PhotoImport::fromImage(halves(100, 100)), 12);
+        QCOMPARE(Maintenance(t.db(), settings).restoreFrom(copy), Maintenance::RestoreResult::Restored);
+        if (!t.db().isOpen())
+            t.db().open();
+        QCOMPARE(Schema::storedVersion(t.db()), Schema::Version);
+        QCOMPARE(PhotoStore::totals(t.db()).photos, 0);
     }
 };
 
