@@ -14,6 +14,7 @@ namespace korvel {
 namespace {
 
 constexpr int JpegQuality = 85;
+constexpr qint64 MiB = qint64(1024) * 1024;
 constexpr int ThumbnailQuality = 80;
 
 ImportedPhoto refused(const QString& error)
@@ -145,16 +146,16 @@ ImportedPhoto PhotoImport::fromFile(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return refused(u"Не удалось прочитать файл «%1»: %2"_s.arg(name, file.errorString()));
     if (file.size() > MaxFileBytes)
-        return refused(u"Файл «%1» слишком велик для фотографии (больше %2 МБ)."_s.arg(name).arg(
-            MaxFileBytes / (1024 * 1024)));
+        return refused(
+            u"Файл «%1» слишком велик для фотографии (больше %2 МБ)."_s.arg(name).arg(MaxFileBytes / MiB));
     return fromBytes(file.readAll(), name);
 }
 
 ImportedPhoto PhotoImport::fromBytes(const QByteArray& bytes, const QString& name)
 {
     if (bytes.size() > MaxFileBytes)
-        return refused(u"Файл «%1» слишком велик для фотографии (больше %2 МБ)."_s.arg(name).arg(
-            MaxFileBytes / (1024 * 1024)));
+        return refused(
+            u"Файл «%1» слишком велик для фотографии (больше %2 МБ)."_s.arg(name).arg(MaxFileBytes / MiB));
     const QByteArray format = formatOf(bytes);
     if (format.isEmpty())
         return refused(notAPhoto(name));

@@ -29,7 +29,7 @@ public:
     static constexpr int MaxSide = 1600;
     static constexpr int ThumbnailSide = 160;
     // Larger files are refused unread.
-    static constexpr qint64 MaxFileBytes = 40 * 1024 * 1024;
+    static constexpr qint64 MaxFileBytes = 40LL * 1024 * 1024;
     // A picture's stated pixels, checked before it is decoded: 64 megapixels take 256 MiB.
     static constexpr qint64 MaxPixels = 64LL * 1000 * 1000;
     static constexpr int MaxDimension = 20000;

@@ -356,8 +356,7 @@ void PhotoStrip::openViewer(int index)
             const qint64 id = item.id;
             p.load = [this, id] { return m_store.picture(id); };
         } else {
-            const QByteArray picture = item.picture;
-            p.load = [picture] { return picture; };
+            p.load = [picture = item.picture] { return picture; };
         }
         photos << p;
     }

@@ -859,7 +859,8 @@ private slots:
             while (d->step() < 3)
                 d->next();
             test::typeKeys(d->findChild<QLineEdit*>(u"nameEdit"_s), u"Новикова"_s);
-            while (d->step() < 4)
+            // On past the photo step, which may be skipped.
+            while (d->step() < d->lastStep())
                 d->next();
             d->next();
         });

@@ -31,7 +31,7 @@ struct Wizard
     PhotoStrip* strip() { return child<PhotoStrip>(dialog.get(), u"photoStrip"_s); }
     QString photoFile(const QString& name)
     {
-        const QString path = f.t.dir().filePath(name);
+        QString path = f.t.dir().filePath(name);
         QFile file(path);
         file.open(QIODevice::WriteOnly);
         file.write(encoded(halves(800, 600), "jpeg"));

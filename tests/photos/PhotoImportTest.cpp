@@ -83,7 +83,7 @@ private slots:
         QVERIFY(p.picture.isEmpty());
         QVERIFY(p.thumbnail.isEmpty());
         // 30000×30000 would be 3.4 GiB decoded.
-        QVERIFY2(peakKiB() - before < 32 * 1024, qPrintable(QString::number(peakKiB() - before)));
+        QVERIFY2(peakKiB() - before < 32L * 1024, qPrintable(QString::number(peakKiB() - before)));
     }
 
     // Judged by the bytes: a TIFF named .jpg is no JPEG, a PNG named .jpg is a PNG.

@@ -37,7 +37,7 @@ struct Desk
 
     QString file(const QString& name, const QByteArray& bytes)
     {
-        const QString path = t.dir().filePath(name);
+        QString path = t.dir().filePath(name);
         QFile f(path);
         f.open(QIODevice::WriteOnly);
         f.write(bytes);
