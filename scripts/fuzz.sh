@@ -11,7 +11,7 @@ build="${KORVEL_FUZZ_BUILD_DIR:-$here/build-fuzz}"
 seconds="${1:-600}"
 shift || true
 fuzzers=("$@")
-[ ${#fuzzers[@]} -gt 0 ] || fuzzers=(calculator macros workbook)
+[ ${#fuzzers[@]} -gt 0 ] || fuzzers=(calculator macros workbook photos)
 
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
