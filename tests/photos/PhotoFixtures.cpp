@@ -94,6 +94,14 @@ QByteArray pngHeader(quint32 width, quint32 height)
            chunk("IDAT", QByteArray("\x78\x9C\x03\x00", 4)) + chunk("IEND", {});
 }
 
+QByteArray tiffOf(const QImage& image)
+{
+    const QByteArray tiff = encoded(image, "tiff");
+    if (!tiff.isEmpty())
+        return tiff;
+    return "II" + le16(42) + le32(8) + le16(0) + le32(0);
+}
+
 bool near(const QColor& a, const QColor& b)
 {
     return qAbs(a.red() - b.red()) < 40 && qAbs(a.green() - b.green()) < 40 && qAbs(a.blue() - b.blue()) < 40;

@@ -18,6 +18,9 @@ QByteArray encoded(const QImage& image, const char* format, int quality = 90);
 QByteArray withExif(const QByteArray& jpeg, int orientation, const QByteArray& description);
 // The start of a PNG that states the size and holds no pixels worth the name.
 QByteArray pngHeader(quint32 width, quint32 height);
+// A TIFF of the image; where Qt has no TIFF writer, the start of one, which is all a reader
+// judging by the bytes looks at.
+QByteArray tiffOf(const QImage& image);
 bool near(const QColor& a, const QColor& b);
 
 } // namespace korvel::test

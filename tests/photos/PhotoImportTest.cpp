@@ -11,7 +11,13 @@
 #include <QFile>
 #include <QImageReader>
 #include <QTemporaryDir>
+#ifdef Q_OS_WIN
+#include <windows.h>
+// windows.h first
+#include <psapi.h>
+#else
 #include <sys/resource.h>
+#endif
 
 using namespace Qt::StringLiterals;
 using namespace korvel;
@@ -21,9 +27,15 @@ namespace {
 
 long peakKiB()
 {
+#ifdef Q_OS_WIN
+    PROCESS_MEMORY_COUNTERS counters{};
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return long(counters.PeakWorkingSetSize / 1024);
+#else
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+#endif
 }
 
 QImage decoded(const QByteArray& jpeg)
@@ -91,7 +103,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QImage image = halves(300, 200);
-        const QByteArray tiff = encoded(image, "tiff");
+        const QByteArray tiff = tiffOf(image);
         QVERIFY(tiff.startsWith("II*") || tiff.startsWith("MM"));
         const QString tiffPath = dir.filePath(u"scan.jpg"_s);
         const QString pngPath = dir.filePath(u"photo.jpg"_s);
@@ -133,6 +145,10 @@ private slots:
         QFETCH(QSize, given);
         QFETCH(QSize, kept);
         QFETCH(QSize, thumbnail);
+#ifdef Q_OS_WIN
+        if (!QImageReader::supportedImageFormats().contains(format))
+            QSKIP("no Qt image format plugin for this format on this desk");
+#endif
         const QByteArray bytes = encoded(halves(given.width(), given.height()), format.constData());
         QCOMPARE(PhotoImport::formatOf(bytes), format);
         const ImportedPhoto p = PhotoImport::fromBytes(bytes, u"x"_s);

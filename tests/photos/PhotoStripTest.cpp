@@ -107,7 +107,7 @@ private slots:
         PhotoStrip strip(d.t.db(), d.settings);
         strip.setOrder(d.order);
         const QStringList files = {d.jpegFile(u"a.jpg"_s),
-                                   d.file(u"scan.jpg"_s, encoded(halves(50, 50), "tiff")),
+                                   d.file(u"scan.jpg"_s, tiffOf(halves(50, 50))),
                                    d.file(u"huge.png"_s, pngHeader(30000, 30000)),
                                    d.jpegFile(u"b.jpg"_s),
                                    d.jpegFile(u"c.jpg"_s),
