@@ -1,6 +1,8 @@
 #include "register/MainTableModel.h"
 
+#include "core/Exception.h"
 #include "data/Database.h"
+#include "data/ServerCursor.h"
 #include "register/ListOrder.h"
 #include "register/MainTableQuery.h"
 
@@ -31,6 +33,7 @@ void MainTableModel::setColumns(const QList<GridColumn>& columns)
 {
     // Also how the window lets go of the connection: no statement may stay open on it.
     stopFetching();
+    m_server.reset();
     beginResetModel();
     m_columns = columns;
     m_rows.clear();
@@ -218,13 +221,42 @@ struct MainTableModel::Fetch
     // read of the register, as the statement would be: the keys and the rows agree, and the
     // batches need not lock the file again each.
     std::unique_ptr<SqliteCursor> reading;
+    // or the server's cursor, read a page at a time, the page sized to a step.
+    ServerCursor* server = nullptr;
+    int serverPage = FirstScreenRows;
     const Database* db = nullptr;
     MainState state;
     QStringList fields;
     QVector<qint64> ids;
     qsizetype nextId = 0;
 
-    bool done() const { return !cursor && nextId >= ids.size(); }
+    bool done() const { return !cursor && !server && nextId >= ids.size(); }
+
+    // Reads the server's next page; false at the end of the list.
+    template <class Row, class Cell>
+    bool readPage(int count, const QList<GridColumn>& columns, QVector<Row>& rows, QVector<Cell>& cells,
+                  QByteArray& text)
+    {
+        QSqlQuery q = server->fetch(count);
+        if (!plan) {
+            const QSqlRecord rec = q.record();
+            QStringList names;
+            for (int c = 0; c < rec.count(); ++c)
+                names << rec.fieldName(c);
+            plan.emplace(names, columns);
+        }
+        int read = 0;
+        while (q.next()) {
+            readRow(QtRow{q}, *plan, rows, cells, text);
+            ++read;
+        }
+        if (read < count) {
+            server->finish();
+            server = nullptr;
+            return false;
+        }
+        return true;
+    }
 
     // Appends the rows of the next count keys, in the keys' order; those no longer listed
     // (another desk moved or deleted them since) are left out.
@@ -273,7 +305,29 @@ struct MainTableModel::Fetch
 void MainTableModel::stopFetching()
 {
     m_fetchTimer.stop();
+    if (m_fetch && m_fetch->server)
+        m_fetch->server->finish();
     m_fetch.reset();
+}
+
+bool MainTableModel::startServerRead(const Database& db, const QString& sql)
+{
+    // The program's own writes not yet committed are seen only on its main connection, and a
+    // lost server is told of by the main connection's own error.
+    if (db.sqliteHandle() || db.inTransaction() || db.connectionLost())
+        return false;
+    try {
+        if (!m_server || m_server->params().database != db.params().database ||
+            m_server->params().host != db.params().host || m_server->params().port != db.params().port ||
+            m_server->params().user != db.params().user)
+            m_server = std::make_unique<ServerCursor>(db.params());
+        m_server->start(sql);
+        return true;
+    } catch (const DatabaseError&) {
+        // A server that takes no second connection still lists on the main one, whole.
+        m_server.reset();
+        return false;
+    }
 }
 
 void MainTableModel::refresh(const Database& db, const MainState& state, const RowColors& colors,
@@ -320,6 +374,15 @@ void MainTableModel::refresh(const Database& db, const MainState& state, const R
             readRow(SqliteRow{s}, *fetch->plan, rows, cells, text);
         if (!more)
             fetch.reset();
+    } else if (startServerRead(db, sql)) {
+        fetch->server = m_server.get();
+        try {
+            if (!fetch->readPage(m_firstScreenRows, m_columns, rows, cells, text))
+                fetch.reset();
+        } catch (...) {
+            m_server->finish();
+            throw;
+        }
     } else {
         fetch.reset();
         QSqlQuery q = db.query(sql);
@@ -363,6 +426,18 @@ void MainTableModel::readMore(int milliseconds)
                     clock.elapsed() >= milliseconds)
                     break;
             }
+        } else if (m_fetch->server) {
+            QElapsedTimer page;
+            do {
+                page.start();
+                more = m_fetch->readPage(m_fetch->serverPage, m_columns, m_rows, m_cells, m_text);
+                // A page that takes a fraction of a step doubles, one that takes longer halves.
+                const qint64 took = page.elapsed();
+                if (took * 3 < StepMilliseconds)
+                    m_fetch->serverPage = qMin(m_fetch->serverPage * 2, 50000);
+                else if (took > StepMilliseconds)
+                    m_fetch->serverPage = qMax(m_fetch->serverPage / 2, 50);
+            } while (more && (milliseconds < 0 || clock.elapsed() < milliseconds));
         } else {
             while (!m_fetch->done()) {
                 m_fetch->readBatch(BatchRows, m_columns, m_rows, m_cells, m_text);

@@ -148,6 +148,13 @@ class MainTableTest : public QObject
 {
     Q_OBJECT
 
+    // The server's connections to the test's database.
+    static int backends(const Database& db)
+    {
+        return db.scalar(u"SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database()"_s)
+            .toInt();
+    }
+
     static void addEngines()
     {
         QTest::addColumn<QString>("engine");
@@ -435,7 +442,7 @@ private slots:
             while (q.next())
                 expected << q.value(u"Id"_s).toLongLong();
         }
-        const bool stepwise = engine == u"sqlite";
+        const bool onSqlite = engine == u"sqlite";
 
         MainTableModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -443,11 +450,14 @@ private slots:
         QSignalSpy finished(&model, &MainTableModel::fetchFinished);
         QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
         std::optional<StatementCosts> costs;
-        if (stepwise)
+        if (onSqlite)
             costs.emplace(db);
         model.refresh(db, s, {}, today);
-        QCOMPARE(model.rowCount(), stepwise ? MainTableModel::FirstScreenRows : int(expected.size()));
-        QCOMPARE(model.isFetching(), stepwise);
+        QCOMPARE(model.rowCount(), MainTableModel::FirstScreenRows);
+        QVERIFY(model.isFetching());
+        // On the server the rest comes from a cursor on a connection of the list's own.
+        if (!onSqlite)
+            QCOMPARE(backends(db), 2);
         QTRY_VERIFY(!model.isFetching());
         // However it is sorted, the engine never sorts the list's wide rows: the first
         // screen would wait for all of them.
@@ -458,8 +468,8 @@ private slots:
                 QVERIFY2(c.sorts == 0 || !c.sql.contains(u"RepairDate"_s), qPrintable(c.sql));
         }
         costs.reset();
-        QCOMPARE(finished.count(), stepwise ? 1 : 0);
-        QCOMPARE(inserted.isEmpty(), !stepwise);
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(!inserted.isEmpty());
         QList<qint64> listed;
         for (int row = 0; row < model.rowCount(); ++row)
             listed << model.orderId(row);
@@ -488,22 +498,44 @@ private slots:
         db.setField(u"MainTable"_s, issued, u"Status"_s, 3);
         db.exec(u"DELETE FROM MainTable WHERE Id = %1"_s.arg(deleted));
         model.fetchAll();
-        if (stepwise) {
-            listed.clear();
-            for (int row = 0; row < model.rowCount(); ++row)
-                listed << model.orderId(row);
-            QList<qint64> left = expected;
+        listed.clear();
+        for (int row = 0; row < model.rowCount(); ++row)
+            listed << model.orderId(row);
+        // The server's list is the register as it was when it was asked for, as when it was
+        // read whole; the next refresh (the other desk's change calls one) shows the change.
+        QList<qint64> left = expected;
+        if (onSqlite) {
             left.removeOne(issued);
             left.removeOne(deleted);
-            QCOMPARE(listed, left);
         }
+        QCOMPARE(listed, left);
 
         // Letting go of the list closes its statement, so the connection can be closed.
         model.refresh(db, s, {}, today);
         model.setColumns({});
         QVERIFY(!model.isFetching());
-        if (stepwise)
+        if (onSqlite)
             QVERIFY(sqlite3_next_stmt(db.sqliteHandle(), nullptr) == nullptr);
+        else
+            QCOMPARE(backends(db), 1);
+    }
+
+    // A list refreshed inside the program's own transaction shows what it wrote there, on
+    // the server too, where the list is otherwise read on a connection of its own.
+    void listInsideATransactionShowsItsOwnWrites_data() { addEngines(); }
+    void listInsideATransactionShowsItsOwnWrites()
+    {
+        QFETCH(QString, engine);
+        Register r(engine);
+        Database& db = r.t.db();
+        MainTableModel model;
+        model.setColumns(GridColumns::visible(db));
+        db.transaction([&] {
+            const qint64 added = r.order(r.masterA, 1, today, r.tv, r.sony, u"new"_s);
+            model.refresh(db, stateFor(1), {}, today);
+            model.fetchAll();
+            QVERIFY(model.rowOfOrder(added) >= 0);
+        });
     }
 
     // The rows of a list ordered first are read by their keys, only those still listed; on
