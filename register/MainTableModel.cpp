@@ -190,7 +190,7 @@ void readRow(const Source& r, const RowPlan& plan, QVector<Row>& rows, QVector<C
     row.masterId = r.integer(plan.master);
     row.urgent = r.integer(plan.urgent) != 0;
     row.warrantyCase = r.integer(plan.warranty) != 0;
-    if (!r.isNull(plan.repair))
+    if (plan.repair >= 0 && !r.isNull(plan.repair))
         row.repairDate = r.date(plan.repair);
     rows.append(row);
     for (const RowPlan::Cell& p : plan.cells) {

@@ -594,6 +594,39 @@ private slots:
         QCOMPARE(colorOf(stateFor(1), r.unassigned), QColor(Qt::darkGreen));
     }
 
+    // The repair date is read per order only where the long-wait colour can apply, or where
+    // it is shown or sorted by: elsewhere its subquery would cost as much as the rest of the row.
+    void repairDateIsReadOnlyWhereItIsUsed_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("highlight");
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QString>("sortSql");
+        QTest::addColumn<bool>("reads");
+        const QStringList shown{u"Id"_s, u"Name"_s, u"ClientName"_s};
+        QTest::newRow("repaired, highlight on") << 2 << true << shown << QString() << true;
+        QTest::newRow("repaired, highlight off") << 2 << false << shown << QString() << false;
+        QTest::newRow("archive, highlight on") << 4 << true << shown << QString() << false;
+        QTest::newRow("in repair, shown")
+            << 1 << false << (shown + QStringList{u"RepairDate"_s}) << QString() << true;
+        QTest::newRow("archive, sorted by it") << 4 << false << shown << u"RepairDate"_s << true;
+    }
+    void repairDateIsReadOnlyWhereItIsUsed()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, highlight);
+        QFETCH(QStringList, fields);
+        QFETCH(QString, sortSql);
+        QFETCH(bool, reads);
+        MainState s = stateFor(mode);
+        s.longWaitHighlight = highlight;
+        const SqliteDialect dialect;
+        const QString list = MainTableQuery::buildForGrid(s, sortSql, dialect, fields);
+        QCOMPARE(list.contains(u"FROM Repaired"_s), reads);
+        const QString byKey = MainTableQuery::buildForGridRows(s, dialect, fields, {1, 2});
+        QCOMPARE(byKey.contains(u"FROM Repaired"_s), reads && sortSql.isEmpty());
+    }
+
     void warrantyPassMovesBothWays_data() { addEngines(); }
     void warrantyPassMovesBothWays()
     {
