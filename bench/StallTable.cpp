@@ -115,14 +115,23 @@ void StallTable::print(Database& db, const QString& engine)
     line(engine, "archive sorted by the client", finished(list(archive(columns, byClientName))));
     line(engine, "archive sorted by the device", finished(list(archive(columns, u"Name"_s))));
     line(engine, "archive sorted by the master", finished(list(archive(columns, u"MasterName"_s))));
-    // A receipt scan at once after a sort: the order is the last of the list by intake.
+    // A receipt scan at once after a sort, of the last order by intake: the scan asks the
+    // register whether the list holds it and selects it when its row arrives, as the
+    // window does; finding its row in the list reads the rest first.
     const Figure scan = measure(
+        [&] {
+            model.refresh(db, archive(columns, byClientName), RowColors{}, QDate::currentDate());
+            return model.listsOrder(db, lastOrder) ? 1 : 0;
+        },
+        [] { return true; });
+    line(engine, "receipt scan right after a sort by client", scan);
+    const Figure rowOf = measure(
         [&] {
             model.refresh(db, archive(columns, byClientName), RowColors{}, QDate::currentDate());
             return model.rowOfOrder(lastOrder) >= 0 ? 1 : 0;
         },
         [] { return true; });
-    line(engine, "receipt scan right after a sort by client", scan);
+    line(engine, "its row found in the list (reads the rest)", rowOf);
 
     // The refresh beside the bare statement of the same shown columns.
     QStringList fields;

@@ -591,6 +591,16 @@ int MainTableModel::loadedRowOfOrder(qint64 id, int from) const
     return -1;
 }
 
+bool MainTableModel::listsOrder(const Database& db, qint64 id) const
+{
+    if (loadedRowOfOrder(id) >= 0)
+        return true;
+    if (!m_fetch)
+        return false;
+    QSqlQuery q = db.query(MainTableQuery::buildForGridRows(m_state, db.dialect(), {}, {id}));
+    return q.next();
+}
+
 int MainTableModel::rowOfOrder(qint64 id)
 {
     const int loaded = m_shown;

@@ -60,6 +60,9 @@ public:
     // The row of an order in the whole list, reading the rest of it when need be; -1 when
     // the order is not listed.
     int rowOfOrder(qint64 id);
+    // Whether the list holds an order, read or still to come, asked of the register for that
+    // one order rather than by reading the rest of the list.
+    bool listsOrder(const Database& db, qint64 id) const;
     // The same among the rows read so far, from row from on.
     int loadedRowOfOrder(qint64 id, int from = 0) const;
     // The text colour the rules give a row, or an invalid colour when none applies.
