@@ -428,6 +428,14 @@ void explainOnServer()
     const QList<std::pair<QString, QString>> statements = {
         {u"archive"_s,
          MainTableQuery::buildForGrid(stateFor(ModeArchive), QString(), db.dialect(), visibleFields(db))},
+        {u"archive sorted by the client"_s,
+         MainTableQuery::buildForGrid(stateFor(ModeArchive), Schema::sortSqlOf(u"ClientName"_s), db.dialect(),
+                                      visibleFields(db))},
+        {u"archive sorted by the device"_s,
+         MainTableQuery::buildForGrid(stateFor(ModeArchive), Schema::sortSqlOf(u"Name"_s), db.dialect(),
+                                      visibleFields(db))},
+        {u"whether the archive holds one order (a receipt scan)"_s,
+         MainTableQuery::buildForGridRows(stateFor(ModeArchive), db.dialect(), {}, {LargeOrders / 2})},
         {u"repaired"_s,
          MainTableQuery::buildForGrid(stateFor(ModeRepaired), QString(), db.dialect(), visibleFields(db))},
         {u"in repair, this month"_s,
@@ -457,8 +465,10 @@ void printStallTable()
                 "rows");
     StallTable::print(largeRegister(), u"SQLite"_s);
 #ifdef KORVEL_BENCH_PG
-    if (!qEnvironmentVariable("KORVEL_TEST_PG").isEmpty())
+    if (!qEnvironmentVariable("KORVEL_TEST_PG").isEmpty()) {
         StallTable::print(serverRegister(), u"PostgreSQL"_s);
+        explainOnServer();
+    }
 #endif
 }
 
@@ -554,7 +564,6 @@ int main(int argc, char** argv)
     if (server) {
         reporter.ratio("PostgreSQL: refresh against its bare query", "ServerArchiveRefresh",
                        "ServerArchiveQuery", "");
-        explainOnServer();
     }
 #endif
     printStallTable();

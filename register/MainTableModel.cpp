@@ -428,6 +428,8 @@ void MainTableModel::readMore(int milliseconds)
             }
         } else if (m_fetch->server) {
             QElapsedTimer page;
+            if (milliseconds < 0) // the whole list, at once: fewer round trips
+                m_fetch->serverPage = qMax(m_fetch->serverPage, 20000);
             do {
                 page.start();
                 more = m_fetch->readPage(m_fetch->serverPage, m_columns, m_rows, m_cells, m_text);
