@@ -15,6 +15,7 @@
 #include "register/SampleRegister.h"
 
 #include <QAbstractItemModelTester>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <optional>
@@ -518,6 +519,38 @@ private slots:
             QVERIFY(sqlite3_next_stmt(db.sqliteHandle(), nullptr) == nullptr);
         else
             QCOMPARE(backends(db), 1);
+    }
+
+    // A server that takes no second connection (the register's limit reached) still lists,
+    // whole, on the main connection.
+    void aServerThatTakesNoSecondConnectionStillLists()
+    {
+        if (!TestDatabase::engines().contains(u"postgresql"_s))
+            QSKIP("KORVEL_TEST_PG is not set");
+        Register r(u"postgresql"_s);
+        Database& db = r.t.db();
+        db.transaction([&] {
+            for (int i = 0; i < MainTableModel::FirstScreenRows * 2; ++i)
+                r.order(r.masterA, 1, today, r.tv, r.sony, u"M"_s);
+        });
+        const QList<qint64> expected = r.ids(stateFor(1));
+        QVERIFY(expected.size() > MainTableModel::FirstScreenRows);
+        const QString name = db.scalar(u"SELECT current_database()"_s).toString();
+        // Said from the admin database: the server refuses it for the database a connection is on.
+        Database admin(TestDatabase::serverParams());
+        admin.open();
+        admin.exec(u"ALTER DATABASE \"%1\" ALLOW_CONNECTIONS false"_s.arg(name));
+        const auto allow =
+            qScopeGuard([&] { admin.exec(u"ALTER DATABASE \"%1\" ALLOW_CONNECTIONS true"_s.arg(name)); });
+        MainTableModel model;
+        model.setColumns(GridColumns::visible(db));
+        model.refresh(db, stateFor(1), {}, today);
+        QVERIFY(!model.isFetching());
+        QList<qint64> listed;
+        for (int row = 0; row < model.rowCount(); ++row)
+            listed << model.orderId(row);
+        QCOMPARE(listed, expected);
+        QCOMPARE(backends(db), 1);
     }
 
     // A list refreshed inside the program's own transaction shows what it wrote there, on
