@@ -2,6 +2,8 @@
 
 #include "core/Exception.h"
 
+#include <QSqlDriver>
+
 using namespace Qt::StringLiterals;
 
 namespace korvel {
@@ -9,6 +11,11 @@ namespace korvel {
 namespace {
 
 const QString CursorName = u"korvel_list"_s;
+
+QString fetchSql(int count)
+{
+    return u"FETCH FORWARD %1 FROM %2"_s.arg(count).arg(CursorName);
+}
 
 } // namespace
 
@@ -39,7 +46,18 @@ void ServerCursor::start(const QString& sql)
 
 QSqlQuery ServerCursor::fetch(int count)
 {
-    return m_db.query(u"FETCH FORWARD %1 FROM %2"_s.arg(count).arg(CursorName));
+    return m_db.query(fetchSql(count));
+}
+
+std::unique_ptr<ServerPage> ServerCursor::fetchPage(int count)
+{
+    const QVariant v = m_db.handle().driver()->handle();
+    // Qt 6 names the handle's type after the struct behind libpq's typedef.
+    const bool connection = qstrcmp(v.typeName(), "pg_conn*") == 0 || qstrcmp(v.typeName(), "PGconn*") == 0;
+    if (!connection || !ServerPage::available())
+        throw DatabaseError(u"Ошибка выполнения запроса: клиентская библиотека сервера недоступна\n"_s +
+                            fetchSql(count));
+    return std::make_unique<ServerPage>(*static_cast<pg_conn* const*>(v.data()), fetchSql(count));
 }
 
 void ServerCursor::finish() noexcept

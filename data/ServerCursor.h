@@ -7,6 +7,7 @@
 // main connection and the pages of one list always agree.
 
 #include "data/Database.h"
+#include "data/ServerPage.h"
 
 #include <QSqlQuery>
 #include <QString>
@@ -28,6 +29,8 @@ public:
     void start(const QString& sql);
     // The next rows of the list, at most count; fewer only at its end. Throws DatabaseError.
     QSqlQuery fetch(int count);
+    // The same read in place, where ServerPage::available().
+    std::unique_ptr<ServerPage> fetchPage(int count);
     // Ends the read; the connection stays for the next list. Never throws: a connection
     // that cannot end it is dropped, and the next start opens another.
     void finish() noexcept;
