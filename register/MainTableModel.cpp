@@ -285,12 +285,14 @@ void MainTableModel::readMore(int milliseconds)
             do {
                 page.start();
                 more = m_fetch->readPage(m_fetch->serverPage, m_columns, m_rows, m_cells, m_text);
-                // A page that takes a fraction of a step doubles, one that takes longer halves.
+                // A page that takes a fraction of a step doubles; one that keeps the window
+                // waiting for several halves, though not below a size that a distant server's
+                // round trip, which no page size shortens, would make crawl.
                 const qint64 took = page.elapsed();
                 if (took * 3 < StepMilliseconds)
                     m_fetch->serverPage = qMin(m_fetch->serverPage * 2, 50000);
-                else if (took > StepMilliseconds)
-                    m_fetch->serverPage = qMax(m_fetch->serverPage / 2, 50);
+                else if (took > 3 * StepMilliseconds)
+                    m_fetch->serverPage = qMax(m_fetch->serverPage / 2, 1000);
             } while (more && (milliseconds < 0 || clock.elapsed() < milliseconds));
         } else {
             while (!m_fetch->done()) {
