@@ -149,10 +149,13 @@ class MainTableTest : public QObject
 {
     Q_OBJECT
 
-    // The server's connections to the test's database.
+    // The clients' connections to the test's database (the server's own workers, such as
+    // autovacuum's, are no desk's).
     static int backends(const Database& db)
     {
-        return db.scalar(u"SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database()"_s)
+        return db
+            .scalar(u"SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+                    u"AND backend_type = 'client backend'"_s)
             .toInt();
     }
 
@@ -517,8 +520,8 @@ private slots:
         QVERIFY(!model.isFetching());
         if (onSqlite)
             QVERIFY(sqlite3_next_stmt(db.sqliteHandle(), nullptr) == nullptr);
-        else
-            QCOMPARE(backends(db), 1);
+        else // the server ends a connection's process a moment after the client closed it
+            QTRY_COMPARE(backends(db), 1);
     }
 
     // A server that takes no second connection (the register's limit reached) still lists,
@@ -550,7 +553,7 @@ private slots:
         for (int row = 0; row < model.rowCount(); ++row)
             listed << model.orderId(row);
         QCOMPARE(listed, expected);
-        QCOMPARE(backends(db), 1);
+        QTRY_COMPARE(backends(db), 1);
     }
 
     // A list refreshed inside the program's own transaction shows what it wrote there, on
