@@ -205,9 +205,11 @@ QSqlRecord MainTableController::currentOrder() const
 
 void MainTableController::selectOrder(qint64 id)
 {
-    const int row = m_grid->model()->rowOfOrder(id);
-    if (row >= 0)
+    MainTableModel* model = m_grid->model();
+    if (const int row = model->loadedRowOfOrder(id); row >= 0)
         m_grid->setCurrentRow(row);
+    else if (model->isFetching() && model->listsOrder(db(), id))
+        m_grid->selectWhenArrives(id);
 }
 
 void MainTableController::findReceipt(const QString& typed)
@@ -223,11 +225,11 @@ void MainTableController::findReceipt(const QString& typed)
         edit->selectAll();
         return;
     }
-    if (m_grid->model()->rowOfOrder(found.id) < 0) {
+    if (!m_grid->model()->listsOrder(db(), found.id)) {
         m_window->showPeriod(found.month, found.year);
         m_window->setSelectionMode(found.mode); // re-reads the list even in the same mode
     }
-    if (m_grid->model()->rowOfOrder(found.id) < 0 && !state().filterClause.isEmpty()) {
+    if (!m_grid->model()->listsOrder(db(), found.id) && !state().filterClause.isEmpty()) {
         // Only the filter panel's marks hide it now: the order wins over them.
         state().filterClause.clear();
         m_filter->reset(db());

@@ -42,6 +42,8 @@ public:
 
     // Every column of the main query for the order under the cursor; empty when none.
     QSqlRecord currentOrder() const;
+    // Makes an order current; one the list holds but has not read yet becomes so when its
+    // row arrives, and meanwhile counts as the current order.
     void selectOrder(qint64 id);
     // The order of a typed or scanned receipt number: its mode and period are shown and the
     // order selected; a number that cannot be shown is told and changes nothing.

@@ -1,13 +1,14 @@
-// Times the main table on a register of 100,000 orders: a refresh in each selection mode,
-// one pass over every row and column of mode 2 with the long-wait colour on (what painting
-// the whole grid asks of the model), and the same main query run bare through SQLite, so
-// the cost of our refresh can be read against the engine's own. The archive is also run as
-// it was before the indexes and page cache of schema version 2 (the old query on a copy of
-// the register with the old indexes), and at the end the ratios are printed from CPU times:
-// our refresh against the best bare query, and that query against the old one.
+// Times the main table on a register of 100,000 orders (--orders=N for another size;
+// --table-only prints only the table of first screens and stalls at the end): a refresh in each selection
+// mode, one pass over every row and column of mode 2 with the long-wait colour on (what painting the whole
+// grid asks of the model), and the same main query run bare through SQLite, so the cost of our refresh can be
+// read against the engine's own. The archive is also run as it was before the indexes and page cache of
+// schema version 2 (the old query on a copy of the register with the old indexes), and at the end the ratios
+// are printed from CPU times: our refresh against the best bare query, and that query against the old one.
 // With KORVEL_TEST_PG set, the archive is also listed from a copy on that server, with the
 // server's EXPLAIN ANALYZE of the lists' statements.
 
+#include "bench/StallTable.h"
 #include "data/Database.h"
 #include "data/Schema.h"
 #include "register/GridColumns.h"
@@ -38,7 +39,14 @@ using namespace korvel;
 
 namespace {
 
-constexpr int LargeOrders = 100000;
+// 100,000 orders unless the command line asks for another size (--orders=N).
+int LargeOrders = 100000;
+
+// The register of one size has a name of its own, so that sizes are kept side by side.
+QString sized(const QString& name)
+{
+    return LargeOrders == 100000 ? name : name + u'-' + QString::number(LargeOrders);
+}
 
 QString benchFile(const QString& name)
 {
@@ -48,7 +56,7 @@ QString benchFile(const QString& name)
 Database& largeRegister()
 {
     static std::unique_ptr<Database> db = [] {
-        const QString path = benchFile(u"large-register.dat"_s);
+        const QString path = benchFile(sized(u"large-register"_s) + u".dat"_s);
         const bool fresh = !QFile::exists(path);
         auto d = Database::openSqlite(path);
         if (fresh) {
@@ -64,7 +72,7 @@ Database& largeRegister()
 // The same orders with the indexes of schema version 1, for the figures from before.
 QString registerBefore()
 {
-    QString path = benchFile(u"large-register-v1.dat"_s);
+    QString path = benchFile(sized(u"large-register-v1"_s) + u".dat"_s);
     if (QFile::exists(path))
         return path;
     Database& now = largeRegister();
@@ -215,7 +223,7 @@ BENCHMARK(ArchiveLongestStep)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->
 void WarrantyPassAtStart(benchmark::State& st)
 {
     largeRegister();
-    const QString path = benchFile(u"large-register.dat"_s);
+    const QString path = largeRegister().params().path;
     for (auto _ : st) {
         auto db = Database::openSqlite(path);
         if (st.range(0) == 1)
@@ -357,7 +365,7 @@ BENCHMARK(QtDriverArchive)->Unit(benchmark::kMillisecond);
 Database& serverRegister()
 {
     static std::unique_ptr<Database> db = [] {
-        const QString name = u"korvel_bench_large"_s;
+        const QString name = sized(u"korvel_bench_large"_s).replace(u'-', u'_');
         ConnectionParams p = test::TestDatabase::serverParams();
         bool fresh = false;
         {
@@ -420,6 +428,14 @@ void explainOnServer()
     const QList<std::pair<QString, QString>> statements = {
         {u"archive"_s,
          MainTableQuery::buildForGrid(stateFor(ModeArchive), QString(), db.dialect(), visibleFields(db))},
+        {u"archive sorted by the client"_s,
+         MainTableQuery::buildForGrid(stateFor(ModeArchive), Schema::sortSqlOf(u"ClientName"_s), db.dialect(),
+                                      visibleFields(db))},
+        {u"archive sorted by the device"_s,
+         MainTableQuery::buildForGrid(stateFor(ModeArchive), Schema::sortSqlOf(u"Name"_s), db.dialect(),
+                                      visibleFields(db))},
+        {u"whether the archive holds one order (a receipt scan)"_s,
+         MainTableQuery::buildForGridRows(stateFor(ModeArchive), db.dialect(), {}, {LargeOrders / 2})},
         {u"repaired"_s,
          MainTableQuery::buildForGrid(stateFor(ModeRepaired), QString(), db.dialect(), visibleFields(db))},
         {u"in repair, this month"_s,
@@ -440,6 +456,21 @@ void explainOnServer()
     }
 }
 #endif
+
+// The figures a user meets, on each engine at hand.
+void printStallTable()
+{
+    std::printf("\nThe main table at %d orders (ms; the longest stall from a 2 ms timer):\n", LargeOrders);
+    std::printf("| %-10s | %-44s | %8s | %8s | %9s | %8s |\n", "engine", "what", "first", "stall", "whole",
+                "rows");
+    StallTable::print(largeRegister(), u"SQLite"_s);
+#ifdef KORVEL_BENCH_PG
+    if (!qEnvironmentVariable("KORVEL_TEST_PG").isEmpty()) {
+        StallTable::print(serverRegister(), u"PostgreSQL"_s);
+        explainOnServer();
+    }
+#endif
+}
 
 // Keeps each benchmark's CPU time (the machine is shared, so wall times move) for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter
@@ -483,7 +514,24 @@ public:
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // Our own options are taken out before the benchmark library reads the rest.
+    bool tableOnly = false;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg.startsWith("--orders="))
+            LargeOrders = std::max(1, arg.mid(9).toInt());
+        else if (arg == "--table-only")
+            tableOnly = true;
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
     benchmark::Initialize(&argc, argv);
+    if (tableOnly) {
+        printStallTable();
+        return 0;
+    }
 #ifdef KORVEL_BENCH_PG
     const bool server = !qEnvironmentVariable("KORVEL_TEST_PG").isEmpty();
     if (server) {
@@ -516,9 +564,9 @@ int main(int argc, char** argv)
     if (server) {
         reporter.ratio("PostgreSQL: refresh against its bare query", "ServerArchiveRefresh",
                        "ServerArchiveQuery", "");
-        explainOnServer();
     }
 #endif
+    printStallTable();
     benchmark::Shutdown();
     return 0;
 }

@@ -1,6 +1,9 @@
 #include "register/MainTableModel.h"
 
+#include "core/Exception.h"
 #include "data/Database.h"
+#include "data/ServerCursor.h"
+#include "register/GridRowSources.h"
 #include "register/ListOrder.h"
 #include "register/MainTableQuery.h"
 
@@ -31,6 +34,7 @@ void MainTableModel::setColumns(const QList<GridColumn>& columns)
 {
     // Also how the window lets go of the connection: no statement may stay open on it.
     stopFetching();
+    m_server.reset();
     beginResetModel();
     m_columns = columns;
     m_rows.clear();
@@ -40,174 +44,7 @@ void MainTableModel::setColumns(const QList<GridColumn>& columns)
     endResetModel();
 }
 
-namespace {
-
-// Where each part of a row comes from in the grid query's result.
-struct RowPlan
-{
-    struct Cell
-    {
-        int column = -1;
-        int parts[3] = {-1, -1, -1}; // a name the query returns in parts
-        MainTableQuery::NameJoin join = MainTableQuery::NameJoin::Whole;
-    };
-    int id = -1;
-    int master = -1;
-    int urgent = -1;
-    int warranty = -1;
-    int repair = -1;
-    QVector<Cell> cells;
-
-    RowPlan(const QStringList& names, const QList<GridColumn>& columns)
-    {
-        auto find = [&](const QString& name) {
-            for (int i = 0; i < names.size(); ++i)
-                if (names.at(i).compare(name, Qt::CaseInsensitive) == 0)
-                    return i;
-            return -1;
-        };
-        id = find(u"Id"_s);
-        master = find(u"MasterId"_s);
-        urgent = find(u"Attention1"_s);
-        warranty = find(u"Attention2"_s);
-        repair = find(u"RepairDate"_s);
-        for (const GridColumn& c : columns) {
-            Cell cell;
-            cell.join = MainTableQuery::nameJoinOf(c.fieldName);
-            cell.column = find(c.fieldName);
-            if (cell.column < 0 && MainTableQuery::hasParts(c.fieldName))
-                for (int p = 0; p < 3; ++p)
-                    cell.parts[p] = find(MainTableQuery::partAlias(c.fieldName, p));
-            cells << cell;
-        }
-    }
-};
-
-// An ISO date as both engines' text gives it, read without a QString in between.
-QDate isoDate(QByteArrayView t)
-{
-    auto digits = [&](int from, int count) {
-        int n = 0;
-        for (int i = from; i < from + count; ++i) {
-            if (t[i] < '0' || t[i] > '9')
-                return -1;
-            n = n * 10 + (t[i] - '0');
-        }
-        return n;
-    };
-    if (t.size() >= 10 && t[4] == '-' && t[7] == '-') {
-        const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
-        if (y >= 0 && m >= 0 && d >= 0)
-            return QDate(y, m, d);
-    }
-    return QDate::fromString(QString::fromUtf8(t), Qt::ISODate);
-}
-
-// The current row of a Qt query (the server engine).
-struct QtRow
-{
-    const QSqlQuery& q;
-    bool isNull(int c) const { return q.isNull(c); }
-    qint64 integer(int c) const { return q.value(c).toLongLong(); }
-    QDate date(int c) const { return q.value(c).toDate(); }
-    QByteArray utf8(int c) const { return q.value(c).toString().toUtf8(); }
-    template <class Cell> Cell cell(int c, QByteArray& text) const
-    {
-        const QVariant v = q.value(c);
-        Cell cell;
-        if (v.isNull())
-            return cell;
-        switch (v.typeId()) {
-        case QMetaType::Bool:
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-            cell.kind = Cell::Integer;
-            cell.integer = v.toLongLong();
-            return cell;
-        case QMetaType::Double:
-            cell.kind = Cell::Real;
-            cell.real = v.toDouble();
-            return cell;
-        case QMetaType::QDate:
-        case QMetaType::QDateTime:
-            return textCell<Cell>(v.toDate().toString(Qt::ISODate).toUtf8(), text);
-        default:
-            return textCell<Cell>(v.toString().toUtf8(), text);
-        }
-    }
-    template <class Cell> static Cell textCell(QByteArrayView bytes, QByteArray& text)
-    {
-        Cell cell;
-        cell.kind = Cell::Text;
-        cell.text = {quint32(text.size()), quint32(bytes.size())};
-        text.append(bytes);
-        return cell;
-    }
-};
-
-// The current row of a SQLite statement, read in place.
-struct SqliteRow
-{
-    sqlite3_stmt* s;
-    bool isNull(int c) const { return sqlite3_column_type(s, c) == SQLITE_NULL; }
-    qint64 integer(int c) const { return sqlite3_column_int64(s, c); }
-    QByteArrayView utf8(int c) const
-    {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
-        return {p, sqlite3_column_bytes(s, c)};
-    }
-    QDate date(int c) const { return isoDate(utf8(c)); }
-    template <class Cell> Cell cell(int c, QByteArray& text) const
-    {
-        Cell cell;
-        switch (sqlite3_column_type(s, c)) {
-        case SQLITE_NULL:
-            return cell;
-        case SQLITE_INTEGER:
-            cell.kind = Cell::Integer;
-            cell.integer = sqlite3_column_int64(s, c);
-            return cell;
-        case SQLITE_FLOAT:
-            cell.kind = Cell::Real;
-            cell.real = sqlite3_column_double(s, c);
-            return cell;
-        default:
-            return QtRow::textCell<Cell>(utf8(c), text);
-        }
-    }
-};
-
-template <class Source, class Row, class Cell>
-void readRow(const Source& r, const RowPlan& plan, QVector<Row>& rows, QVector<Cell>& cells, QByteArray& text)
-{
-    Row row;
-    row.id = r.integer(plan.id);
-    row.masterId = r.integer(plan.master);
-    row.urgent = r.integer(plan.urgent) != 0;
-    row.warrantyCase = r.integer(plan.warranty) != 0;
-    if (!r.isNull(plan.repair))
-        row.repairDate = r.date(plan.repair);
-    rows.append(row);
-    for (const RowPlan::Cell& p : plan.cells) {
-        if (p.column >= 0) {
-            cells.append(r.template cell<Cell>(p.column, text));
-            continue;
-        }
-        Cell cell;
-        if (p.parts[0] >= 0 && !r.isNull(p.parts[0]) && !r.isNull(p.parts[1]) && !r.isNull(p.parts[2])) {
-            cell.kind = Cell::Text;
-            const auto offset = quint32(text.size());
-            MainTableQuery::appendJoined(text, p.join, r.utf8(p.parts[0]), r.utf8(p.parts[1]),
-                                         r.utf8(p.parts[2]));
-            cell.text = {offset, quint32(text.size()) - offset};
-        }
-        cells.append(cell);
-    }
-}
-
-} // namespace
+using namespace gridrows;
 
 struct MainTableModel::Fetch
 {
@@ -218,13 +55,60 @@ struct MainTableModel::Fetch
     // read of the register, as the statement would be: the keys and the rows agree, and the
     // batches need not lock the file again each.
     std::unique_ptr<SqliteCursor> reading;
+    // or the server's cursor, read a page at a time, the page sized to a step.
+    ServerCursor* server = nullptr;
+    int serverPage = FirstScreenRows;
     const Database* db = nullptr;
     MainState state;
     QStringList fields;
     QVector<qint64> ids;
     qsizetype nextId = 0;
 
-    bool done() const { return !cursor && nextId >= ids.size(); }
+    bool done() const { return !cursor && !server && nextId >= ids.size(); }
+
+    // Reads the server's next page; false at the end of the list.
+    template <class Row, class Cell>
+    bool readPage(int count, const QList<GridColumn>& columns, QVector<Row>& rows, QVector<Cell>& cells,
+                  QByteArray& text)
+    {
+        if (ServerPage::available()) {
+            const std::unique_ptr<ServerPage> page = server->fetchPage(count);
+            if (!plan) {
+                QStringList names;
+                for (int c = 0; c < page->columns(); ++c)
+                    names << page->name(c);
+                plan.emplace(names, columns);
+            }
+            for (int r = 0; r < page->rows(); ++r)
+                readRow(PageRow{*page, r}, *plan, rows, cells, text);
+            return endOfPage(page->rows(), count);
+        }
+        QSqlQuery q = server->fetch(count);
+        if (!plan) {
+            const QSqlRecord rec = q.record();
+            QStringList names;
+            for (int c = 0; c < rec.count(); ++c)
+                names << rec.fieldName(c);
+            plan.emplace(names, columns);
+        }
+        int read = 0;
+        while (q.next()) {
+            readRow(QtRow{q}, *plan, rows, cells, text);
+            ++read;
+        }
+        return endOfPage(read, count);
+    }
+
+    // A page short of what was asked for ends the list.
+    bool endOfPage(int read, int count)
+    {
+        if (read < count) {
+            server->finish();
+            server = nullptr;
+            return false;
+        }
+        return true;
+    }
 
     // Appends the rows of the next count keys, in the keys' order; those no longer listed
     // (another desk moved or deleted them since) are left out.
@@ -273,7 +157,29 @@ struct MainTableModel::Fetch
 void MainTableModel::stopFetching()
 {
     m_fetchTimer.stop();
+    if (m_fetch && m_fetch->server)
+        m_fetch->server->finish();
     m_fetch.reset();
+}
+
+bool MainTableModel::startServerRead(const Database& db, const QString& sql)
+{
+    // The program's own writes not yet committed are seen only on its main connection, and a
+    // lost server is told of by the main connection's own error.
+    if (db.sqliteHandle() || db.inTransaction() || db.connectionLost())
+        return false;
+    try {
+        if (!m_server || m_server->params().database != db.params().database ||
+            m_server->params().host != db.params().host || m_server->params().port != db.params().port ||
+            m_server->params().user != db.params().user)
+            m_server = std::make_unique<ServerCursor>(db.params());
+        m_server->start(sql);
+        return true;
+    } catch (const DatabaseError&) {
+        // A server that takes no second connection still lists on the main one, whole.
+        m_server.reset();
+        return false;
+    }
 }
 
 void MainTableModel::refresh(const Database& db, const MainState& state, const RowColors& colors,
@@ -320,6 +226,15 @@ void MainTableModel::refresh(const Database& db, const MainState& state, const R
             readRow(SqliteRow{s}, *fetch->plan, rows, cells, text);
         if (!more)
             fetch.reset();
+    } else if (startServerRead(db, sql)) {
+        fetch->server = m_server.get();
+        try {
+            if (!fetch->readPage(m_firstScreenRows, m_columns, rows, cells, text))
+                fetch.reset();
+        } catch (...) {
+            m_server->finish();
+            throw;
+        }
     } else {
         fetch.reset();
         QSqlQuery q = db.query(sql);
@@ -363,6 +278,22 @@ void MainTableModel::readMore(int milliseconds)
                     clock.elapsed() >= milliseconds)
                     break;
             }
+        } else if (m_fetch->server) {
+            QElapsedTimer page;
+            if (milliseconds < 0) // the whole list, at once: fewer round trips
+                m_fetch->serverPage = qMax(m_fetch->serverPage, 20000);
+            do {
+                page.start();
+                more = m_fetch->readPage(m_fetch->serverPage, m_columns, m_rows, m_cells, m_text);
+                // A page that takes a fraction of a step doubles; one that keeps the window
+                // waiting for several halves, though not below a size that a distant server's
+                // round trip, which no page size shortens, would make crawl.
+                const qint64 took = page.elapsed();
+                if (took * 3 < StepMilliseconds)
+                    m_fetch->serverPage = qMin(m_fetch->serverPage * 2, 50000);
+                else if (took > 3 * StepMilliseconds)
+                    m_fetch->serverPage = qMax(m_fetch->serverPage / 2, 1000);
+            } while (more && (milliseconds < 0 || clock.elapsed() < milliseconds));
         } else {
             while (!m_fetch->done()) {
                 m_fetch->readBatch(BatchRows, m_columns, m_rows, m_cells, m_text);
@@ -514,6 +445,16 @@ int MainTableModel::loadedRowOfOrder(qint64 id, int from) const
         if (m_rows.at(i).id == id)
             return i;
     return -1;
+}
+
+bool MainTableModel::listsOrder(const Database& db, qint64 id) const
+{
+    if (loadedRowOfOrder(id) >= 0)
+        return true;
+    if (!m_fetch)
+        return false;
+    QSqlQuery q = db.query(MainTableQuery::buildForGridRows(m_state, db.dialect(), {}, {id}));
+    return q.next();
 }
 
 int MainTableModel::rowOfOrder(qint64 id)

@@ -3,8 +3,9 @@
 // The rows behind the main grid. A refresh runs the main query once and keeps, per order,
 // only what the grid shows plus what the colour rules need (master, urgency, warranty
 // case, repair date), so painting runs no query at all, even with 100,000 orders.
-// On SQLite a refresh shows the first screen at once and reads the rest in short steps
-// between the window's events, appending rows as they come. A list the engine would sort
+// A refresh shows the first screen at once and reads the rest in short steps between the
+// window's events, appending rows as they come: on SQLite from the statement, on the server
+// from a cursor on a connection of the list's own. A list the engine would sort
 // whole first is ordered from narrow reads (ListOrder) and then read by key.
 
 #include "register/GridColumns.h"
@@ -20,6 +21,7 @@
 namespace korvel {
 
 class Database;
+class ServerCursor;
 
 // The text colours of the colour rules, read from the settings when the table refreshes.
 struct RowColors
@@ -40,8 +42,8 @@ public:
 
     void setColumns(const QList<GridColumn>& columns);
     const QList<GridColumn>& columns() const { return m_columns; }
-    // Runs the main query for this state and replaces the rows: all of them on the server
-    // engine, the first screen on SQLite, the rest following as fetchFinished() tells.
+    // Runs the main query for this state and replaces the rows: the first screen now, the
+    // rest following as fetchFinished() tells.
     void refresh(const Database& db, const MainState& state, const RowColors& colors, const QDate& today);
     // Whether rows of the last refresh are still to come. Invokable for tools that watch the
     // program from outside, as the start benchmark's probe does.
@@ -58,6 +60,9 @@ public:
     // The row of an order in the whole list, reading the rest of it when need be; -1 when
     // the order is not listed.
     int rowOfOrder(qint64 id);
+    // Whether the list holds an order, read or still to come, asked of the register for that
+    // one order rather than by reading the rest of the list.
+    bool listsOrder(const Database& db, qint64 id) const;
     // The same among the rows read so far, from row from on.
     int loadedRowOfOrder(qint64 id, int from = 0) const;
     // The text colour the rules give a row, or an invalid colour when none applies.
@@ -115,11 +120,15 @@ private:
 
     QVariant cellValue(int row, int column) const;
     void stopFetching();
+    // Starts reading sql from the server on the list's own connection; false, having read
+    // nothing, where the list is read another way.
+    bool startServerRead(const Database& db, const QString& sql);
     // Reads rows into the list for up to milliseconds (all when negative).
     void readMore(int milliseconds);
 
     struct Fetch;
     std::unique_ptr<Fetch> m_fetch;
+    std::unique_ptr<ServerCursor> m_server; // kept from list to list
     QTimer m_fetchTimer;
 
     QList<GridColumn> m_columns;

@@ -25,8 +25,8 @@ struct Computed
     ColumnType type = ColumnType::Text;
 };
 
-// The columns the main query adds to MainTable's own. RepairDate rides along so that the
-// long-wait colour needs no query per painted row.
+// The columns the main query adds to MainTable's own. RepairDate rides along in the grid's
+// list of repaired orders so that the long-wait colour needs no query per painted row.
 constexpr Computed computed[] = {
     {u"MasterName",
      u"(Users.LastName || ' ' || substr(Users.FirstName, 1, 1) || '.' || substr(Users.FatherName, 1, 1) || "
@@ -207,9 +207,17 @@ QStringList computedNamedBy(const QString& sortSql)
     return columns;
 }
 
+// Whether the long-wait colour can apply to the list: a subquery per order otherwise
+// costs as much as the rest of the row.
+bool colourReadsRepairDate(const MainState& state)
+{
+    return state.selectionMode == ModeRepaired && state.longWaitHighlight;
+}
+
 // The select list of the grid's rows: the fields shown, the key, the master, the two flags
-// and the repair date, with the names kept in parts where that is cheaper.
-QString gridSelect(const QString& sortSql, const QStringList& fields)
+// and, where the colour rules read it, the repair date, with the names kept in parts where
+// that is cheaper.
+QString gridSelect(const MainState& state, const QString& sortSql, const QStringList& fields)
 {
     QStringList columns{u"MainTable.Id"_s, u"MainTable.MasterId"_s, u"MainTable.Attention1"_s,
                         u"MainTable.Attention2"_s};
@@ -222,7 +230,8 @@ QString gridSelect(const QString& sortSql, const QStringList& fields)
     for (const Computed& c : computed) {
         const QString alias = QString::fromUtf16(c.alias);
         // A sort expression may name any computed column, shown or not.
-        if (alias != u"RepairDate" && !fields.contains(alias, Qt::CaseInsensitive) &&
+        const bool forColour = alias == u"RepairDate" && colourReadsRepairDate(state);
+        if (!forColour && !fields.contains(alias, Qt::CaseInsensitive) &&
             !sortSql.contains(alias, Qt::CaseInsensitive))
             continue;
         const NameParts* parts = partsOf(alias);
@@ -332,7 +341,7 @@ QString MainTableQuery::buildIds(const MainState& state, const QString& given, c
 QString MainTableQuery::buildForGridRows(const MainState& state, const Dialect& dialect,
                                          const QStringList& fields, const QVector<qint64>& ids)
 {
-    QStringList lines{gridSelect(QString(), fields), joinsFrom(dialect.byKeyOnly(u"MainTable"_s))};
+    QStringList lines{gridSelect(state, QString(), fields), joinsFrom(dialect.byKeyOnly(u"MainTable"_s))};
     lines << conditions(state, dialect) << u" AND MainTable.Id IN (%1)"_s.arg(Database::keyList(ids));
     return lines.join(u'\n');
 }
@@ -408,7 +417,7 @@ QString MainTableQuery::buildForGrid(const MainState& state, const QString& give
     const QString sortSql = ownSort(given);
     // Only what the grid shows and the colour rules read: sorting narrow rows is about
     // twice as fast as sorting whole ones when a list runs to tens of thousands.
-    QStringList lines{gridSelect(sortSql, fields), joins};
+    QStringList lines{gridSelect(state, sortSql, fields), joins};
     lines << conditions(state, dialect) << ordering(state, sortSql, dialect);
     return lines.join(u'\n');
 }

@@ -24,7 +24,7 @@ public:
     // The text itself when it is one of the program's sort expressions, else empty.
     static QString ownSort(const QString& sortSql);
     // The same rows with only the columns the grid needs: the fields shown plus the key,
-    // the master, the two flags and the repair date.
+    // the master, the two flags and, in a list the long-wait colour applies to, the repair date.
     static QString buildForGrid(const MainState& state, const QString& sortSql, const Dialect& dialect,
                                 const QStringList& fields);
 

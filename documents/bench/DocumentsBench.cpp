@@ -5,6 +5,8 @@
 // (wall time, as most of LibreOffice's work is in a process of its own). Run with the working directory
 // anywhere; the template is read from the source tree. The ratios at the end compare CPU times taken in this
 // one run, each the least of three repetitions, as other work on the machine only ever adds to a time.
+// At the end a table of the archive's exports at 100,000 rows (--orders=N for another size;
+// --table-only for the table alone).
 
 #include "app/StatusPanel.h"
 #include "data/Database.h"
@@ -16,6 +18,7 @@
 #include "documents/OoxmlSpreadsheet.h"
 #include "documents/ReferenceListExport.h"
 #include "documents/SheetRenderer.h"
+#include "documents/bench/ExportTable.h"
 
 #include <QApplication>
 #include <QDate>
@@ -149,9 +152,13 @@ BENCHMARK(ExportDistinctTexts)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillise
 // The same sheet written by libxlsxwriter: the title rows merged, the grey header, the column
 // widths, Tahoma 8 throughout, the data left aligned with dates in the short date format. It
 // reads the grid through the same typing of values, so only the writing differs.
-void writeWithLibxlsxwriter(const QAbstractItemModel& model, const QByteArray& path)
+void writeWithLibxlsxwriter(const QAbstractItemModel& model, const QByteArray& path,
+                            bool constantMemory = false)
 {
-    lxw_workbook* book = workbook_new(path.constData());
+    // Constant memory writes each row as the next is begun: rows in order, top to bottom.
+    lxw_workbook_options options{};
+    options.constant_memory = constantMemory ? LXW_TRUE : LXW_FALSE;
+    lxw_workbook* book = workbook_new_opt(path.constData(), &options);
     lxw_worksheet* sheet = workbook_add_worksheet(book, "Лист1");
     const auto tahoma = [book](double size) {
         lxw_format* f = workbook_add_format(book);
@@ -179,12 +186,12 @@ void writeWithLibxlsxwriter(const QAbstractItemModel& model, const QByteArray& p
     double total = 0;
     for (int w : Widths)
         total += w;
-    for (int c = 0; c < 6; ++c) {
+    for (int c = 0; c < 6; ++c)
         worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), Widths[c] * 81.5 / total, tahoma(8));
-        worksheet_write_string(sheet, 4, lxw_col_t(c), Titles[c].toUtf8().constData(), header);
-    }
     worksheet_merge_range(sheet, 0, 0, 0, 5, MainTableExport::title(1).toUtf8().constData(), title);
     worksheet_merge_range(sheet, 1, 0, 1, 5, "генерировано программой Корвель 2", subtitle);
+    for (int c = 0; c < 6; ++c)
+        worksheet_write_string(sheet, 4, lxw_col_t(c), Titles[c].toUtf8().constData(), header);
     for (int r = 0; r < model.rowCount(); ++r) {
         const lxw_row_t row = lxw_row_t(5 + r);
         for (int c = 0; c < 6; ++c) {
@@ -485,6 +492,29 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     setInteraction(std::make_unique<Quiet>());
+    // Our own options are taken out before the benchmark library reads the rest.
+    int orders = 100000;
+    bool tableOnly = false;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg.startsWith("--orders="))
+            orders = std::max(1, arg.mid(9).toInt());
+        else if (arg == "--table-only")
+            tableOnly = true;
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    const auto printTable = [orders] {
+        ExportTable::print(orders, [](const QAbstractItemModel& model, const QByteArray& path) {
+            writeWithLibxlsxwriter(model, path, true);
+        });
+    };
+    if (tableOnly) {
+        printTable();
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -507,6 +537,7 @@ int main(int argc, char** argv)
     reporter.printTimes("warning of a late collection to PDF", "DocumentToPdf/3",
                         "LibreOfficeDocumentToPdf/3", 100);
     reporter.printTimes("notice of readiness to PDF", "DocumentToPdf/4", "LibreOfficeDocumentToPdf/4", 100);
+    printTable();
     benchmark::Shutdown();
     return 0;
 }

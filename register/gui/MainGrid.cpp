@@ -119,6 +119,7 @@ MainGrid::MainGrid(QWidget* parent)
             [this](const QModelIndex&, int first, int) { rowsArrived(first); });
     connect(m_model, &MainTableModel::fetchFinished, this, [this] {
         m_pendingOrder = 0;
+        m_pendingChosen = false;
         m_pendingTop = 0;
     });
     m_noRecords->hide();
@@ -216,7 +217,9 @@ void MainGrid::afterRefresh(int sortColumn, int sortDirection, qint64 keepOrder,
     // An order not among the first rows is looked for as the rest arrives, rather than
     // keeping the list from showing until it is all read.
     int row = keepOrder ? m_model->loadedRowOfOrder(keepOrder) : -1;
+    const bool chosen = m_pendingChosen && keepOrder == m_pendingOrder;
     m_pendingOrder = row < 0 && m_model->isFetching() ? keepOrder : 0;
+    m_pendingChosen = chosen && m_pendingOrder != 0;
     m_pendingTop = m_pendingOrder != 0 ? keepTop : 0;
     if (row < 0 && rows > 0)
         row = 0;
@@ -254,9 +257,11 @@ void MainGrid::rowsArrived(int first)
         // Unless the user has moved meanwhile, the order that was current becomes so again.
         if (currentRow() > 0) {
             m_pendingOrder = 0;
+            m_pendingChosen = false;
             m_pendingTop = 0;
         } else if (const int row = m_model->loadedRowOfOrder(m_pendingOrder, first); row >= 0) {
             m_pendingOrder = 0;
+            m_pendingChosen = false;
             setCurrentRow(row);
             keepTopRow(row, m_pendingTop);
         }
@@ -282,7 +287,18 @@ qint64 MainGrid::topOrder() const
 
 qint64 MainGrid::currentOrder() const
 {
+    if (m_pendingChosen && currentRow() <= 0)
+        return m_pendingOrder;
     return m_model->orderId(currentRow());
+}
+
+void MainGrid::selectWhenArrives(qint64 order)
+{
+    if (m_model->rowCount() > 0)
+        setCurrentRow(0); // a move away from it is the user's own choice
+    m_pendingOrder = order;
+    m_pendingChosen = true;
+    m_pendingTop = 0;
 }
 
 void MainGrid::setCurrentRow(int row)

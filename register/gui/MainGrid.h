@@ -58,8 +58,13 @@ public:
     int titleWidth(const QString& caption) const;
 
     int currentRow() const;
+    // The order of the current row; an order chosen by selectWhenArrives while its row is
+    // still to come, unless the user moved meanwhile.
     qint64 currentOrder() const;
     void setCurrentRow(int row);
+    // Makes current an order the list holds beyond the rows read so far, once its row
+    // arrives, rather than waiting for the rest of the list.
+    void selectWhenArrives(qint64 order);
     QString hintForRow(int row);
     // Forgets the hints read so far; they are read again when next shown.
     void dropHints();
@@ -98,6 +103,7 @@ private:
     bool m_headerPressed = false;
     QMap<QString, int> m_pendingWidths; // column title -> width, not yet stored
     qint64 m_pendingOrder = 0;          // to be made current when its row arrives
+    bool m_pendingChosen = false;       // by selectWhenArrives: already the current order
     qint64 m_pendingTop = 0;            // and this one then the first row in view
     int m_placedAt = 0;                 // where the view was scrolled for m_pendingTop
 };

@@ -576,6 +576,45 @@ private slots:
         }
     }
 
+    // A receipt of an order deep in a long list that is still being read selects it without
+    // reading the rest first: it is the current order at once, and its row becomes current
+    // when it arrives. An order the list does not hold switches to its mode as before.
+    void receiptDeepInALongListWaitsForNoList()
+    {
+        MainWindow& w = startWindow(3000);
+        QTest::mouseClick(w.modeButton(ModeArchive), Qt::LeftButton);
+        const int total = rows();
+        const qint64 deepest = grid()->model()->orderId(total - 1);
+        const QString receipt =
+            w.database().scalar(u"SELECT DocNum FROM MainTable WHERE Id = ?"_s, {deepest}).toString();
+        w.refreshMainTable();
+        QVERIFY(grid()->model()->isFetching());
+        w.mainTable()->findReceipt(receipt);
+        QVERIFY(grid()->model()->isFetching());
+        QCOMPARE(w.state().selectionMode, int(ModeArchive));
+        QCOMPARE(grid()->currentOrder(), deepest);
+        QCOMPARE(w.mainTable()->currentOrder().value(u"Id"_s).toLongLong(), deepest);
+        QTRY_COMPARE(grid()->model()->orderId(grid()->currentRow()), deepest);
+        QCOMPARE(grid()->currentRow(), total - 1);
+
+        // Moving away while the rest arrives is the user's choice.
+        w.refreshMainTable();
+        w.mainTable()->selectOrder(deepest);
+        grid()->setCurrentRow(3);
+        const qint64 chosen = grid()->model()->orderId(3);
+        QCOMPARE(grid()->currentOrder(), chosen);
+        QCOMPARE(rows(), total);
+        QCOMPARE(grid()->currentOrder(), chosen);
+
+        // An order in repair is not in the archive: its own list is shown.
+        const qint64 inRepair = count(u"SELECT MIN(Id) FROM MainTable WHERE Status = 1 AND Erased = false"_s);
+        w.refreshMainTable();
+        w.mainTable()->findReceipt(
+            w.database().scalar(u"SELECT DocNum FROM MainTable WHERE Id = ?"_s, {inRepair}).toString());
+        QCOMPARE(w.state().selectionMode, int(ModeInRepair));
+        QTRY_COMPARE(grid()->model()->orderId(grid()->currentRow()), inRepair);
+    }
+
     // A second program on the same file takes an order in: this desk lists it within a
     // second, keeping its current order; with a dialog open, only after it closes.
     void otherDesksOrdersShowWithoutARefresh()

@@ -15,6 +15,7 @@
 #include "register/SampleRegister.h"
 
 #include <QAbstractItemModelTester>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <optional>
@@ -147,6 +148,16 @@ private:
 class MainTableTest : public QObject
 {
     Q_OBJECT
+
+    // The clients' connections to the test's database (the server's own workers, such as
+    // autovacuum's, are no desk's).
+    static int backends(const Database& db)
+    {
+        return db
+            .scalar(u"SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+                    u"AND backend_type = 'client backend'"_s)
+            .toInt();
+    }
 
     static void addEngines()
     {
@@ -435,7 +446,7 @@ private slots:
             while (q.next())
                 expected << q.value(u"Id"_s).toLongLong();
         }
-        const bool stepwise = engine == u"sqlite";
+        const bool onSqlite = engine == u"sqlite";
 
         MainTableModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -443,11 +454,14 @@ private slots:
         QSignalSpy finished(&model, &MainTableModel::fetchFinished);
         QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
         std::optional<StatementCosts> costs;
-        if (stepwise)
+        if (onSqlite)
             costs.emplace(db);
         model.refresh(db, s, {}, today);
-        QCOMPARE(model.rowCount(), stepwise ? MainTableModel::FirstScreenRows : int(expected.size()));
-        QCOMPARE(model.isFetching(), stepwise);
+        QCOMPARE(model.rowCount(), MainTableModel::FirstScreenRows);
+        QVERIFY(model.isFetching());
+        // On the server the rest comes from a cursor on a connection of the list's own.
+        if (!onSqlite)
+            QCOMPARE(backends(db), 2);
         QTRY_VERIFY(!model.isFetching());
         // However it is sorted, the engine never sorts the list's wide rows: the first
         // screen would wait for all of them.
@@ -458,8 +472,8 @@ private slots:
                 QVERIFY2(c.sorts == 0 || !c.sql.contains(u"RepairDate"_s), qPrintable(c.sql));
         }
         costs.reset();
-        QCOMPARE(finished.count(), stepwise ? 1 : 0);
-        QCOMPARE(inserted.isEmpty(), !stepwise);
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(!inserted.isEmpty());
         QList<qint64> listed;
         for (int row = 0; row < model.rowCount(); ++row)
             listed << model.orderId(row);
@@ -488,22 +502,76 @@ private slots:
         db.setField(u"MainTable"_s, issued, u"Status"_s, 3);
         db.exec(u"DELETE FROM MainTable WHERE Id = %1"_s.arg(deleted));
         model.fetchAll();
-        if (stepwise) {
-            listed.clear();
-            for (int row = 0; row < model.rowCount(); ++row)
-                listed << model.orderId(row);
-            QList<qint64> left = expected;
+        listed.clear();
+        for (int row = 0; row < model.rowCount(); ++row)
+            listed << model.orderId(row);
+        // The server's list is the register as it was when it was asked for, as when it was
+        // read whole; the next refresh (the other desk's change calls one) shows the change.
+        QList<qint64> left = expected;
+        if (onSqlite) {
             left.removeOne(issued);
             left.removeOne(deleted);
-            QCOMPARE(listed, left);
         }
+        QCOMPARE(listed, left);
 
         // Letting go of the list closes its statement, so the connection can be closed.
         model.refresh(db, s, {}, today);
         model.setColumns({});
         QVERIFY(!model.isFetching());
-        if (stepwise)
+        if (onSqlite)
             QVERIFY(sqlite3_next_stmt(db.sqliteHandle(), nullptr) == nullptr);
+        else // the server ends a connection's process a moment after the client closed it
+            QTRY_COMPARE(backends(db), 1);
+    }
+
+    // A server that takes no second connection (the register's limit reached) still lists,
+    // whole, on the main connection.
+    void aServerThatTakesNoSecondConnectionStillLists()
+    {
+        if (!TestDatabase::engines().contains(u"postgresql"_s))
+            QSKIP("KORVEL_TEST_PG is not set");
+        Register r(u"postgresql"_s);
+        Database& db = r.t.db();
+        db.transaction([&] {
+            for (int i = 0; i < MainTableModel::FirstScreenRows * 2; ++i)
+                r.order(r.masterA, 1, today, r.tv, r.sony, u"M"_s);
+        });
+        const QList<qint64> expected = r.ids(stateFor(1));
+        QVERIFY(expected.size() > MainTableModel::FirstScreenRows);
+        const QString name = db.scalar(u"SELECT current_database()"_s).toString();
+        // Said from the admin database: the server refuses it for the database a connection is on.
+        Database admin(TestDatabase::serverParams());
+        admin.open();
+        admin.exec(u"ALTER DATABASE \"%1\" ALLOW_CONNECTIONS false"_s.arg(name));
+        const auto allow =
+            qScopeGuard([&] { admin.exec(u"ALTER DATABASE \"%1\" ALLOW_CONNECTIONS true"_s.arg(name)); });
+        MainTableModel model;
+        model.setColumns(GridColumns::visible(db));
+        model.refresh(db, stateFor(1), {}, today);
+        QVERIFY(!model.isFetching());
+        QList<qint64> listed;
+        for (int row = 0; row < model.rowCount(); ++row)
+            listed << model.orderId(row);
+        QCOMPARE(listed, expected);
+        QTRY_COMPARE(backends(db), 1);
+    }
+
+    // A list refreshed inside the program's own transaction shows what it wrote there, on
+    // the server too, where the list is otherwise read on a connection of its own.
+    void listInsideATransactionShowsItsOwnWrites_data() { addEngines(); }
+    void listInsideATransactionShowsItsOwnWrites()
+    {
+        QFETCH(QString, engine);
+        Register r(engine);
+        Database& db = r.t.db();
+        MainTableModel model;
+        model.setColumns(GridColumns::visible(db));
+        db.transaction([&] {
+            const qint64 added = r.order(r.masterA, 1, today, r.tv, r.sony, u"new"_s);
+            model.refresh(db, stateFor(1), {}, today);
+            model.fetchAll();
+            QVERIFY(model.rowOfOrder(added) >= 0);
+        });
     }
 
     // The rows of a list ordered first are read by their keys, only those still listed; on
@@ -560,6 +628,39 @@ private slots:
         QVERIFY(!colorOf(stateFor(3), r.expired).isValid());
         r.t->setField(u"MainTable"_s, r.unassigned, u"Attention2"_s, true);
         QCOMPARE(colorOf(stateFor(1), r.unassigned), QColor(Qt::darkGreen));
+    }
+
+    // The repair date is read per order only where the long-wait colour can apply, or where
+    // it is shown or sorted by: elsewhere its subquery would cost as much as the rest of the row.
+    void repairDateIsReadOnlyWhereItIsUsed_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("highlight");
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QString>("sortSql");
+        QTest::addColumn<bool>("reads");
+        const QStringList shown{u"Id"_s, u"Name"_s, u"ClientName"_s};
+        QTest::newRow("repaired, highlight on") << 2 << true << shown << QString() << true;
+        QTest::newRow("repaired, highlight off") << 2 << false << shown << QString() << false;
+        QTest::newRow("archive, highlight on") << 4 << true << shown << QString() << false;
+        QTest::newRow("in repair, shown")
+            << 1 << false << (shown + QStringList{u"RepairDate"_s}) << QString() << true;
+        QTest::newRow("archive, sorted by it") << 4 << false << shown << u"RepairDate"_s << true;
+    }
+    void repairDateIsReadOnlyWhereItIsUsed()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, highlight);
+        QFETCH(QStringList, fields);
+        QFETCH(QString, sortSql);
+        QFETCH(bool, reads);
+        MainState s = stateFor(mode);
+        s.longWaitHighlight = highlight;
+        const SqliteDialect dialect;
+        const QString list = MainTableQuery::buildForGrid(s, sortSql, dialect, fields);
+        QCOMPARE(list.contains(u"FROM Repaired"_s), reads);
+        const QString byKey = MainTableQuery::buildForGridRows(s, dialect, fields, {1, 2});
+        QCOMPARE(byKey.contains(u"FROM Repaired"_s), reads && sortSql.isEmpty());
     }
 
     void warrantyPassMovesBothWays_data() { addEngines(); }
