@@ -15,6 +15,10 @@ namespace {
 
 using T = ColumnType;
 
+// The version that brought the clients' contacts, the message templates and the outbox.
+constexpr int NotifyVersion = 4;
+static_assert(NotifyVersion <= Schema::Version);
+
 QList<TableDef> makeTables()
 {
     return {
@@ -106,6 +110,42 @@ QList<TableDef> makeTables()
           {u"VisibleName"_s, T::Text},
           {u"Position"_s, T::Integer}}},
         {u"SchemaInfo"_s, {{u"Id"_s, T::Key}, {u"Version"_s, T::Integer}}},
+        // A client's mobile number (international form), e-mail and whether they agreed to be
+        // told by them; beside Clients, whose columns stay as they are.
+        {u"ClientContacts"_s,
+         {{u"Id"_s, T::Key},
+          {u"ClientId"_s, T::Integer},
+          {u"Mobile"_s, T::Text},
+          {u"EMail"_s, T::Text},
+          {u"Consent"_s, T::Boolean}},
+         NotifyVersion},
+        // The texts every desk sends, one per event and channel.
+        {u"MessageTemplates"_s,
+         {{u"Id"_s, T::Key},
+          {u"Event"_s, T::Text},
+          {u"Channel"_s, T::Text},
+          {u"Subject"_s, T::Text},
+          {u"Body"_s, T::Memo}},
+         NotifyVersion},
+        // Every message to a client; times are UTC in ISO form, which sorts as text.
+        {u"Outbox"_s,
+         {{u"Id"_s, T::Key},
+          {u"OrderId"_s, T::Integer},
+          {u"RepairId"_s, T::Integer},
+          {u"Event"_s, T::Text},
+          {u"Channel"_s, T::Text},
+          {u"Occurrence"_s, T::Integer},
+          {u"Address"_s, T::Text},
+          {u"Subject"_s, T::Text},
+          {u"Body"_s, T::Memo},
+          {u"State"_s, T::Text},
+          {u"Tries"_s, T::Integer},
+          {u"LastError"_s, T::Text},
+          {u"CreatedAt"_s, T::Text},
+          {u"NextTryAt"_s, T::Text},
+          {u"SentAt"_s, T::Text},
+          {u"ClaimedAt"_s, T::Text}},
+         NotifyVersion},
     };
 }
 
@@ -152,6 +192,16 @@ QList<IndexDef> makeIndexes()
         // lists in order-number order: the first screen shows without sorting every row.
         {u"MainTableModeDate"_s, u"MainTable"_s,
          u"CREATE INDEX MainTableModeDate ON MainTable (Status, Erased, GetDate)"_s, 3},
+        {u"ClientContactsClient"_s, u"ClientContacts"_s,
+         u"CREATE UNIQUE INDEX ClientContactsClient ON ClientContacts (ClientId)"_s, NotifyVersion},
+        {u"MessageTemplatesKey"_s, u"MessageTemplates"_s,
+         u"CREATE UNIQUE INDEX MessageTemplatesKey ON MessageTemplates (Event, Channel)"_s, NotifyVersion},
+        // One message per event of one repair, channel and repetition, whichever desk queues it.
+        {u"OutboxOnce"_s, u"Outbox"_s,
+         u"CREATE UNIQUE INDEX OutboxOnce ON Outbox (OrderId, RepairId, Event, Channel, Occurrence)"_s,
+         NotifyVersion},
+        {u"OutboxDue"_s, u"Outbox"_s, u"CREATE INDEX OutboxDue ON Outbox (State, NextTryAt)"_s,
+         NotifyVersion},
     };
 }
 
@@ -250,6 +300,16 @@ void upgradeToVersion3(SchemaUpgrade& up)
     up.createIndex(u"MainTableModeDate"_s);
 }
 
+// Clients told by SMS and e-mail: their contacts, the texts and the outbox.
+void upgradeToNotify(SchemaUpgrade& up)
+{
+    for (const QString& table : {u"ClientContacts"_s, u"MessageTemplates"_s, u"Outbox"_s})
+        up.addTable(table);
+    for (const QString& index :
+         {u"ClientContactsClient"_s, u"MessageTemplatesKey"_s, u"OutboxOnce"_s, u"OutboxDue"_s})
+        up.createIndex(index);
+}
+
 SchemaDescription makeDescription()
 {
     SchemaDescription d;
@@ -259,7 +319,7 @@ SchemaDescription makeDescription()
     d.views = makeViews();
     d.captions = makeCaptions();
     d.toolButtons = makeToolButtons();
-    d.steps = {{2, upgradeToVersion2}, {3, upgradeToVersion3}};
+    d.steps = {{2, upgradeToVersion2}, {3, upgradeToVersion3}, {NotifyVersion, upgradeToNotify}};
     return d;
 }
 

@@ -19,7 +19,7 @@ class Database;
 class Schema
 {
 public:
-    static constexpr int Version = 3;
+    static constexpr int Version = 4;
 
     // The declarations and the steps to Version; the functions below read them.
     static const SchemaDescription& description();

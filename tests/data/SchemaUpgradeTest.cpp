@@ -130,6 +130,9 @@ QStringList newRegister(const QString& engine, const SchemaDescription& schema,
     return structure(t.db());
 }
 
+// The test's own version after the program's newest.
+constexpr int Next = Schema::Version + 1;
+
 const Step fullStep4 = [](SchemaUpgrade& up) {
     up.addColumn(u"MainTable"_s, u"Reminder"_s);
     up.addColumn(u"Clients"_s, u"Channel"_s);
@@ -150,30 +153,30 @@ const QString ChannelDefault = u"телефон 'дом'"_s;
 SchemaDescription withVersion4(const Step& step = fullStep4)
 {
     SchemaDescription d = Schema::description();
-    d.version = 4;
+    d.version = Next;
     for (TableDef& t : d.tables) {
         if (t.name == u"MainTable")
-            t.columns.append({u"Reminder"_s, ColumnType::Boolean, 4, false});
+            t.columns.append({u"Reminder"_s, ColumnType::Boolean, Next, false});
         if (t.name == u"Clients")
-            t.columns.append({u"Channel"_s, ColumnType::Text, 4, ChannelDefault});
+            t.columns.append({u"Channel"_s, ColumnType::Text, Next, ChannelDefault});
     }
     d.tables.append({u"Photos"_s,
                      {{u"Id"_s, ColumnType::Key},
                       {u"HardwareId"_s, ColumnType::Integer},
                       {u"Taken"_s, ColumnType::Date},
                       {u"Caption"_s, ColumnType::Text}},
-                     4});
+                     Next});
     d.indexes.append(
-        {u"PhotosHardware"_s, u"Photos"_s, u"CREATE INDEX PhotosHardware ON Photos (HardwareId)"_s, 4});
+        {u"PhotosHardware"_s, u"Photos"_s, u"CREATE INDEX PhotosHardware ON Photos (HardwareId)"_s, Next});
     d.captions.append({u"Reminder"_s, u"Напомнить"_s, 60, false, 2, 2, u"MainTable.Reminder"_s,
-                       u"Напомнить клиенту"_s, 18, 4});
-    d.toolButtons.append({u"Фотографии аппарата"_s, 31, u"actionPhotos"_s, false, 0, 4});
-    d.views.first().until = 4;
+                       u"Напомнить клиенту"_s, 18, Next});
+    d.toolButtons.append({u"Фотографии аппарата"_s, 31, u"actionPhotos"_s, false, 0, Next});
+    d.views.first().until = Next;
     d.views.append({u"VisibleToolBar"_s,
                     u"CREATE VIEW VisibleToolBar AS SELECT Id, Name, Image, ButtonName, Visible, Position "
                     u"FROM ToolBar WHERE Visible = true ORDER BY Position, Id"_s,
-                    4});
-    d.steps.append({4, step});
+                    Next});
+    d.steps.append({Next, step});
     return d;
 }
 
@@ -219,7 +222,8 @@ private slots:
             QCOMPARE(check.version, version);
         }
         for (const TableDef& table : Schema::tables())
-            QVERIFY2(count(t.db(), u"SELECT COUNT(*) FROM "_s + table.name) > 0, qPrintable(table.name));
+            if (table.since <= version)
+                QVERIFY2(count(t.db(), u"SELECT COUNT(*) FROM "_s + table.name) > 0, qPrintable(table.name));
         QVERIFY(count(t.db(), u"SELECT COUNT(*) FROM MainTable WHERE DocNum <> Id"_s) >= 4);
         QVERIFY(count(t.db(), u"SELECT COUNT(*) FROM MainTable WHERE DocNum IS NULL"_s) >= 2);
         QVERIFY(count(t.db(), u"SELECT MAX(Id) - COUNT(*) FROM MainTable"_s) >= 1); // one removed for good
@@ -284,10 +288,10 @@ private slots:
         const QStringList before = rows(t.db(), v4, version);
 
         QVERIFY_THROWS_NO_EXCEPTION(Schema::upgrade(t.db(), v4));
-        QCOMPARE(Schema::storedVersion(t.db()), 4);
+        QCOMPARE(Schema::storedVersion(t.db()), Next);
         QStringList newRows;
         QCOMPARE(structure(t.db()), newRegister(engine, v4, &newRows));
-        QCOMPARE(rows(t.db(), v4, 4, {u"Captions"_s, u"ToolBar"_s}), newRows);
+        QCOMPARE(rows(t.db(), v4, Next, {u"Captions"_s, u"ToolBar"_s}), newRows);
         QStringList added = rows(t.db(), v4, version);
         QStringList gone;
         for (const QString& row : before)
@@ -354,12 +358,12 @@ private slots:
         const QStringList before = rows(t.db(), Schema::description(), version);
 
         QVERIFY_THROWS_EXCEPTION(DatabaseError, Schema::upgrade(t.db(), withVersion4(step)));
-        QCOMPARE(Schema::storedVersion(t.db()), 3);
+        QCOMPARE(Schema::storedVersion(t.db()), Schema::Version);
         QCOMPARE(structure(t.db()), newRegister(engine, Schema::description(), nullptr));
-        QCOMPARE(rows(t.db(), Schema::description(), 3), before);
+        QCOMPARE(rows(t.db(), Schema::description(), Schema::Version), before);
 
         QVERIFY_THROWS_NO_EXCEPTION(Schema::upgrade(t.db(), withVersion4()));
-        QCOMPARE(Schema::storedVersion(t.db()), 4);
+        QCOMPARE(Schema::storedVersion(t.db()), Next);
         QCOMPARE(structure(t.db()), newRegister(engine, withVersion4(), nullptr));
     }
 
@@ -398,12 +402,12 @@ private slots:
         QFETCH(QString, engine);
         QFETCH(QString, before);
         QFETCH(Step, step);
-        TestDatabase t(engine, 3);
+        TestDatabase t(engine);
         if (!before.isEmpty())
             t->exec(before);
         const QStringList shape = structure(t.db());
         QVERIFY_THROWS_EXCEPTION(DatabaseError, Schema::upgrade(t.db(), withVersion4(step)));
-        QCOMPARE(Schema::storedVersion(t.db()), 3);
+        QCOMPARE(Schema::storedVersion(t.db()), Schema::Version);
         QCOMPARE(structure(t.db()), shape);
     }
 
@@ -437,14 +441,14 @@ private slots:
             d.steps.removeLast();
             break;
         default:
-            d.indexes.last().until = 5;
+            d.indexes.last().until = Next + 1;
             break;
         }
         QVERIFY(!d.faults().isEmpty());
-        TestDatabase t(engine, 3);
+        TestDatabase t(engine);
         const QStringList shape = structure(t.db());
         QVERIFY_THROWS_EXCEPTION(DatabaseError, Schema::upgrade(t.db(), d));
-        QCOMPARE(Schema::storedVersion(t.db()), 3);
+        QCOMPARE(Schema::storedVersion(t.db()), Schema::Version);
         QCOMPARE(structure(t.db()), shape);
     }
 
@@ -456,7 +460,7 @@ private slots:
         Schema::create(t.db(), withVersion4());
         const QStringList shape = structure(t.db());
         QVERIFY_THROWS_EXCEPTION(DatabaseError, Schema::upgrade(t.db()));
-        QCOMPARE(Schema::storedVersion(t.db()), 4);
+        QCOMPARE(Schema::storedVersion(t.db()), Next);
         QCOMPARE(structure(t.db()), shape);
     }
 
@@ -527,7 +531,7 @@ private slots:
         delete other;
         QVERIFY(finished);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        QCOMPARE(Schema::storedVersion(t.db()), 4);
+        QCOMPARE(Schema::storedVersion(t.db()), Next);
         QCOMPARE(structure(t.db()), newRegister(u"postgresql"_s, v4, nullptr));
     }
 };
