@@ -34,7 +34,7 @@ MessageTemplate MessageTemplates::fallback(NotifyEvent event, NotifyChannel chan
     case NotifyEvent::Ready:
         if (sms)
             return {QString(), u"Ваш аппарат [HardwareFullName] готов, квитанция № [DocNum], к оплате "
-                               u"[FullPrice]. [OrgName], тел. [OrgPhone]"_s};
+                               u"[FullPrice]; [OrgName], тел. [OrgPhone]"_s};
         return {
             u"Аппарат готов: квитанция № [DocNum]"_s,
             u"Здравствуйте, [ClientName]!\n\nВаш аппарат [HardwareFullName] отремонтирован и ждёт вас.\n"

@@ -28,6 +28,7 @@ SmtpConfig SmtpConfig::read(const Settings& settings)
         c.sender = settings.get(keys::OrgEMail).trimmed();
     c.senderName = settings.get(keys::OrgName).trimmed();
     c.timeoutSeconds = std::max(5, settings.get(keys::SmtpTimeoutSeconds));
+    c.caFile = settings.get(keys::SmtpCaFile).trimmed();
     return c;
 }
 

@@ -127,6 +127,8 @@ inline constexpr StringKey SmtpPassword{u"Smtp", u"Password", u""};
 // The sender's address; empty: the workshop's e-mail (Organization/EMail).
 inline constexpr StringKey SmtpSender{u"Smtp", u"Sender", u""};
 inline constexpr IntKey SmtpTimeoutSeconds{u"Smtp", u"Timeout", 30};
+// Certificates to trust besides the system's (PEM), for a server with a certificate of its own.
+inline constexpr StringKey SmtpCaFile{u"Smtp", u"CaFile", u""};
 // The GSM modem's device; empty: the dialer's port.
 inline constexpr StringKey GsmDevice{u"GsmModem", u"Device", u""};
 inline constexpr IntKey GsmSpeed{u"GsmModem", u"Speed", 115200};

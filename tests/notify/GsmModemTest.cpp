@@ -1,4 +1,5 @@
 #include "notify/GsmModem.h"
+#include "tests/notify/NotifyPeers.h"
 #include "tests/support/TestMain.h"
 
 #include <QElapsedTimer>
@@ -12,59 +13,9 @@
 
 using namespace Qt::StringLiterals;
 using namespace korvel;
+using korvel::test::ModemPeer;
 
 namespace {
-
-// The scripted modem (gsm_peer.py) behind a pseudo-terminal that socat makes.
-class ModemPeer
-{
-public:
-    explicit ModemPeer(const QString& mode)
-    {
-        m_device = m_dir.filePath(u"ttyGSM"_s);
-        const QString script = qEnvironmentVariable("KORVEL_SOURCE_DIR") + u"/tests/notify/gsm_peer.py"_s;
-        m_process.start(u"socat"_s,
-                        {u"pty,raw,echo=0,link="_s + m_device,
-                         u"EXEC:/usr/bin/python3 %1 --mode %2 --log %3"_s.arg(script, mode, log())});
-        QElapsedTimer t;
-        t.start();
-        while (!QFileInfo::exists(m_device) && t.elapsed() < 10000)
-            QThread::msleep(20);
-    }
-    ~ModemPeer()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(3000))
-            m_process.kill();
-    }
-    QString device() const { return m_device; }
-    QString log() const { return m_dir.filePath(u"modem.log"_s); }
-    QList<QJsonObject> entries(const QString& kind) const
-    {
-        QList<QJsonObject> out;
-        QFile f(log());
-        if (!f.open(QIODevice::ReadOnly))
-            return out;
-        for (const QByteArray& line : f.readAll().split('\n')) {
-            const QJsonObject o = QJsonDocument::fromJson(line).object();
-            if (o.contains(kind))
-                out << (kind == u"pdu" ? o.value(kind).toObject() : o);
-        }
-        return out;
-    }
-    QStringList commands() const
-    {
-        QStringList out;
-        for (const QJsonObject& o : entries(u"command"_s))
-            out << o.value(u"command"_s).toString();
-        return out;
-    }
-
-private:
-    QTemporaryDir m_dir;
-    QString m_device;
-    QProcess m_process;
-};
 
 GsmConfig configFor(const ModemPeer& peer)
 {

@@ -1,4 +1,5 @@
 #include "notify/SmtpMailer.h"
+#include "tests/notify/NotifyPeers.h"
 #include "tests/support/TestMain.h"
 
 #include <QElapsedTimer>
@@ -12,54 +13,10 @@
 
 using namespace Qt::StringLiterals;
 using namespace korvel;
+using korvel::test::pdfText;
+using korvel::test::SmtpPeer;
 
 namespace {
-
-QString peerScript()
-{
-    return qEnvironmentVariable("KORVEL_SOURCE_DIR") + u"/tests/notify/smtp_peer.py"_s;
-}
-
-// The test's own SMTP server (aiosmtpd), started for one case and stopped with it.
-class SmtpPeer
-{
-public:
-    SmtpPeer(const QTemporaryDir& certs, const QString& tls, const QString& mode)
-    {
-        m_process.setProgram(u"/usr/bin/python3"_s);
-        m_process.setArguments({peerScript(), u"--cert"_s, certs.filePath(u"cert.pem"_s), u"--key"_s,
-                                certs.filePath(u"key.pem"_s), u"--out"_s, m_out.path(), u"--tls"_s, tls,
-                                u"--mode"_s, mode});
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start();
-        QElapsedTimer t;
-        t.start();
-        while (!m_process.canReadLine() && t.elapsed() < 15000)
-            m_process.waitForReadyRead(200);
-        const QByteArray line = m_process.readLine().trimmed();
-        if (line.startsWith("READY "))
-            m_port = line.mid(6).toInt();
-    }
-    ~SmtpPeer()
-    {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-    int port() const { return m_port; }
-    QJsonObject letter(int n) const
-    {
-        QFile f(m_out.filePath(u"%1.json"_s.arg(n)));
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        return QJsonDocument::fromJson(f.readAll()).object();
-    }
-    int letters() const { return int(QDir(m_out.path()).entryList({u"*.json"_s}).size()); }
-
-private:
-    QProcess m_process;
-    QTemporaryDir m_out;
-    int m_port = 0;
-};
 
 QByteArray smallPdf(const QString& text)
 {
@@ -76,14 +33,6 @@ QByteArray smallPdf(const QString& text)
     QFile file(path);
     file.open(QIODevice::ReadOnly);
     return file.readAll();
-}
-
-QString pdfText(const QString& path)
-{
-    QProcess p;
-    p.start(u"pdftotext"_s, {path, u"-"_s});
-    p.waitForFinished(20000);
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 } // namespace
@@ -113,13 +62,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(SmtpMailer::available());
-        QProcess ssl;
-        ssl.start(u"openssl"_s,
-                  {u"req"_s, u"-x509"_s, u"-newkey"_s, u"rsa:2048"_s, u"-nodes"_s, u"-keyout"_s,
-                   m_certs.filePath(u"key.pem"_s), u"-out"_s, m_certs.filePath(u"cert.pem"_s), u"-days"_s,
-                   u"2"_s, u"-subj"_s, u"/CN=127.0.0.1"_s, u"-addext"_s, u"subjectAltName=IP:127.0.0.1"_s});
-        QVERIFY(ssl.waitForFinished(60000));
-        QCOMPARE(ssl.exitCode(), 0);
+        QVERIFY(korvel::test::makeCertificate(m_certs));
     }
 
     void encodedWordsHoldWholeCharacters()

@@ -1,0 +1,45 @@
+#pragma once
+
+// One pass of the desk's sender: queue what the register says is due (NotifyPlanner), then
+// send every due message of the channels turned on, one claimed row at a time, and record
+// how each went. Blocking; NotifyService runs it on a thread of its own.
+
+#include "notify/Outbox.h"
+#include "notify/SmtpMailer.h"
+
+#include <QDateTime>
+#include <QStringList>
+#include <functional>
+
+namespace korvel {
+
+class Database;
+class Settings;
+
+class OutboxDispatch
+{
+public:
+    struct Pass
+    {
+        int queued = 0;
+        int sent = 0;
+        int failed = 0; // tries that failed, whether retried later or not
+        QStringList errors;
+    };
+
+    OutboxDispatch(Database& db, const Settings& settings, QString programFolder);
+
+    // Nothing happens while notifications are turned off.
+    Pass run(const QDateTime& now = QDateTime::currentDateTimeUtc());
+    SendResult sendOne(const OutboxMessage& message) const;
+    // Asked between messages; a pass stops early when it says so.
+    void setStopRequested(std::function<bool()> stop) { m_stop = std::move(stop); }
+
+private:
+    Database& m_db;
+    const Settings& m_settings;
+    QString m_programFolder;
+    std::function<bool()> m_stop;
+};
+
+} // namespace korvel
