@@ -3,6 +3,7 @@
 #include "data/Interaction.h"
 #include "data/LinkLabel.h"
 #include "data/WindowRoutines.h"
+#include "notify/gui/ContactFields.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -81,8 +82,8 @@ bool isModifier(int key)
 
 AddingDialog::AddingDialog(Database& db, const Settings& settings, ShowProgress progress,
                            OpenReferenceList openList, QWidget* parent)
-    : QDialog(parent), m_settings(settings), m_intake(db, settings), m_progress(std::move(progress)),
-      m_openList(std::move(openList))
+    : QDialog(parent), m_db(db), m_settings(settings), m_intake(db, settings),
+      m_progress(std::move(progress)), m_openList(std::move(openList))
 {
     setObjectName(u"addingDialog"_s);
     setWindowTitle(u"Добавление аппарата в ремонт"_s);
@@ -274,8 +275,10 @@ QWidget* AddingDialog::buildCustomerPage()
     grid->addWidget(m_workPhone, 3, 1, 1, 2);
     grid->addWidget(new QLabel(u"Тип клиента"_s, page), 4, 0);
     grid->addWidget(m_clientKind, 4, 1, 1, 2);
+    m_contacts = new ContactFields(page);
+    grid->addWidget(m_contacts, 5, 0, 1, 3);
     grid->setColumnStretch(1, 1);
-    grid->setRowStretch(5, 1);
+    grid->setRowStretch(6, 1);
     return page;
 }
 
@@ -396,6 +399,8 @@ void AddingDialog::finish()
     order.address = m_address->text();
     order.homePhone = m_homePhone->text();
     order.workPhone = m_workPhone->text();
+    if (!m_contacts->check())
+        return;
 
     const IntakeResult result = m_intake.finish(order);
     if (result.outcome == IntakeOutcome::ModelMissing) {
@@ -408,6 +413,7 @@ void AddingDialog::finish()
         return;
     m_selectedClientId = result.clientId;
     m_createdOrderId = result.orderId;
+    m_contacts->save(m_db, result.clientId);
     accept();
 }
 
@@ -426,6 +432,7 @@ void AddingDialog::newClient()
         e->setReadOnly(false);
     }
     setClientKind(u"новый клиент"_s, false);
+    m_contacts->setContact({});
     m_selectedClientId = 0;
     m_newClientButton->setEnabled(false);
 }
@@ -445,6 +452,7 @@ void AddingDialog::takeClient(int row)
         edit->setReadOnly(true);
     }
     m_newClientButton->setEnabled(true);
+    m_contacts->load(m_db, c.id);
     if (c.whiteListed)
         setClientKind(u"занесен в \"белый список\""_s, true);
     else if (c.blackListed)
