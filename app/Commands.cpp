@@ -15,6 +15,10 @@
 #include "documents/MainTableExport.h"
 #include "documents/OoxmlSpreadsheet.h"
 #include "documents/ReferenceListExport.h"
+#include "notify/NotifyService.h"
+#include "notify/gui/ManualMessageDialog.h"
+#include "notify/gui/MessageTemplatesDialog.h"
+#include "notify/gui/OutboxWindow.h"
 #include "reference/AppType.h"
 #include "reference/ChangeClientInfo.h"
 #include "reference/Clients.h"
@@ -46,6 +50,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
+#include <QStatusBar>
 #include <QTableView>
 
 using namespace Qt::StringLiterals;
@@ -73,6 +78,29 @@ Commands::Commands(MainWindow* window) : QObject(window), m_window(window)
     });
     on(u"actionPhoneBook"_s, [this] { Phone::run(m_window, m_window->database(), m_window->settings()); });
     on(u"actionDialer"_s, [this] { ClientDial::run(m_window, m_window->settings()); });
+    on(u"actionOutbox"_s, [this] {
+        OutboxWindow outbox(m_window->database(), 0, m_window);
+        connect(&outbox, &OutboxWindow::requeued, m_window, [this] {
+            if (m_notify)
+                m_notify->poke();
+        });
+        outbox.exec();
+    });
+    on(u"actionMessageTemplates"_s, [this] {
+        const QSqlRecord current = order();
+        MessageTemplatesDialog dialog(m_window->database(), m_window->settings(),
+                                      current.isEmpty() ? 0 : current.value(u"Id"_s).toLongLong(), m_window);
+        dialog.exec();
+    });
+    on(u"actionWriteToClient"_s, [this] {
+        const QSqlRecord current = order();
+        if (current.isEmpty())
+            return;
+        ManualMessageDialog dialog(m_window->database(), m_window->settings(),
+                                   current.value(u"Id"_s).toLongLong(), m_window);
+        if (dialog.exec() == QDialog::Accepted && m_notify)
+            m_notify->poke();
+    });
     on(u"actionDialHome"_s, [this] {
         ClientDial::runForClient(m_window, m_window->database(), m_window->settings(), order(), true);
     });
@@ -348,6 +376,27 @@ void Commands::lock()
     m_window->applyLogin(r);
 }
 
+void Commands::startNotifications()
+{
+    if (m_notify)
+        return;
+    m_notify = new NotifyService(m_window->database().params(), m_window->settings().path(),
+                                 m_window->folder().path(), m_window);
+    connect(m_notify, &NotifyService::passDone, m_window,
+            [this](int, int sent, int failed, const QStringList& errors) {
+                QString text;
+                if (sent > 0)
+                    text = u"Отправлено сообщений клиентам: %1"_s.arg(sent);
+                if (failed > 0 || (sent == 0 && !errors.isEmpty()))
+                    text += (text.isEmpty() ? QString() : u"; "_s) +
+                            u"не отправлено: %1 (Сервис → Оповещения клиентов → Исходящие сообщения)"_s.arg(
+                                errors.value(0));
+                if (!text.isEmpty())
+                    m_window->statusBar()->showMessage(text, 15000);
+            });
+    m_notify->start();
+}
+
 void Commands::markRepaired()
 {
     if (!Rights::check(Command::MarkRepaired, accountType()))
@@ -370,6 +419,8 @@ void Commands::markRepaired()
     }
     MarkRepairedDialog dialog(m_window->database(), m_window->settings(), current, m_window);
     dialog.exec();
+    if (m_notify)
+        m_notify->poke();
     m_window->refreshMainTable();
 }
 
@@ -382,6 +433,8 @@ void Commands::issue()
         return;
     SendingDialog dialog(m_window->database(), m_window->settings(), current, m_window);
     dialog.exec();
+    if (m_notify)
+        m_notify->poke(); // what was queued for the collected device is cancelled
     m_window->refreshMainTable();
 }
 
@@ -432,6 +485,8 @@ void Commands::returnToRework()
         return;
     const RowGuard asked = OrderOperations::stateOf(current);
     afterStatusOperation(OrderOperations(m_window->database()).returnToRework(asked), asked.id());
+    if (m_notify)
+        m_notify->poke();
 }
 
 void Commands::warrantyReturn()

@@ -11,6 +11,8 @@
 
 namespace korvel {
 
+class NotifyService;
+
 class MainWindow;
 class SpreadsheetApplication;
 
@@ -49,6 +51,8 @@ public:
     void clients();
     void clientProperties();
     void markClient(int mark); // 1 black list, 2 white list, 0 no mark
+    // The desk's sender of SMS and e-mail to clients, on its own thread.
+    void startNotifications();
 
 private:
     // The current order, or an empty record when the table is empty.
@@ -75,6 +79,7 @@ private:
 
     MainWindow* m_window;
     bool m_workshopNameAsked = false;
+    NotifyService* m_notify = nullptr;
 };
 
 } // namespace korvel

@@ -27,19 +27,19 @@ public:
         if (stopping)
             return;
         try {
-            if (!m_db) {
-                m_db = std::make_unique<Database>(m_params);
-                m_db->open();
-            }
-            if (m_db->connectionLost())
-                m_db->reconnect();
+            // A connection of the pass's own: a register replaced meanwhile (a restored copy)
+            // or a server that restarted is found afresh.
+            m_db = std::make_unique<Database>(m_params);
+            m_db->open();
             OutboxDispatch dispatch(*m_db, m_settings, m_programFolder);
             dispatch.setStopRequested([this] { return stopping.load(); });
             const OutboxDispatch::Pass p = dispatch.run();
+            m_db.reset();
             if (p.queued || p.sent || p.failed)
                 emit m_service.passDone(p.queued, p.sent, p.failed, p.errors);
         } catch (const std::exception& e) {
             // The register is out of reach for now; the next pass tries again.
+            m_db.reset();
             emit m_service.passDone(0, 0, 0, {QString::fromUtf8(e.what())});
         }
     }

@@ -185,6 +185,27 @@ QList<OutboxMessage> Outbox::list(const QString& state, int limit) const
     return read(u"WHERE State = ?"_s, {state}, u"ORDER BY Id DESC LIMIT %1"_s.arg(limit));
 }
 
+QList<OutboxMessage> Outbox::find(const QString& state, const QString& channel, qint64 orderId,
+                                  int limit) const
+{
+    QStringList where;
+    QVariantList binds;
+    if (!state.isEmpty()) {
+        where << u"State = ?"_s;
+        binds << state;
+    }
+    if (!channel.isEmpty()) {
+        where << u"Channel = ?"_s;
+        binds << channel;
+    }
+    if (orderId > 0) {
+        where << u"OrderId = ?"_s;
+        binds << orderId;
+    }
+    return read(where.isEmpty() ? QString() : u"WHERE "_s + where.join(u" AND "_s), binds,
+                u"ORDER BY Id DESC LIMIT %1"_s.arg(limit));
+}
+
 std::optional<OutboxMessage> Outbox::byId(qint64 id) const
 {
     const QList<OutboxMessage> found = read(u"WHERE Id = ?"_s, {id}, QString());

@@ -66,6 +66,9 @@ public:
 
     QList<OutboxMessage> ofOrder(qint64 orderId) const;
     QList<OutboxMessage> list(const QString& state = QString(), int limit = 1000) const;
+    // The newest first; empty texts and a 0 order mean any.
+    QList<OutboxMessage> find(const QString& state, const QString& channel, qint64 orderId,
+                              int limit = 1000) const;
     std::optional<OutboxMessage> byId(qint64 id) const;
 
     static QString stamp(const QDateTime& t);

@@ -6,6 +6,8 @@
 #include "data/RowGuard.h"
 #include "data/WindowRoutines.h"
 
+#include "notify/gui/OrderMessages.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -87,6 +89,7 @@ PropertiesDialog::PropertiesDialog(Database& db, const Settings& settings, const
     m_tabs->addTab(buildClientTab(), u"Информация о клиенте"_s);
     m_tabs->addTab(buildRepairTab(), u"Ремонт аппарата"_s);
     m_tabs->addTab(buildWarrantyTab(), u"Гарантия на устройство"_s);
+    m_tabs->addTab(new OrderMessages(db, orderId, m_tabs), u"Сообщения клиенту"_s);
 
     auto* saveButton = named(new QPushButton(u"сохранить"_s, this), u"saveButton"_s);
     auto* exitButton = named(new QPushButton(u"выход"_s, this), u"exitButton"_s);
