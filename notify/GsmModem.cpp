@@ -153,7 +153,7 @@ SendResult GsmModem::command(const QByteArray& cmd, QList<QByteArray>* lines, in
 SendResult GsmModem::open()
 {
     if (m_config.device.isEmpty())
-        return {false, false, u"Не указан порт GSM-модема (Настройки → Оповещения клиентов)"_s};
+        return {false, true, u"Не указан порт GSM-модема (Настройки → Оповещения)"_s};
     auto port = std::make_unique<QSerialPort>(m_config.device);
     port->setBaudRate(m_config.speed);
     if (!port->open(QIODevice::ReadWrite)) {

@@ -6,6 +6,7 @@
 #include "register/OrderAttribute.h"
 #include "settings/Settings.h"
 
+#include <QHash>
 #include <QSet>
 #include <QSqlRecord>
 
@@ -62,57 +63,67 @@ int NotifyPlanner::reconcile(const NotifySchedule& schedule, const QDateTime& no
     if (schedule.channels.isEmpty() || !schedule.since.isValid())
         return 0;
     const QDate today = now.toLocalTime().date();
-    struct Due
+    struct Candidate
     {
         qint64 order, repair;
-        NotifyEvent event;
-        int occurrence;
     };
-    QList<Due> due;
+    QList<Candidate> candidates;
     QSqlQuery q = m_db.query(
-        u"SELECT MainTable.Id, Repaired.Id, Repaired.RepairDate FROM MainTable JOIN Repaired ON "
-        u"Repaired.HardwareId = MainTable.Id JOIN ClientContacts ON ClientContacts.ClientId = "
-        u"MainTable.ClientId "
+        u"SELECT MainTable.Id, Repaired.Id FROM MainTable JOIN Repaired ON Repaired.HardwareId = "
+        u"MainTable.Id "
+        u"JOIN ClientContacts ON ClientContacts.ClientId = MainTable.ClientId "
         u"WHERE MainTable.Status = 2 AND MainTable.Erased = false AND ClientContacts.Consent = true AND "
         u"Repaired.RepairDate >= ?"_s,
         {schedule.since});
-    while (q.next()) {
-        const qint64 order = q.value(0).toLongLong();
-        const qint64 repair = q.value(1).toLongLong();
-        due.append({order, repair, NotifyEvent::Ready, 0});
-        const int reminder = schedule.reminderDue(q.value(2).toDate(), today);
-        if (reminder > 0)
-            due.append({order, repair, NotifyEvent::Reminder, reminder});
-    }
+    while (q.next())
+        candidates.append({q.value(0).toLongLong(), q.value(1).toLongLong()});
     q.finish();
-    if (due.isEmpty())
+    if (candidates.isEmpty())
         return 0;
 
-    QSet<QString> have;
     auto keyText = [](qint64 o, qint64 r, const QString& e, const QString& c, int n) {
         return u"%1/%2/%3/%4/%5"_s.arg(o).arg(r).arg(e, c).arg(n);
     };
-    QSqlQuery existing = m_db.query(u"SELECT OrderId, RepairId, Event, Channel, Occurrence FROM Outbox WHERE "
-                                    u"Event <> 'manual' AND RepairId IN (SELECT Id FROM Repaired)"_s);
-    while (existing.next())
-        have.insert(keyText(existing.value(0).toLongLong(), existing.value(1).toLongLong(),
-                            existing.value(2).toString(), existing.value(3).toString(),
-                            existing.value(4).toInt()));
+    // What is there already, and when each readiness message went: reminders count from the
+    // day the client was told, so one told late is not reminded at once.
+    QSet<QString> have;
+    QHash<QString, QDate> readySent;
+    QSqlQuery existing =
+        m_db.query(u"SELECT OrderId, RepairId, Event, Channel, Occurrence, State, SentAt FROM Outbox WHERE "
+                   u"Event <> 'manual' AND RepairId IN (SELECT Id FROM Repaired)"_s);
+    while (existing.next()) {
+        const qint64 o = existing.value(0).toLongLong();
+        const qint64 r = existing.value(1).toLongLong();
+        const QString event = existing.value(2).toString();
+        const QString channel = existing.value(3).toString();
+        have.insert(keyText(o, r, event, channel, existing.value(4).toInt()));
+        if (event == u"ready" && existing.value(5).toString() == u"sent")
+            readySent.insert(keyText(o, r, QString(), channel, 0),
+                             Outbox::fromStamp(existing.value(6).toString()).toLocalTime().date());
+    }
     existing.finish();
 
     int queued = 0;
-    for (const Due& d : due)
+    auto queue = [&](const Candidate& c, NotifyEvent event, NotifyChannel channel, int occurrence) {
+        if (have.contains(keyText(c.order, c.repair, MessageTemplates::eventName(event),
+                                  MessageTemplates::channelName(channel), occurrence)))
+            return;
+        OutboxMessage m = compose(c.order, event, channel);
+        if (m.address.isEmpty() || m.body.trimmed().isEmpty())
+            return;
+        m.repairId = c.repair;
+        m.occurrence = occurrence;
+        if (Outbox(m_db).enqueue(m, now))
+            ++queued;
+    };
+    for (const Candidate& c : candidates)
         for (NotifyChannel channel : schedule.channels) {
-            if (have.contains(keyText(d.order, d.repair, MessageTemplates::eventName(d.event),
-                                      MessageTemplates::channelName(channel), d.occurrence)))
-                continue;
-            OutboxMessage m = compose(d.order, d.event, channel);
-            if (m.address.isEmpty() || m.body.trimmed().isEmpty())
-                continue;
-            m.repairId = d.repair;
-            m.occurrence = d.occurrence;
-            if (Outbox(m_db).enqueue(m, now))
-                ++queued;
+            queue(c, NotifyEvent::Ready, channel, 0);
+            const QDate told = readySent.value(
+                keyText(c.order, c.repair, QString(), MessageTemplates::channelName(channel), 0));
+            const int reminder = schedule.reminderDue(told, today);
+            if (reminder > 0)
+                queue(c, NotifyEvent::Reminder, channel, reminder);
         }
     return queued;
 }

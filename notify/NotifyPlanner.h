@@ -5,7 +5,8 @@
 // that was closed when a reminder fell due, or two desks looking at once all come to the same
 // rows: "Аппарат готов" for each repair of a repaired order of a consenting client, the
 // reminders as they fall due, and queued messages cancelled once the order is no longer
-// waiting for its client (returned to rework, issued, deleted).
+// waiting for its client (returned to rework, issued, deleted). Reminders count from the day
+// the readiness message of their channel went out, and follow only one that did.
 
 #include "notify/Outbox.h"
 
@@ -26,9 +27,10 @@ struct NotifySchedule
     QList<NotifyChannel> channels;
 
     static NotifySchedule read(const Settings& settings);
-    // The reminder due on the given day for a repair of that date: 0 for none yet, else the
-    // latest one due (those missed while no desk looked are not sent late one by one).
-    int reminderDue(const QDate& repaired, const QDate& today) const;
+    // The reminder due on the given day when the client was told on that date: 0 for none
+    // yet, else the latest one due (those missed while no desk looked are not sent late one
+    // by one).
+    int reminderDue(const QDate& told, const QDate& today) const;
 };
 
 class NotifyPlanner

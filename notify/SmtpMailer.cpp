@@ -134,9 +134,9 @@ SendResult SmtpMailer::send(const SmtpConfig& c, const QString& to, const QStrin
 {
     static CurlGlobal global;
     if (c.host.isEmpty())
-        return {false, false, u"Не указан почтовый сервер (Настройки → Оповещения клиентов)"_s};
+        return {false, true, u"Не указан почтовый сервер (Настройки → Оповещения)"_s};
     if (c.sender.isEmpty())
-        return {false, false, u"Не указан адрес отправителя: впишите e-mail мастерской в настройках"_s};
+        return {false, true, u"Не указан адрес отправителя: впишите e-mail мастерской в настройках"_s};
     CURL* curl = curl_easy_init();
     if (!curl)
         return {false, true, u"Не удалось начать отправку письма"_s};

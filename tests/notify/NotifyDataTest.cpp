@@ -249,11 +249,14 @@ private slots:
         QVERIFY(shop.markRepaired(shop.t.db(), QDate(2027, 3, 1)));
         NotifyPlanner planner(shop.t.db(), shop.settings);
         auto at = [](int day) { return QDateTime(QDate(2027, 3, day), QTime(12, 0), QTimeZone::utc()); };
-        QCOMPARE(planner.reconcile(s, at(3)), 1); // ready only
-        QCOMPARE(planner.reconcile(s, at(3)), 0);
-        QCOMPARE(planner.reconcile(s, at(4)), 1); // three days after: the first reminder
+        QCOMPARE(planner.reconcile(s, at(1)), 1); // ready only
+        QCOMPARE(planner.reconcile(s, at(5)), 0); // no reminder before the client was told
+        Outbox box(shop.t.db());
+        box.markSent(box.claim({NotifyChannel::Sms}, at(3))->id, at(3));
         QCOMPARE(planner.reconcile(s, at(5)), 0);
-        QCOMPARE(planner.reconcile(s, at(6)), 1);  // two more: the second
+        QCOMPARE(planner.reconcile(s, at(6)), 1); // three days after the telling: the first reminder
+        QCOMPARE(planner.reconcile(s, at(7)), 0);
+        QCOMPARE(planner.reconcile(s, at(8)), 1);  // two more: the second
         QCOMPARE(planner.reconcile(s, at(20)), 0); // no third
         QCOMPARE(shop.rows(u"Event = 'reminder' AND Occurrence IN (1, 2)"_s), 2);
 

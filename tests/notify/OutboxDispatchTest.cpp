@@ -141,9 +141,10 @@ private slots:
         QVERIFY2(notice.contains(u"Иванов Иван"_s), qPrintable(notice));
         QCOMPARE(shop.rows(u"State = 'sent'"_s), 2);
 
-        // Nothing more until the reminder falls due, then one of each.
-        QCOMPARE(OutboxDispatch(shop.t.db(), shop.settings, program).run(day(3)).sent, 0);
-        QCOMPARE(OutboxDispatch(shop.t.db(), shop.settings, program).run(day(4)).sent, 2);
+        // Nothing more until the reminder falls due, three days after the client was told,
+        // then one of each.
+        QCOMPARE(OutboxDispatch(shop.t.db(), shop.settings, program).run(day(4)).sent, 0);
+        QCOMPARE(OutboxDispatch(shop.t.db(), shop.settings, program).run(day(5)).sent, 2);
         QCOMPARE(OutboxDispatch(shop.t.db(), shop.settings, program).run(day(20)).sent, 0);
         QCOMPARE(smtp.letters(), 2);
         QCOMPARE(modem.messages().size(), 2);
