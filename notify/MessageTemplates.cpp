@@ -38,14 +38,14 @@ MessageTemplate MessageTemplates::fallback(NotifyEvent event, NotifyChannel chan
         return {
             u"Аппарат готов: квитанция № [DocNum]"_s,
             u"Здравствуйте, [ClientName]!\n\nВаш аппарат [HardwareFullName] отремонтирован и ждёт вас.\n"
-            u"Квитанция № [DocNum], к оплате [FullPrice].\n\n[OrgName]\n[OrgAddress]\nтел. [OrgPhone]\n"_s};
+            u"Квитанция № [DocNum], к оплате [FullPrice]\n\n[OrgName]\n[OrgAddress]\nтел. [OrgPhone]\n"_s};
     case NotifyEvent::Reminder:
         if (sms)
             return {QString(), u"Напоминаем: аппарат [HardwareFullName] (квитанция № [DocNum]) готов и ждёт "
                                u"вас. [OrgName], тел. [OrgPhone]"_s};
         return {u"Напоминание: аппарат готов, квитанция № [DocNum]"_s,
                 u"Здравствуйте, [ClientName]!\n\nНапоминаем, что ваш аппарат [HardwareFullName] "
-                u"отремонтирован и ждёт вас.\nКвитанция № [DocNum], к оплате [FullPrice].\n\n[OrgName]\n"
+                u"отремонтирован и ждёт вас.\nКвитанция № [DocNum], к оплате [FullPrice]\n\n[OrgName]\n"
                 u"[OrgAddress]\nтел. [OrgPhone]\n"_s};
     case NotifyEvent::Manual:
         break;

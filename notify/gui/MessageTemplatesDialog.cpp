@@ -148,6 +148,14 @@ void MessageTemplatesDialog::showTemplate()
 void MessageTemplatesDialog::updatePreview()
 {
     const NotifyPlanner planner(m_db, m_settings);
+    // Fields the order or the settings leave empty make a text with holes in it.
+    QStringList empty;
+    const QString written = m_subject->text() + m_body->toPlainText();
+    for (const MessageTemplates::Token& t : MessageTemplates::tokens())
+        if (m_previewOrder && written.contains(t.name, Qt::CaseInsensitive) &&
+            planner.render(m_previewOrder, t.name).trimmed().isEmpty())
+            empty << t.title;
+    const QString holes = empty.isEmpty() ? QString() : u"\nПусто в этом заказе: "_s + empty.join(u", "_s);
     const QString body =
         m_previewOrder ? planner.render(m_previewOrder, m_body->toPlainText()) : m_body->toPlainText();
     if (channel() == NotifyChannel::Email) {
@@ -155,10 +163,10 @@ void MessageTemplatesDialog::updatePreview()
             m_previewOrder ? planner.render(m_previewOrder, m_subject->text()) : m_subject->text();
         m_preview->setText(
             (u"Тема: "_s + subject + u"\n\n"_s + body).toHtmlEscaped().replace(u'\n', u"<br>"_s));
-        m_length->clear();
+        m_length->setText(holes.mid(1));
     } else {
         m_preview->setText(body.toHtmlEscaped().replace(u'\n', u"<br>"_s));
-        m_length->setText(smsLengthText(body));
+        m_length->setText(smsLengthText(body) + holes);
     }
 }
 

@@ -102,6 +102,12 @@ private slots:
         QVERIFY2(length->text().contains(u"2 части"_s), qPrintable(length->text()));
         body->setPlainText(u"Ready [DocNum]"_s);
         QVERIFY2(length->text().contains(u"1 часть (латиница"_s), qPrintable(length->text()));
+        QVERIFY(!length->text().contains(u"Пусто"_s));
+        // The workshop's phone is not set: the desk is told before a client gets "тел. ".
+        body->setPlainText(u"Ready [DocNum], [OrgPhone]"_s);
+        QVERIFY2(length->text().endsWith(u"\nПусто в этом заказе: телефон мастерской"_s),
+                 qPrintable(length->text()));
+        body->setPlainText(u"Ready [DocNum]"_s);
 
         // Another channel and back: the edit is kept; the e-mail's subject is previewed too.
         d.findChild<QComboBox*>(u"channelCombo"_s)->setCurrentIndex(1);
