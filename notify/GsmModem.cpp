@@ -99,7 +99,7 @@ QByteArray GsmModem::readLine(int waitMs)
     for (;;) {
         const qsizetype end = m_buffer.indexOf('\n');
         if (end >= 0) {
-            const QByteArray line = m_buffer.left(end).trimmed();
+            QByteArray line = m_buffer.left(end).trimmed();
             m_buffer.remove(0, end + 1);
             if (!line.isEmpty())
                 return line;

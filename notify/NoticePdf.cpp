@@ -32,7 +32,7 @@ QByteArray NoticePdf::make(const Database& db, const Settings& settings, const Q
     const QSqlRecord order = q.record();
     q.finish();
     QTemporaryDir dir;
-    const QString pdf = dir.filePath(u"notice.pdf"_s);
+    QString pdf = dir.filePath(u"notice.pdf"_s);
     const OrderAttribute attr(db, settings);
     DocumentGenerator made(programFolder, [&dir, &pdf] {
         auto sheet = std::make_unique<OoxmlSpreadsheet>(dir.path());

@@ -60,7 +60,7 @@ private slots:
         QCOMPARE(pdus.size(), parts);
         QString joined;
         for (int i = 0; i < pdus.size(); ++i) {
-            const QJsonObject p = pdus.at(i);
+            const QJsonObject& p = pdus.at(i);
             QCOMPARE(p.value(u"number"_s).toString(), u"+79123456789"_s);
             QCOMPARE(p.value(u"coding"_s).toString(), coding);
             QVERIFY(p.value(u"submit"_s).toBool());

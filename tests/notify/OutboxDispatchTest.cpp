@@ -171,7 +171,7 @@ private slots:
             1);
         QDateTime t = day(2);
         for (int i = 0; i < Outbox::MaxTries; ++i) {
-            t = t.addSecs(3 * 3600);
+            t = t.addSecs(qint64(3) * 3600);
             dispatch.run(t);
         }
         QCOMPARE(shop.rows(u"Channel = 'sms' AND State = 'failed'"_s), 1);
