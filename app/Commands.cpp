@@ -15,7 +15,10 @@
 #include "documents/MainTableExport.h"
 #include "documents/OoxmlSpreadsheet.h"
 #include "documents/ReferenceListExport.h"
+#include "notify/CallerLookup.h"
+#include "notify/GsmModem.h"
 #include "notify/NotifyService.h"
+#include "notify/gui/CallerWindow.h"
 #include "notify/gui/ManualMessageDialog.h"
 #include "notify/gui/MessageTemplatesDialog.h"
 #include "notify/gui/OutboxWindow.h"
@@ -395,6 +398,24 @@ void Commands::startNotifications()
                     m_window->statusBar()->showMessage(text, 15000);
             });
     m_notify->start();
+    if (!m_window->settings().get(keys::GsmCallerId))
+        return;
+    const GsmConfig modem = GsmConfig::read(m_window->settings());
+    QString error;
+    if (!m_notify->listenForCalls(modem.device, modem.speed, &error))
+        m_window->statusBar()->showMessage(error, 15000);
+    connect(m_notify, &NotifyService::ringing, m_window, [this](const QString& number) {
+        if (!m_caller) {
+            m_caller = new CallerWindow(m_window);
+            connect(m_caller, &CallerWindow::openOrder, m_window, [this](qint64 id) {
+                PropertiesDialog::run(
+                    m_window->database(), m_window->settings(), m_window->state(), id, percentProgress(),
+                    [this](ReferenceList which) { openReferenceList(int(which)); }, m_window);
+                m_window->refreshMainTable();
+            });
+        }
+        m_caller->showCall(number, CallerLookup(m_window->database(), m_window->settings()).find(number));
+    });
 }
 
 void Commands::markRepaired()

@@ -11,6 +11,7 @@
 
 namespace korvel {
 
+class CallerWindow;
 class NotifyService;
 
 class MainWindow;
@@ -80,6 +81,7 @@ private:
     MainWindow* m_window;
     bool m_workshopNameAsked = false;
     NotifyService* m_notify = nullptr;
+    CallerWindow* m_caller = nullptr;
 };
 
 } // namespace korvel

@@ -1,8 +1,11 @@
 #include "notify/NotifyService.h"
 
 #include "core/Exception.h"
+#include "notify/CallerIdListener.h"
 #include "settings/Settings.h"
 
+#include <QPointer>
+#include <QSemaphore>
 #include <QTimer>
 #include <atomic>
 
@@ -33,6 +36,31 @@ public:
             m_db->open();
             OutboxDispatch dispatch(*m_db, m_settings, m_programFolder);
             dispatch.setStopRequested([this] { return stopping.load(); });
+            if (QPointer<CallerIdListener> l = m_service.listener())
+                dispatch.setModemTurn(
+                    [l] {
+                        // The window's thread lets the port go; a window too busy to answer
+                        // leaves it held, and the SMS is tried again later.
+                        auto done = std::make_shared<QSemaphore>();
+                        QMetaObject::invokeMethod(
+                            l,
+                            [l, done] {
+                                if (l)
+                                    l->pause();
+                                done->release();
+                            },
+                            Qt::QueuedConnection);
+                        done->tryAcquire(1, 3000);
+                    },
+                    [l] {
+                        QMetaObject::invokeMethod(
+                            l,
+                            [l] {
+                                if (l)
+                                    l->resume();
+                            },
+                            Qt::QueuedConnection);
+                    });
             const OutboxDispatch::Pass p = dispatch.run();
             m_db.reset();
             if (p.queued || p.sent || p.failed)
@@ -88,6 +116,18 @@ void NotifyService::poke()
     if (auto* worker = static_cast<Worker*>(m_worker))
         QMetaObject::invokeMethod(
             worker, [worker] { worker->pass(); }, Qt::QueuedConnection);
+}
+
+bool NotifyService::listenForCalls(const QString& device, int speed, QString* error)
+{
+    if (!m_listener) {
+        m_listener = new CallerIdListener(device, speed, this);
+        connect(m_listener, &CallerIdListener::ringing, this, &NotifyService::ringing);
+    }
+    const bool ok = m_listener->start();
+    if (error)
+        *error = m_listener->errorText();
+    return ok;
 }
 
 void NotifyService::stop()

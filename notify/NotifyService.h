@@ -13,6 +13,8 @@
 
 namespace korvel {
 
+class CallerIdListener;
+
 class NotifyService : public QObject
 {
     Q_OBJECT
@@ -26,10 +28,15 @@ public:
     void stop();
     // A pass soon, without waiting for the interval.
     void poke();
+    // Caller ID on the modem's port, let go while SMS are sent; false, with the reason,
+    // when the port cannot be opened.
+    bool listenForCalls(const QString& device, int speed, QString* error = nullptr);
+    CallerIdListener* listener() const { return m_listener; }
 
 signals:
     // After each pass that queued, sent or failed something (queued to the window's thread).
     void passDone(int queued, int sent, int failed, const QStringList& errors);
+    void ringing(const QString& number);
 
 private:
     ConnectionParams m_params;
@@ -37,6 +44,7 @@ private:
     QString m_programFolder;
     QThread m_thread;
     QObject* m_worker = nullptr;
+    CallerIdListener* m_listener = nullptr;
 };
 
 } // namespace korvel

@@ -22,10 +22,15 @@ OutboxDispatch::Pass OutboxDispatch::run(const QDateTime& now)
     const NotifySchedule schedule = NotifySchedule::read(m_settings);
     pass.queued = NotifyPlanner(m_db, m_settings).reconcile(schedule, now);
     Outbox box(m_db);
+    bool modemTaken = false;
     while (!(m_stop && m_stop())) {
         const std::optional<OutboxMessage> m = box.claim(schedule.channels, now);
         if (!m)
             break;
+        if (m->channel == NotifyChannel::Sms && !modemTaken && m_takeModem) {
+            m_takeModem();
+            modemTaken = true;
+        }
         const SendResult r = sendOne(*m);
         const QDateTime done = QDateTime::currentDateTimeUtc();
         if (r.ok) {
@@ -37,6 +42,8 @@ OutboxDispatch::Pass OutboxDispatch::run(const QDateTime& now)
             pass.errors << r.error;
         }
     }
+    if (modemTaken && m_giveModemBack)
+        m_giveModemBack();
     return pass;
 }
 

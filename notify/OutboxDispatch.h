@@ -34,12 +34,21 @@ public:
     SendResult sendOne(const OutboxMessage& message) const;
     // Asked between messages; a pass stops early when it says so.
     void setStopRequested(std::function<bool()> stop) { m_stop = std::move(stop); }
+    // Called before the pass's first SMS and after its last: the caller-ID listener lets the
+    // modem's port go meanwhile.
+    void setModemTurn(std::function<void()> take, std::function<void()> giveBack)
+    {
+        m_takeModem = std::move(take);
+        m_giveModemBack = std::move(giveBack);
+    }
 
 private:
     Database& m_db;
     const Settings& m_settings;
     QString m_programFolder;
     std::function<bool()> m_stop;
+    std::function<void()> m_takeModem;
+    std::function<void()> m_giveModemBack;
 };
 
 } // namespace korvel

@@ -134,6 +134,8 @@ inline constexpr StringKey GsmDevice{u"GsmModem", u"Device", u""};
 inline constexpr IntKey GsmSpeed{u"GsmModem", u"Speed", 115200};
 inline constexpr StringKey GsmPin{u"GsmModem", u"Pin", u""};
 inline constexpr BoolKey GsmDeliveryReports{u"GsmModem", u"DeliveryReports", true};
+// The modem listens for calls and the desk sees who calls.
+inline constexpr BoolKey GsmCallerId{u"GsmModem", u"CallerId", false};
 
 // [Feedback]
 // Where the feedback letter goes: the maker's contact person, whom the letter greets, and

@@ -52,7 +52,9 @@ NotifySettingsPage::NotifySettingsPage(QWidget* parent)
       m_device(named(new QLineEdit(this), u"gsmDeviceEdit"_s)),
       m_speed(named(new QComboBox(this), u"gsmSpeedCombo"_s)),
       m_pin(named(new QLineEdit(this), u"gsmPinEdit"_s)),
-      m_reports(named(new QCheckBox(u"просить отчёты о доставке"_s, this), u"gsmReportsCheck"_s))
+      m_reports(named(new QCheckBox(u"просить отчёты о доставке"_s, this), u"gsmReportsCheck"_s)),
+      m_callerId(
+          named(new QCheckBox(u"показывать, кто звонит (определитель номера)"_s, this), u"callerIdCheck"_s))
 {
     setObjectName(u"notifySettingsPage"_s);
     m_security->addItems({u"без шифрования"_s, u"STARTTLS"_s, u"SSL/TLS"_s});
@@ -102,6 +104,7 @@ NotifySettingsPage::NotifySettingsPage(QWidget* parent)
     modemForm->addRow(u"Скорость"_s, m_speed);
     modemForm->addRow(u"PIN-код SIM-карты"_s, m_pin);
     modemForm->addRow(m_reports);
+    modemForm->addRow(m_callerId);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_enabled);
@@ -122,7 +125,6 @@ void NotifySettingsPage::enableParts()
     m_email->setEnabled(on);
     findChild<QGroupBox*>(u"scheduleGroup"_s)->setEnabled(on);
     findChild<QGroupBox*>(u"smtpGroup"_s)->setEnabled(on && m_email->isChecked() && SmtpMailer::available());
-    findChild<QGroupBox*>(u"gsmGroup"_s)->setEnabled(on && m_sms->isChecked());
 }
 
 void NotifySettingsPage::load(const Settings& s)
@@ -145,6 +147,7 @@ void NotifySettingsPage::load(const Settings& s)
     m_speed->setCurrentIndex(speed >= 0 ? speed : m_speed->count() - 1);
     m_pin->setText(s.get(keys::GsmPin));
     m_reports->setChecked(s.get(keys::GsmDeliveryReports));
+    m_callerId->setChecked(s.get(keys::GsmCallerId));
     enableParts();
 }
 
@@ -170,6 +173,7 @@ void NotifySettingsPage::save(Settings& s) const
     s.set(keys::GsmSpeed, m_speed->currentData().toInt());
     s.set(keys::GsmPin, m_pin->text().trimmed());
     s.set(keys::GsmDeliveryReports, m_reports->isChecked());
+    s.set(keys::GsmCallerId, m_callerId->isChecked());
 }
 
 } // namespace korvel

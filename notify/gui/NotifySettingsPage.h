@@ -45,6 +45,7 @@ private:
     QComboBox* m_speed;
     QLineEdit* m_pin;
     QCheckBox* m_reports;
+    QCheckBox* m_callerId;
 };
 
 } // namespace korvel

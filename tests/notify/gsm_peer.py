@@ -2,7 +2,8 @@
 """A GSM modem for the tests, run by socat on the far side of a pseudo-terminal: it answers
 the AT dialogue (echo on until ATE0), decodes each SMS-SUBMIT PDU it is given and appends
 what it found as a JSON line to --log. --mode: ok, cms (every AT+CMGS answers +CMS ERROR: 38),
-silent (answers nothing), nosim, nonet, pin (wants PIN 1234), ring (sends RING and +CLIP)."""
+silent (answers nothing), nosim, nonet, pin (wants PIN 1234), ring (once caller ID is
+turned on, a call from --caller rings twice)."""
 
 import argparse
 import json
@@ -99,9 +100,6 @@ echo = True
 refs = 0
 pin_ok = args.mode != "pin"
 buf = b""
-if args.mode == "ring":
-    time.sleep(0.5)
-    send("\r\nRING\r\n\r\n+CLIP: \"%s\",145,,,,0\r\n" % args.caller)
 while True:
     chunk = os.read(0, 4096)
     if not chunk:
@@ -121,6 +119,13 @@ while True:
         if up == "ATE0":
             echo = False
             send("\r\nOK\r\n")
+        elif up == "AT+CLIP=1":
+            send("\r\nOK\r\n")
+            if args.mode == "ring":
+                # One call ringing twice, as a GSM modem tells it.
+                for _ in range(2):
+                    time.sleep(0.3)
+                    send("\r\nRING\r\n\r\n+CLIP: \"%s\",145,,,,0\r\n" % args.caller)
         elif up == "AT+CPIN?":
             if args.mode == "nosim":
                 send("\r\n+CME ERROR: 10\r\n")
