@@ -32,8 +32,10 @@ CallerWindow::CallerWindow(QWidget* parent)
     connect(close, &QPushButton::clicked, this, &QDialog::hide);
     connect(m_orders, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
         const qint64 id = item->data(0, Qt::UserRole).toLongLong();
-        if (id > 0)
-            emit openOrder(id);
+        if (id <= 0)
+            return;
+        hide(); // it stays on top, and would cover the order
+        emit openOrder(id);
     });
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_who);

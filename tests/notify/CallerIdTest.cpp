@@ -129,6 +129,7 @@ private slots:
         emit tree->itemDoubleClicked(items.first(), 0);
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened.first().first().toLongLong(), c.inRepair);
+        QVERIFY(!w.isVisible());
 
         w.showCall(u"+79990000000"_s, {});
         QVERIFY(w.findChild<QLabel*>(u"callerLabel"_s)->text().contains(u"нет среди клиентов"_s));
