@@ -426,6 +426,7 @@ Maintenance::RestoreResult Maintenance::restoreOnServer(const QString& chosen,
         showRestoreFailure(KeptInPlace + u'\n' + failure);
         return RestoreResult::Failed;
     }
+    Schema::dropLaterTables(m_db);
     Schema::upgrade(m_db);
     ShowInfo(u"Операция восстановления из резервной копии базы данных завершена успешно"_s, Attention, false);
     return RestoreResult::Restored;

@@ -425,6 +425,23 @@ int Schema::storedVersion(const Database& db)
     return db.scalar(u"SELECT MAX(Version) FROM SchemaInfo"_s).toInt();
 }
 
+void Schema::dropLaterTables(Database& db)
+{
+    const int version = storedVersion(db);
+    if (version == 0)
+        return;
+    const QStringList present = db.handle().tables();
+    db.transaction([&] {
+        for (const TableDef& t : tables()) {
+            if (t.since <= version)
+                continue;
+            for (const QString& p : present)
+                if (p.compare(t.name, Qt::CaseInsensitive) == 0)
+                    db.exec(u"DROP TABLE "_s + t.name);
+        }
+    });
+}
+
 void Schema::upgrade(Database& db)
 {
     SchemaUpgrade::run(db, description());
