@@ -23,7 +23,7 @@ struct GsmConfig
     QString device;
     int speed = 115200;
     QString pin;
-    bool deliveryReports = true;
+    bool deliveryReports = false;
     int answerMs = 3000; // an ordinary command
     int sendMs = 60000;  // the network's answer to one part
     static GsmConfig read(const Settings& settings);

@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 #include "notify/ClientContacts.h"
+#include "notify/SmtpMailer.h"
 #include "register/MainTableQuery.h"
 #include "register/OrderAttribute.h"
 #include "settings/Settings.h"
@@ -23,7 +24,8 @@ NotifySchedule NotifySchedule::read(const Settings& settings)
     s.times = std::max(0, settings.get(keys::ReminderTimes));
     if (settings.get(keys::NotifySms))
         s.channels << NotifyChannel::Sms;
-    if (settings.get(keys::NotifyEmail))
+    // A build without libcurl queues no letters it could not send.
+    if (settings.get(keys::NotifyEmail) && SmtpMailer::available())
         s.channels << NotifyChannel::Email;
     return s;
 }

@@ -77,7 +77,11 @@ QString PhoneNumber::display(const QString& international)
         return international;
     return formatted(number, PhoneNumberUtil::INTERNATIONAL);
 #else
-    return international;
+    const QString n = russian(international);
+    if (n.isEmpty())
+        return international;
+    // +7 912 345-67-89, as the library writes a Russian number
+    return u"+7 %1 %2-%3-%4"_s.arg(n.mid(2, 3), n.mid(5, 3), n.mid(8, 2), n.mid(10, 2));
 #endif
 }
 

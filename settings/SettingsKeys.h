@@ -133,7 +133,9 @@ inline constexpr StringKey SmtpCaFile{u"Smtp", u"CaFile", u""};
 inline constexpr StringKey GsmDevice{u"GsmModem", u"Device", u""};
 inline constexpr IntKey GsmSpeed{u"GsmModem", u"Speed", 115200};
 inline constexpr StringKey GsmPin{u"GsmModem", u"Pin", u""};
-inline constexpr BoolKey GsmDeliveryReports{u"GsmModem", u"DeliveryReports", true};
+// Asks the network for delivery reports. The program does not read them back yet, and a
+// modem may keep them in its memory until it is full, so it is off unless turned on.
+inline constexpr BoolKey GsmDeliveryReports{u"GsmModem", u"DeliveryReports", false};
 // The modem listens for calls and the desk sees who calls.
 inline constexpr BoolKey GsmCallerId{u"GsmModem", u"CallerId", false};
 

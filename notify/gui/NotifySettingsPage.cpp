@@ -52,7 +52,9 @@ NotifySettingsPage::NotifySettingsPage(QWidget* parent)
       m_device(named(new QLineEdit(this), u"gsmDeviceEdit"_s)),
       m_speed(named(new QComboBox(this), u"gsmSpeedCombo"_s)),
       m_pin(named(new QLineEdit(this), u"gsmPinEdit"_s)),
-      m_reports(named(new QCheckBox(u"просить отчёты о доставке"_s, this), u"gsmReportsCheck"_s)),
+      m_reports(
+          named(new QCheckBox(u"просить у сети отчёты о доставке (программа их пока не читает)"_s, this),
+                u"gsmReportsCheck"_s)),
       m_callerId(
           named(new QCheckBox(u"показывать, кто звонит (определитель номера)"_s, this), u"callerIdCheck"_s))
 {
@@ -122,7 +124,7 @@ void NotifySettingsPage::enableParts()
 {
     const bool on = m_enabled->isChecked();
     m_sms->setEnabled(on);
-    m_email->setEnabled(on);
+    m_email->setEnabled(on && SmtpMailer::available());
     findChild<QGroupBox*>(u"scheduleGroup"_s)->setEnabled(on);
     findChild<QGroupBox*>(u"smtpGroup"_s)->setEnabled(on && m_email->isChecked() && SmtpMailer::available());
 }

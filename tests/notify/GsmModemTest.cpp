@@ -21,6 +21,7 @@ GsmConfig configFor(const ModemPeer& peer)
 {
     GsmConfig c;
     c.device = peer.device();
+    c.deliveryReports = true;
     c.answerMs = 1500;
     c.sendMs = 3000;
     return c;

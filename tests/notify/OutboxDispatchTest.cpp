@@ -129,6 +129,8 @@ private slots:
         QCOMPARE(sent.load(), 2);
         QCOMPARE(smtp.letters(), 1);
         QCOMPARE(modem.messages().size(), 1);
+        // Reports are not read back, so none is asked for unless the workshop wants them.
+        QVERIFY(!modem.entries(u"pdu"_s).first().value(u"report"_s).toBool());
         QCOMPARE(modem.messages().first(),
                  u"Ваш аппарат Телевизор Sony KV-29 готов, квитанция № 4711, к оплате "
                  u"1500 руб.; Мастерская «Ремонт», тел. +7 343 210-00-00"_s);
