@@ -15,6 +15,7 @@
 #include "documents/MainTableExport.h"
 #include "documents/OoxmlSpreadsheet.h"
 #include "documents/ReferenceListExport.h"
+#include "notify/CallerIdListener.h"
 #include "notify/CallerLookup.h"
 #include "notify/GsmModem.h"
 #include "notify/NotifyService.h"
@@ -48,6 +49,7 @@
 #include "tools/ClientDial.h"
 #include "tools/FindThat.h"
 #include "tools/MailMessage.h"
+#include "tools/Modem.h"
 #include "tools/Phone.h"
 
 #include <QAction>
@@ -55,6 +57,7 @@
 #include <QMenu>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -79,8 +82,11 @@ Commands::Commands(MainWindow* window) : QObject(window), m_window(window)
         CalculatorDialog calculator(m_window->settings(), m_window);
         calculator.exec();
     });
-    on(u"actionPhoneBook"_s, [this] { Phone::run(m_window, m_window->database(), m_window->settings()); });
-    on(u"actionDialer"_s, [this] { ClientDial::run(m_window, m_window->settings()); });
+    on(u"actionPhoneBook"_s, [this] {
+        lendModemPort([this] { Phone::run(m_window, m_window->database(), m_window->settings()); });
+    });
+    on(u"actionDialer"_s,
+       [this] { lendModemPort([this] { ClientDial::run(m_window, m_window->settings()); }); });
     on(u"actionOutbox"_s, [this] {
         OutboxWindow outbox(m_window->database(), 0, m_window);
         connect(&outbox, &OutboxWindow::requeued, m_window, [this] {
@@ -105,10 +111,14 @@ Commands::Commands(MainWindow* window) : QObject(window), m_window(window)
             m_notify->poke();
     });
     on(u"actionDialHome"_s, [this] {
-        ClientDial::runForClient(m_window, m_window->database(), m_window->settings(), order(), true);
+        lendModemPort([this] {
+            ClientDial::runForClient(m_window, m_window->database(), m_window->settings(), order(), true);
+        });
     });
     on(u"actionDialWork"_s, [this] {
-        ClientDial::runForClient(m_window, m_window->database(), m_window->settings(), order(), false);
+        lendModemPort([this] {
+            ClientDial::runForClient(m_window, m_window->database(), m_window->settings(), order(), false);
+        });
     });
     on(u"actionFeedback"_s, [this] {
         MailMessage letter(m_window->settings(), m_window->folder().errorLogPath(), m_window);
@@ -416,6 +426,28 @@ void Commands::startNotifications()
         }
         m_caller->showCall(number, CallerLookup(m_window->database(), m_window->settings()).find(number));
     });
+}
+
+void Commands::lendModemPort(const std::function<void()>& dial)
+{
+    CallerIdListener* listener = m_notify ? m_notify->listener() : nullptr;
+    const bool listening = listener && listener->listening();
+    if (listening)
+        listener->pause();
+    dial();
+    if (listening)
+        listenWhenModemFree();
+}
+
+void Commands::listenWhenModemFree()
+{
+    // The dialer keeps the port until someone hangs up, whichever window that is.
+    if (Modem::shared().holding()) {
+        QTimer::singleShot(3000, m_window, [this] { listenWhenModemFree(); });
+        return;
+    }
+    if (CallerIdListener* listener = m_notify ? m_notify->listener() : nullptr)
+        listener->resume();
 }
 
 void Commands::markRepaired()

@@ -77,6 +77,10 @@ private:
     std::function<void(int)> percentProgress() const;
     std::function<void(int, const QString&)> captionProgress() const;
     void setBusy(bool busy);
+    // The dialer's turn on the modem's port: the caller-ID listener lets it go, and takes
+    // it back once the dialer has hung up.
+    void lendModemPort(const std::function<void()>& dial);
+    void listenWhenModemFree();
 
     MainWindow* m_window;
     bool m_workshopNameAsked = false;
