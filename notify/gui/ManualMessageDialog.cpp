@@ -7,6 +7,7 @@
 #include "notify/Outbox.h"
 #include "notify/PhoneNumber.h"
 #include "notify/gui/MessageTemplatesDialog.h"
+#include "settings/Settings.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -113,6 +114,13 @@ void ManualMessageDialog::queue()
         return;
     }
     m_queued = Outbox(m_db).enqueueManual(m, QDateTime::currentDateTimeUtc());
+    // Queued all the same: it goes once the workshop turns the channel on.
+    if (!m_settings.get(keys::NotifyEnabled) ||
+        !NotifySchedule::read(m_settings).channels.contains(m.channel))
+        ShowInfo(
+            u"Сообщение поставлено в очередь, но оповещения этим способом выключены в настройках: оно уйдёт, "
+            u"когда их включат."_s,
+            u"Сообщение клиенту"_s, false);
     accept();
 }
 

@@ -173,11 +173,16 @@ private slots:
         QCOMPARE(m.body, u"Иванов Иван, позвоните нам"_s);
         QCOMPARE(m.event, NotifyEvent::Manual);
         QCOMPARE(m.state, u"queued"_s);
+        // Notifications are off in this workshop: the desk is told the message waits.
+        QVERIFY(scripted().messages.last().text.contains(u"выключены в настройках"_s));
+        shop.settings.set(keys::NotifyEnabled, true);
+        scripted().clear();
         // A second one by hand is a message of its own, not refused as a repeat.
         ManualMessageDialog again(shop.t.db(), shop.settings, shop.order);
         again.findChild<QPlainTextEdit*>(u"bodyEdit"_s)->setPlainText(u"ещё"_s);
         QVERIFY(clickButton(&again, u"sendButton"_s));
         QVERIFY(again.queuedId() > d.queuedId());
+        QVERIFY(scripted().messages.isEmpty());
     }
 };
 
