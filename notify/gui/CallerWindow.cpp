@@ -58,7 +58,7 @@ void CallerWindow::showCall(const QString& number, const QList<CallerClient>& cl
             names << c.name;
         m_who->setText(u"Звонит %1\n%2"_s.arg(shown, names.join(u", "_s)));
     }
-    auto addOrders = [this](QTreeWidgetItem* parent, const QList<CallerOrder>& orders) {
+    auto addOrders = [](QTreeWidgetItem* parent, const QList<CallerOrder>& orders) {
         for (const CallerOrder& o : orders) {
             auto* item =
                 new QTreeWidgetItem(parent, {QString::number(o.id), o.taken.toString(u"dd.MM.yyyy"_s),

@@ -116,12 +116,12 @@ MessageTemplatesDialog::MessageTemplatesDialog(Database& db, const Settings& set
     showTemplate();
 }
 
-NotifyEvent MessageTemplatesDialog::event() const
+NotifyEvent MessageTemplatesDialog::currentEvent() const
 {
     return Events[std::max(0, m_event->currentIndex())];
 }
 
-NotifyChannel MessageTemplatesDialog::channel() const
+NotifyChannel MessageTemplatesDialog::currentChannel() const
 {
     return Channels[std::max(0, m_channel->currentIndex())];
 }
@@ -140,7 +140,7 @@ void MessageTemplatesDialog::showTemplate()
     const MessageTemplate t = m_texts.value(m_shown);
     const QSignalBlocker a(m_subject), b(m_body);
     m_subject->setText(t.subject);
-    m_subject->setEnabled(channel() == NotifyChannel::Email);
+    m_subject->setEnabled(currentChannel() == NotifyChannel::Email);
     m_body->setPlainText(t.body);
     updatePreview();
 }
@@ -158,7 +158,7 @@ void MessageTemplatesDialog::updatePreview()
     const QString holes = empty.isEmpty() ? QString() : u"\nПусто в этом заказе: "_s + empty.join(u", "_s);
     const QString body =
         m_previewOrder ? planner.render(m_previewOrder, m_body->toPlainText()) : m_body->toPlainText();
-    if (channel() == NotifyChannel::Email) {
+    if (currentChannel() == NotifyChannel::Email) {
         const QString subject =
             m_previewOrder ? planner.render(m_previewOrder, m_subject->text()) : m_subject->text();
         m_preview->setText(

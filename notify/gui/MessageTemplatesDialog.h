@@ -37,8 +37,8 @@ private:
     void updatePreview();
     void insertToken(int index);
     void save();
-    NotifyEvent event() const;
-    NotifyChannel channel() const;
+    NotifyEvent currentEvent() const;
+    NotifyChannel currentChannel() const;
 
     Database& m_db;
     const Settings& m_settings;
