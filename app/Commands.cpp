@@ -15,6 +15,14 @@
 #include "documents/MainTableExport.h"
 #include "documents/OoxmlSpreadsheet.h"
 #include "documents/ReferenceListExport.h"
+#include "notify/CallerIdListener.h"
+#include "notify/CallerLookup.h"
+#include "notify/GsmModem.h"
+#include "notify/NotifyService.h"
+#include "notify/gui/CallerWindow.h"
+#include "notify/gui/ManualMessageDialog.h"
+#include "notify/gui/MessageTemplatesDialog.h"
+#include "notify/gui/OutboxWindow.h"
 #include "photos/PhotoExport.h"
 #include "photos/PhotoStore.h"
 #include "reference/AppType.h"
@@ -43,12 +51,15 @@
 #include "tools/ClientDial.h"
 #include "tools/FindThat.h"
 #include "tools/MailMessage.h"
+#include "tools/Modem.h"
 #include "tools/Phone.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
+#include <QStatusBar>
 #include <QTableView>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -73,13 +84,43 @@ Commands::Commands(MainWindow* window) : QObject(window), m_window(window)
         CalculatorDialog calculator(m_window->settings(), m_window);
         calculator.exec();
     });
-    on(u"actionPhoneBook"_s, [this] { Phone::run(m_window, m_window->database(), m_window->settings()); });
-    on(u"actionDialer"_s, [this] { ClientDial::run(m_window, m_window->settings()); });
+    on(u"actionPhoneBook"_s, [this] {
+        lendModemPort([this] { Phone::run(m_window, m_window->database(), m_window->settings()); });
+    });
+    on(u"actionDialer"_s,
+       [this] { lendModemPort([this] { ClientDial::run(m_window, m_window->settings()); }); });
+    on(u"actionOutbox"_s, [this] {
+        OutboxWindow outbox(m_window->database(), 0, m_window);
+        connect(&outbox, &OutboxWindow::requeued, m_window, [this] {
+            if (m_notify)
+                m_notify->poke();
+        });
+        outbox.exec();
+    });
+    on(u"actionMessageTemplates"_s, [this] {
+        const QSqlRecord current = order();
+        MessageTemplatesDialog dialog(m_window->database(), m_window->settings(),
+                                      current.isEmpty() ? 0 : current.value(u"Id"_s).toLongLong(), m_window);
+        dialog.exec();
+    });
+    on(u"actionWriteToClient"_s, [this] {
+        const QSqlRecord current = order();
+        if (current.isEmpty())
+            return;
+        ManualMessageDialog dialog(m_window->database(), m_window->settings(),
+                                   current.value(u"Id"_s).toLongLong(), m_window);
+        if (dialog.exec() == QDialog::Accepted && m_notify)
+            m_notify->poke();
+    });
     on(u"actionDialHome"_s, [this] {
-        ClientDial::runForClient(m_window, m_window->database(), m_window->settings(), order(), true);
+        lendModemPort([this] {
+            ClientDial::runForClient(m_window, m_window->database(), m_window->settings(), order(), true);
+        });
     });
     on(u"actionDialWork"_s, [this] {
-        ClientDial::runForClient(m_window, m_window->database(), m_window->settings(), order(), false);
+        lendModemPort([this] {
+            ClientDial::runForClient(m_window, m_window->database(), m_window->settings(), order(), false);
+        });
     });
     on(u"actionFeedback"_s, [this] {
         MailMessage letter(m_window->settings(), m_window->folder().errorLogPath(), m_window);
@@ -361,6 +402,67 @@ void Commands::lock()
     m_window->applyLogin(r);
 }
 
+void Commands::startNotifications()
+{
+    if (m_notify)
+        return;
+    m_notify = new NotifyService(m_window->database().params(), m_window->settings().path(),
+                                 m_window->folder().path(), m_window);
+    connect(m_notify, &NotifyService::passDone, m_window,
+            [this](int, int sent, int failed, const QStringList& errors) {
+                QString text;
+                if (sent > 0)
+                    text = u"Отправлено сообщений клиентам: %1"_s.arg(sent);
+                if (failed > 0 || (sent == 0 && !errors.isEmpty()))
+                    text += (text.isEmpty() ? QString() : u"; "_s) +
+                            u"не отправлено: %1 (Сервис → Оповещения клиентов → Исходящие сообщения)"_s.arg(
+                                errors.value(0));
+                if (!text.isEmpty())
+                    m_window->statusBar()->showMessage(text, 15000);
+            });
+    m_notify->start();
+    if (!m_window->settings().get(keys::GsmCallerId))
+        return;
+    const GsmConfig modem = GsmConfig::read(m_window->settings());
+    QString error;
+    if (!m_notify->listenForCalls(modem.device, modem.speed, &error))
+        m_window->statusBar()->showMessage(error, 15000);
+    connect(m_notify, &NotifyService::ringing, m_window, [this](const QString& number) {
+        if (!m_caller) {
+            m_caller = new CallerWindow(m_window);
+            connect(m_caller, &CallerWindow::openOrder, m_window, [this](qint64 id) {
+                PropertiesDialog::run(
+                    m_window->database(), m_window->settings(), m_window->state(), id, percentProgress(),
+                    [this](ReferenceList which) { openReferenceList(int(which)); }, m_window);
+                m_window->refreshMainTable();
+            });
+        }
+        m_caller->showCall(number, CallerLookup(m_window->database(), m_window->settings()).find(number));
+    });
+}
+
+void Commands::lendModemPort(const std::function<void()>& dial)
+{
+    CallerIdListener* listener = m_notify ? m_notify->listener() : nullptr;
+    const bool listening = listener && listener->listening();
+    if (listening)
+        listener->pause();
+    dial();
+    if (listening)
+        listenWhenModemFree();
+}
+
+void Commands::listenWhenModemFree()
+{
+    // The dialer keeps the port until someone hangs up, whichever window that is.
+    if (Modem::shared().holding()) {
+        QTimer::singleShot(3000, m_window, [this] { listenWhenModemFree(); });
+        return;
+    }
+    if (CallerIdListener* listener = m_notify ? m_notify->listener() : nullptr)
+        listener->resume();
+}
+
 void Commands::markRepaired()
 {
     if (!Rights::check(Command::MarkRepaired, accountType()))
@@ -383,6 +485,8 @@ void Commands::markRepaired()
     }
     MarkRepairedDialog dialog(m_window->database(), m_window->settings(), current, m_window);
     dialog.exec();
+    if (m_notify)
+        m_notify->poke();
     m_window->refreshMainTable();
 }
 
@@ -395,6 +499,8 @@ void Commands::issue()
         return;
     SendingDialog dialog(m_window->database(), m_window->settings(), current, m_window);
     dialog.exec();
+    if (m_notify)
+        m_notify->poke(); // what was queued for the collected device is cancelled
     m_window->refreshMainTable();
 }
 
@@ -445,6 +551,8 @@ void Commands::returnToRework()
         return;
     const RowGuard asked = OrderOperations::stateOf(current);
     afterStatusOperation(OrderOperations(m_window->database()).returnToRework(asked), asked.id());
+    if (m_notify)
+        m_notify->poke();
 }
 
 void Commands::warrantyReturn()

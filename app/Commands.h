@@ -11,6 +11,9 @@
 
 namespace korvel {
 
+class CallerWindow;
+class NotifyService;
+
 class MainWindow;
 class SpreadsheetApplication;
 
@@ -49,6 +52,8 @@ public:
     void clients();
     void clientProperties();
     void markClient(int mark); // 1 black list, 2 white list, 0 no mark
+    // The desk's sender of SMS and e-mail to clients, on its own thread.
+    void startNotifications();
 
 private:
     // The current order, or an empty record when the table is empty.
@@ -72,9 +77,15 @@ private:
     std::function<void(int)> percentProgress() const;
     std::function<void(int, const QString&)> captionProgress() const;
     void setBusy(bool busy);
+    // The dialer's turn on the modem's port: the caller-ID listener lets it go, and takes
+    // it back once the dialer has hung up.
+    void lendModemPort(const std::function<void()>& dial);
+    void listenWhenModemFree();
 
     MainWindow* m_window;
     bool m_workshopNameAsked = false;
+    NotifyService* m_notify = nullptr;
+    CallerWindow* m_caller = nullptr;
 };
 
 } // namespace korvel

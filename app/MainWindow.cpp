@@ -133,6 +133,10 @@ const CommandDef CommandTable[] = {
     {u"actionPhoneBook", u"Записная телефонная книжка...", u"", u"Записная телефонная книжка", 0},
     {u"actionDialer", u"Дозвон до абонента...", u"", u"Дозвон до любого абонента", 0},
     {u"actionCalculator", u"Калькулятор...", u"", u"Маленький калькулятор", 0},
+    {u"actionOutbox", u"Исходящие сообщения...", u"",
+     u"СМС и письма клиентам: что ушло, что ждёт, что не отправлено", 0},
+    {u"actionMessageTemplates", u"Тексты сообщений...", u"", u"Тексты СМС и писем клиентам", 0},
+    {u"actionWriteToClient", u"Написать клиенту...", u"", u"СМС или письмо клиенту по этому заказу", 0},
     {u"actionStatistics", u"Статистика работы с базой данных...", u"",
      u"Статистические данные по работе с программой", 0},
     {u"actionBackup", u"Создать копию...", u"", u"Создать резервную копию базы", 0},
@@ -374,6 +378,10 @@ void MainWindow::buildMenus()
     add(service, u"actionDialer");
     add(service, u"actionCalculator");
     add(service, u"actionStatistics");
+    QMenu* notify =
+        submenu(service, u"menuNotify"_s, u"Оповещения клиентов"_s, u"СМС и письма клиентам о заказах"_s);
+    add(notify, u"actionOutbox");
+    add(notify, u"actionMessageTemplates");
     service->addSeparator();
     QMenu* backup =
         submenu(service, u"menuBackup"_s, u"Резервирование базы данных"_s, u"Создание резервных копий"_s);
@@ -423,6 +431,7 @@ void MainWindow::buildGridPopup()
     QMenu* client = submenu(m_gridPopup, u"popupMenuClientOperations"_s, u"Операции над клиентом"_s,
                             u"Позволенные операции над клиентами"_s);
     add(client, u"popupClientProperties"_s, u"actionClientProperties");
+    add(client, u"popupWriteToClient"_s, u"actionWriteToClient");
     QMenu* dial = submenu(client, u"popupMenuDialClient"_s, u"Дозвон до клиента"_s,
                           u"Дозвон до абонента с помощью модема"_s);
     add(dial, u"popupDialHome"_s, u"actionDialHome");
@@ -584,6 +593,7 @@ bool MainWindow::start()
     m_keeper->start();
     if (!logIn())
         return false;
+    m_commands->startNotifications();
     m_started = true;
     // The list shown at start holds no issued or archived order, so the pass that moves
     // them waits until the window is on the screen.

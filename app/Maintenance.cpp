@@ -426,13 +426,7 @@ Maintenance::RestoreResult Maintenance::restoreOnServer(const QString& chosen,
         showRestoreFailure(KeptInPlace + u'\n' + failure);
         return RestoreResult::Failed;
     }
-    // pg_restore --clean drops only what the copy holds: the tables of later versions than
-    // the copy's (this register's photos) would outlive it, and stop the upgrade.
-    m_db.transaction([&] {
-        for (const TableDef& table : Schema::tables())
-            if (table.since > check.version)
-                m_db.exec(u"DROP TABLE IF EXISTS "_s + table.name);
-    });
+    Schema::dropLaterTables(m_db);
     Schema::upgrade(m_db);
     ShowInfo(u"Операция восстановления из резервной копии базы данных завершена успешно"_s, Attention, false);
     return RestoreResult::Restored;

@@ -15,8 +15,11 @@ namespace {
 
 using T = ColumnType;
 
-// The version that brought the photos of a device.
+// The versions that brought the photos of a device, and the clients' contacts, the message
+// templates and the outbox.
 constexpr int PhotosVersion = 4;
+constexpr int NotifyVersion = 5;
+static_assert(NotifyVersion <= Schema::Version);
 
 QList<TableDef> makeTables()
 {
@@ -118,6 +121,42 @@ QList<TableDef> makeTables()
           {u"Picture"_s, T::Blob},
           {u"Thumbnail"_s, T::Blob}},
          PhotosVersion},
+        // A client's mobile number (international form), e-mail and whether they agreed to be
+        // told by them; beside Clients, whose columns stay as they are.
+        {u"ClientContacts"_s,
+         {{u"Id"_s, T::Key},
+          {u"ClientId"_s, T::Integer},
+          {u"Mobile"_s, T::Text},
+          {u"EMail"_s, T::Text},
+          {u"Consent"_s, T::Boolean}},
+         NotifyVersion},
+        // The texts every desk sends, one per event and channel.
+        {u"MessageTemplates"_s,
+         {{u"Id"_s, T::Key},
+          {u"Event"_s, T::Text},
+          {u"Channel"_s, T::Text},
+          {u"Subject"_s, T::Text},
+          {u"Body"_s, T::Memo}},
+         NotifyVersion},
+        // Every message to a client; times are UTC in ISO form, which sorts as text.
+        {u"Outbox"_s,
+         {{u"Id"_s, T::Key},
+          {u"OrderId"_s, T::Integer},
+          {u"RepairId"_s, T::Integer},
+          {u"Event"_s, T::Text},
+          {u"Channel"_s, T::Text},
+          {u"Occurrence"_s, T::Integer},
+          {u"Address"_s, T::Text},
+          {u"Subject"_s, T::Text},
+          {u"Body"_s, T::Memo},
+          {u"State"_s, T::Text},
+          {u"Tries"_s, T::Integer},
+          {u"LastError"_s, T::Text},
+          {u"CreatedAt"_s, T::Text},
+          {u"NextTryAt"_s, T::Text},
+          {u"SentAt"_s, T::Text},
+          {u"ClaimedAt"_s, T::Text}},
+         NotifyVersion},
     };
 }
 
@@ -166,6 +205,16 @@ QList<IndexDef> makeIndexes()
          u"CREATE INDEX MainTableModeDate ON MainTable (Status, Erased, GetDate)"_s, 3},
         {u"PhotosHardware"_s, u"Photos"_s, u"CREATE INDEX PhotosHardware ON Photos (HardwareId, Kind, Id)"_s,
          PhotosVersion},
+        {u"ClientContactsClient"_s, u"ClientContacts"_s,
+         u"CREATE UNIQUE INDEX ClientContactsClient ON ClientContacts (ClientId)"_s, NotifyVersion},
+        {u"MessageTemplatesKey"_s, u"MessageTemplates"_s,
+         u"CREATE UNIQUE INDEX MessageTemplatesKey ON MessageTemplates (Event, Channel)"_s, NotifyVersion},
+        // One message per event of one repair, channel and repetition, whichever desk queues it.
+        {u"OutboxOnce"_s, u"Outbox"_s,
+         u"CREATE UNIQUE INDEX OutboxOnce ON Outbox (OrderId, RepairId, Event, Channel, Occurrence)"_s,
+         NotifyVersion},
+        {u"OutboxDue"_s, u"Outbox"_s, u"CREATE INDEX OutboxDue ON Outbox (State, NextTryAt)"_s,
+         NotifyVersion},
     };
 }
 
@@ -274,6 +323,16 @@ void upgradeToPhotos(SchemaUpgrade& up)
     up.addCaption(u"PhotoCount"_s);
 }
 
+// Clients told by SMS and e-mail: their contacts, the texts and the outbox.
+void upgradeToNotify(SchemaUpgrade& up)
+{
+    for (const QString& table : {u"ClientContacts"_s, u"MessageTemplates"_s, u"Outbox"_s})
+        up.addTable(table);
+    for (const QString& index :
+         {u"ClientContactsClient"_s, u"MessageTemplatesKey"_s, u"OutboxOnce"_s, u"OutboxDue"_s})
+        up.createIndex(index);
+}
+
 SchemaDescription makeDescription()
 {
     SchemaDescription d;
@@ -283,7 +342,10 @@ SchemaDescription makeDescription()
     d.views = makeViews();
     d.captions = makeCaptions();
     d.toolButtons = makeToolButtons();
-    d.steps = {{2, upgradeToVersion2}, {3, upgradeToVersion3}, {PhotosVersion, upgradeToPhotos}};
+    d.steps = {{2, upgradeToVersion2},
+               {3, upgradeToVersion3},
+               {PhotosVersion, upgradeToPhotos},
+               {NotifyVersion, upgradeToNotify}};
     return d;
 }
 
@@ -387,6 +449,23 @@ int Schema::storedVersion(const Database& db)
     if (!found)
         return 0;
     return db.scalar(u"SELECT MAX(Version) FROM SchemaInfo"_s).toInt();
+}
+
+void Schema::dropLaterTables(Database& db)
+{
+    const int version = storedVersion(db);
+    if (version == 0)
+        return;
+    const QStringList present = db.handle().tables();
+    db.transaction([&] {
+        for (const TableDef& t : tables()) {
+            if (t.since <= version)
+                continue;
+            for (const QString& p : present)
+                if (p.compare(t.name, Qt::CaseInsensitive) == 0)
+                    db.exec(u"DROP TABLE "_s + t.name);
+        }
+    });
 }
 
 void Schema::upgrade(Database& db)

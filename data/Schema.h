@@ -19,7 +19,7 @@ class Database;
 class Schema
 {
 public:
-    static constexpr int Version = 4;
+    static constexpr int Version = 5;
 
     // The declarations and the steps to Version; the functions below read them.
     static const SchemaDescription& description();
@@ -52,6 +52,10 @@ public:
     static QString ownerIfNotUs(const Database& db);
     // The schema version stored in the database, 0 when it is not a register database.
     static int storedVersion(const Database& db);
+    // Drops the tables of versions later than the stored one: on a server, an older copy
+    // restored over a newer register leaves them behind (pg_restore replaces only what the
+    // copy holds), and the upgrade that follows would find them in its way.
+    static void dropLaterTables(Database& db);
     // Brings an older database up to Version, one step per transaction (SchemaUpgrade::run).
     static void upgrade(Database& db);
     static void upgrade(Database& db, const SchemaDescription& schema);

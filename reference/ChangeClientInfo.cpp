@@ -2,6 +2,7 @@
 
 #include "data/Interaction.h"
 #include "data/WindowRoutines.h"
+#include "notify/gui/ContactFields.h"
 #include "reference/Controls.h"
 
 #include <QButtonGroup>
@@ -21,7 +22,7 @@ ChangeClientInfo::ChangeClientInfo(Database& db, const Settings& settings, std::
                                    QWidget* parent)
     : QDialog(parent), m_book(db), m_clientId(clientId), m_name(MakeEdit(this, u"nameEdit"_s)),
       m_address(MakeEdit(this, u"addressEdit"_s)), m_phoneH(MakeEdit(this, u"phoneHEdit"_s)),
-      m_phoneW(MakeEdit(this, u"phoneWEdit"_s))
+      m_phoneW(MakeEdit(this, u"phoneWEdit"_s)), m_db(db), m_contacts(new ContactFields(this))
 {
     setObjectName(u"changeClientInfo"_s);
     const bool adding = !clientId;
@@ -58,6 +59,7 @@ ChangeClientInfo::ChangeClientInfo(Database& db, const Settings& settings, std::
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(kind);
+    layout->addWidget(m_contacts);
     layout->addLayout(buttons);
 
     ApplyColors(this, settings);
@@ -76,6 +78,7 @@ void ChangeClientInfo::load()
             m_ordinary->setChecked(client->mark == ClientMark::None);
             m_white->setChecked(client->mark == ClientMark::White);
             m_black->setChecked(client->mark == ClientMark::Black);
+            m_contacts->load(m_db, *m_clientId);
         } else {
             m_ordinary->setChecked(true);
         }
@@ -100,8 +103,10 @@ void ChangeClientInfo::save()
         entered.mark = ClientMark::White;
     else if (m_black->isChecked())
         entered.mark = ClientMark::Black;
+    if (!m_contacts->check())
+        return;
     if (!m_clientId) {
-        m_book.addClient(entered);
+        m_contacts->save(m_db, m_book.addClient(entered));
         accept();
         return;
     }
@@ -114,6 +119,7 @@ void ChangeClientInfo::save()
             load();
         return;
     }
+    m_contacts->save(m_db, *m_clientId);
     accept();
 }
 

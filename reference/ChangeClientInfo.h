@@ -12,6 +12,7 @@ class QRadioButton;
 
 namespace korvel {
 
+class ContactFields;
 class Database;
 class Settings;
 
@@ -41,6 +42,8 @@ private:
     QRadioButton* m_ordinary;
     QRadioButton* m_white;
     QRadioButton* m_black;
+    Database& m_db;
+    ContactFields* m_contacts;
 };
 
 } // namespace korvel

@@ -5,7 +5,9 @@
 #                             throw-away cluster, LibreOffice, the outside reader of
 #                             the generated documents, poppler-utils to read both
 #                             LibreOffice's and our own PDF of them, and zbarimg, which
-#                             reads the barcodes back from their pages
+#                             reads the barcodes back from their pages; an SMTP server
+#                             (aiosmtpd) with a certificate made by openssl, and socat
+#                             for the scripted GSM modem
 #   install-deps.sh --sanitize also clang and its sanitizer runtime, which build the sanitized tests
 #   install-deps.sh --check   also clang-format and clang-tidy, which check the sources
 #   install-deps.sh --package also the tools that build and check the Debian package
@@ -20,6 +22,7 @@ packages=(
   libsqlite3-dev libzip-dev libpugixml-dev libsodium-dev
   libzint-dev # the receipt number's barcode on the receipts
   libpq-dev # whether a server connection still stands
+  libphonenumber-dev libcurl4-openssl-dev # clients' mobile numbers checked; e-mail to clients
   libbenchmark-dev libxlsxwriter-dev # the benchmarks; the export is timed beside libxlsxwriter
   xdg-utils
   qt6-translations-l10n # Qt's own dialogs (file choosers, print preview) in Russian
@@ -29,7 +32,8 @@ packages=(
 )
 for option in "$@"; do
   case "$option" in
-    --test) packages+=(postgresql-15 libreoffice-calc-nogui poppler-utils zbar-tools locales) ;;
+    --test) packages+=(postgresql-15 libreoffice-calc-nogui poppler-utils zbar-tools locales
+                       python3-aiosmtpd openssl socat) ;; # the SMTP server and the GSM modem of the tests
     --sanitize) packages+=(clang libclang-rt-14-dev) ;; # the sanitizers' runtime is a package of its own
     --check) packages+=(clang-format clang-tidy) ;;
     --package) packages+=(dpkg-dev file lintian appstream) ;;

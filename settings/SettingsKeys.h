@@ -111,6 +111,41 @@ inline constexpr IntKey ComPortDialer{u"DialUp", u"ComPort", 3};
 inline constexpr BoolKey ToneDialing{u"DialUp", u"Type", false};
 inline constexpr StringKey DialDevice{u"DialUp", u"Device", u""};
 
+// [Notify]: clients told by SMS and e-mail when their device is ready.
+inline constexpr BoolKey NotifyEnabled{u"Notify", u"Enabled", false};
+// The first repair date told about: orders repaired before notifications were turned on are not.
+inline constexpr StringKey NotifySince{u"Notify", u"Since", u""};
+inline constexpr BoolKey NotifySms{u"Notify", u"Sms", true};
+inline constexpr BoolKey NotifyEmail{u"Notify", u"Email", true};
+// Reminders while a repaired device is not collected: after so many days, then every so
+// many, so many times (0: none).
+inline constexpr IntKey ReminderAfterDays{u"Notify", u"ReminderAfter", 7};
+inline constexpr IntKey ReminderEveryDays{u"Notify", u"ReminderEvery", 7};
+inline constexpr IntKey ReminderTimes{u"Notify", u"ReminderTimes", 2};
+// The readiness notice as a PDF with the e-mail.
+inline constexpr BoolKey NotifyAttachNotice{u"Notify", u"AttachNotice", true};
+inline constexpr StringKey SmtpHost{u"Smtp", u"Host", u""};
+inline constexpr IntKey SmtpPort{u"Smtp", u"Port", 587};
+// 0 none, 1 STARTTLS, 2 SMTPS (TLS from the start).
+inline constexpr IntKey SmtpSecurity{u"Smtp", u"Security", 1};
+inline constexpr StringKey SmtpUser{u"Smtp", u"User", u""};
+// Also from KORVEL_SMTP_PASSWORD, which wins.
+inline constexpr StringKey SmtpPassword{u"Smtp", u"Password", u""};
+// The sender's address; empty: the workshop's e-mail (Organization/EMail).
+inline constexpr StringKey SmtpSender{u"Smtp", u"Sender", u""};
+inline constexpr IntKey SmtpTimeoutSeconds{u"Smtp", u"Timeout", 30};
+// Certificates to trust besides the system's (PEM), for a server with a certificate of its own.
+inline constexpr StringKey SmtpCaFile{u"Smtp", u"CaFile", u""};
+// The GSM modem's device; empty: the dialer's port.
+inline constexpr StringKey GsmDevice{u"GsmModem", u"Device", u""};
+inline constexpr IntKey GsmSpeed{u"GsmModem", u"Speed", 115200};
+inline constexpr StringKey GsmPin{u"GsmModem", u"Pin", u""};
+// Asks the network for delivery reports. The program does not read them back yet, and a
+// modem may keep them in its memory until it is full, so it is off unless turned on.
+inline constexpr BoolKey GsmDeliveryReports{u"GsmModem", u"DeliveryReports", false};
+// The modem listens for calls and the desk sees who calls.
+inline constexpr BoolKey GsmCallerId{u"GsmModem", u"CallerId", false};
+
 // [Feedback]
 // Where the feedback letter goes: the maker's contact person, whom the letter greets, and
 // the address in angle brackets.

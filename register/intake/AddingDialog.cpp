@@ -5,6 +5,7 @@
 #include "data/WindowRoutines.h"
 #include "photos/IntakePhotosPage.h"
 #include "settings/Settings.h"
+#include "notify/gui/ContactFields.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -83,8 +84,8 @@ bool isModifier(int key)
 
 AddingDialog::AddingDialog(Database& db, const Settings& settings, ShowProgress progress,
                            OpenReferenceList openList, QWidget* parent)
-    : QDialog(parent), m_settings(settings), m_intake(db, settings), m_progress(std::move(progress)),
-      m_openList(std::move(openList))
+    : QDialog(parent), m_db(db), m_settings(settings), m_intake(db, settings),
+      m_progress(std::move(progress)), m_openList(std::move(openList))
 {
     setObjectName(u"addingDialog"_s);
     setWindowTitle(u"Добавление аппарата в ремонт"_s);
@@ -281,8 +282,10 @@ QWidget* AddingDialog::buildCustomerPage()
     grid->addWidget(m_workPhone, 3, 1, 1, 2);
     grid->addWidget(new QLabel(u"Тип клиента"_s, page), 4, 0);
     grid->addWidget(m_clientKind, 4, 1, 1, 2);
+    m_contacts = new ContactFields(page);
+    grid->addWidget(m_contacts, 5, 0, 1, 3);
     grid->setColumnStretch(1, 1);
-    grid->setRowStretch(5, 1);
+    grid->setRowStretch(6, 1);
     return page;
 }
 
@@ -407,6 +410,8 @@ void AddingDialog::finish()
     order.address = m_address->text();
     order.homePhone = m_homePhone->text();
     order.workPhone = m_workPhone->text();
+    if (!m_contacts->check())
+        return;
     if (m_photosPage)
         order.alongside = [this](qint64 id) { m_photosPage->writeFor(id); };
 
@@ -421,6 +426,7 @@ void AddingDialog::finish()
         return;
     m_selectedClientId = result.clientId;
     m_createdOrderId = result.orderId;
+    m_contacts->save(m_db, result.clientId);
     accept();
 }
 
@@ -439,6 +445,7 @@ void AddingDialog::newClient()
         e->setReadOnly(false);
     }
     setClientKind(u"новый клиент"_s, false);
+    m_contacts->setContact({});
     m_selectedClientId = 0;
     m_newClientButton->setEnabled(false);
 }
@@ -458,6 +465,7 @@ void AddingDialog::takeClient(int row)
         edit->setReadOnly(true);
     }
     m_newClientButton->setEnabled(true);
+    m_contacts->load(m_db, c.id);
     if (c.whiteListed)
         setClientKind(u"занесен в \"белый список\""_s, true);
     else if (c.blackListed)

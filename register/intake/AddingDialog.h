@@ -33,6 +33,7 @@ class QToolButton;
 
 namespace korvel {
 
+class ContactFields;
 class IntakePhotosPage;
 class Database;
 class Settings;
@@ -89,6 +90,7 @@ private:
     void setClientKind(const QString& text, bool bold);
     void addressEdited(const QString& text);
 
+    Database& m_db;
     const Settings& m_settings;
     Intake m_intake;
     ShowProgress m_progress;
@@ -127,6 +129,7 @@ private:
     QLineEdit* m_homePhone = nullptr;
     QLineEdit* m_workPhone = nullptr;
     QLabel* m_clientKind = nullptr;
+    ContactFields* m_contacts = nullptr;
 
     QLineEdit* m_completeness = nullptr;
     QLineEdit* m_diagnose = nullptr;

@@ -7,6 +7,8 @@
 #include "data/WindowRoutines.h"
 #include "photos/PhotoStrip.h"
 
+#include "notify/gui/OrderMessages.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -90,6 +92,7 @@ PropertiesDialog::PropertiesDialog(Database& db, const Settings& settings, const
     m_tabs->addTab(buildWarrantyTab(), u"Гарантия на устройство"_s);
     m_photos = named(new PhotoStrip(db, settings), u"photoStrip"_s);
     m_tabs->addTab(m_photos, u"Снимки"_s);
+    m_tabs->addTab(new OrderMessages(db, orderId, m_tabs), u"Сообщения клиенту"_s);
 
     auto* saveButton = named(new QPushButton(u"сохранить"_s, this), u"saveButton"_s);
     auto* exitButton = named(new QPushButton(u"выход"_s, this), u"exitButton"_s);

@@ -26,6 +26,7 @@ class QTreeWidgetItem;
 
 namespace korvel {
 
+class NotifySettingsPage;
 class Settings;
 
 class ConfigDialog : public QDialog
@@ -73,6 +74,7 @@ private:
     QWidget* buildModemPage();
     QWidget* buildColorsPage();
     QWidget* buildOrganizationPage();
+    QWidget* buildNotifyPage();
     // Calls visit(control, field) for every box and check box that holds one field as it is.
     template <typename Values, typename Visit> void eachPlainControl(Values& v, Visit&& visit) const;
     void setValues(const ConfigValues& v);
@@ -89,6 +91,7 @@ private:
 
     QList<QToolButton*> m_pageButtons;
     QStackedWidget* m_pages = nullptr;
+    NotifySettingsPage* m_notifyPage = nullptr;
 
     QLineEdit* m_basePath = nullptr;
     QLineEdit* m_moneyValue = nullptr;

@@ -471,14 +471,14 @@ private slots:
             d.steps.removeLast();
             break;
         default:
-            d.indexes.last().until = 5;
+            d.indexes.last().until = Next + 1;
             break;
         }
         QVERIFY(!d.faults().isEmpty());
-        TestDatabase t(engine, 3);
+        TestDatabase t(engine);
         const QStringList shape = structure(t.db());
         QVERIFY_THROWS_EXCEPTION(DatabaseError, Schema::upgrade(t.db(), d));
-        QCOMPARE(Schema::storedVersion(t.db()), 3);
+        QCOMPARE(Schema::storedVersion(t.db()), Schema::Version);
         QCOMPARE(structure(t.db()), shape);
     }
 

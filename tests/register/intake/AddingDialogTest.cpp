@@ -1,4 +1,5 @@
 #include "register/intake/AddingDialog.h"
+#include "notify/ClientContacts.h"
 #include "tests/register/intake/IntakeFixture.h"
 #include "tests/support/TestMain.h"
 
@@ -103,6 +104,7 @@ private slots:
 
     void wholeWizardByKeyboard();
     void finishWithKnownClient();
+    void finishKeepsTheClientsContacts();
     void finishWithoutModel();
     void finishWithUsedNumber();
 };
@@ -646,6 +648,26 @@ void AddingDialogTest::finishWithKnownClient()
     QCOMPARE(order.value(u"Type"_s).toLongLong(), w.f.radio);
     QCOMPARE(order.value(u"Model"_s).toString(), u"Vega"_s);
     QCOMPARE(order.value(u"DocNum"_s).toInt(), 1);
+}
+
+// The mobile number typed at intake is checked before anything is written, and kept for
+// the client in its international form.
+void AddingDialogTest::finishKeepsTheClientsContacts()
+{
+    Wizard w;
+    w.toStep(2);
+    QTest::keyClicks(w.edit(u"modelEdit"_s), u"Vega"_s);
+    w.takeByName(u"Петр"_s);
+    w.edit(u"mobileEdit"_s)->setText(u"8 (343) 210-00-00"_s);
+    w.get<QCheckBox>(u"consentCheck"_s)->setChecked(true);
+    w.toStep(4);
+    QTest::mouseClick(w.get(u"nextButton"_s), Qt::LeftButton);
+    QVERIFY(lastMessage().contains(u"не похож на номер мобильного"_s));
+    QCOMPARE(w.f.count(u"MainTable"_s), 0);
+    w.edit(u"mobileEdit"_s)->setText(u"+7 912 345 67 89"_s);
+    QTest::mouseClick(w.get(u"nextButton"_s), Qt::LeftButton);
+    QCOMPARE(w.dialog->result(), int(QDialog::Accepted));
+    QCOMPARE(ClientContacts(w.f.t.db()).of(w.f.petrov), (ClientContact{u"+79123456789"_s, QString(), true}));
 }
 
 void AddingDialogTest::finishWithoutModel()

@@ -141,10 +141,11 @@ void PropertiesTest::showsEverything()
     Dialog d(o, mode(3));
     QCOMPARE(d.dialog.windowTitle(), u"Свойства устройства (заказ №%1)"_s.arg(o.id));
     auto* tabs = d.get<QTabWidget>(u"tabs"_s);
-    QCOMPARE(tabs->count(), 5);
+    QCOMPARE(tabs->count(), 6);
     QCOMPARE(tabs->tabText(0), u"Информация о заказе"_s);
     QCOMPARE(tabs->tabText(3), u"Гарантия на устройство"_s);
     QCOMPARE(tabs->tabText(4), u"Снимки"_s);
+    QCOMPARE(tabs->tabText(5), u"Сообщения клиенту"_s);
 
     QCOMPARE(d.text(u"receiptEdit"_s), u"17"_s);
     QCOMPARE(d.text(u"stateEdit"_s), u"выдан и находится на гарантии"_s);
