@@ -291,7 +291,7 @@ void MainTableModel::readMore(int milliseconds)
                 const qint64 took = page.elapsed();
                 if (took * 3 < StepMilliseconds)
                     m_fetch->serverPage = qMin(m_fetch->serverPage * 2, 50000);
-                else if (took > 3 * StepMilliseconds)
+                else if (took > 3LL * StepMilliseconds)
                     m_fetch->serverPage = qMax(m_fetch->serverPage / 2, 1000);
             } while (more && (milliseconds < 0 || clock.elapsed() < milliseconds));
         } else {
