@@ -89,9 +89,6 @@ void makeVersion(Database& db, int version)
     for (const SchemaObject& o : Schema::objects(db.dialect(), version))
         if (o.type == u"index" && !now.contains(o.name.toLower()))
             db.exec(o.sql);
-    for (const TableDef& t : Schema::tables())
-        if (t.since > version)
-            db.exec(u"DROP TABLE "_s + t.name);
     db.exec(u"UPDATE SchemaInfo SET Version = %1"_s.arg(version));
 }
 
