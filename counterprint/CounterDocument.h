@@ -34,6 +34,7 @@ public:
                     const QString& title);
 
     OoxmlSpreadsheet& sheet() { return *m_sheet; }
+    const OoxmlSpreadsheet& sheet() const { return *m_sheet; }
     // The document drawn at dpi: a roll widthDots wide as long as its content, or a label.
     MonoRaster roll(int dpi, int widthDots) const;
     MonoRaster label(int dpi, int widthDots) const;

@@ -22,11 +22,14 @@ namespace {
 
 int loopbackListener(int& port)
 {
+    const int wanted = port;
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = 0;
+    a.sin_port = htons(quint16(wanted));
+    const int reuse = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
     if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 4) != 0)
         throw std::runtime_error("no loopback listener");
     socklen_t size = sizeof a;
@@ -94,9 +97,10 @@ QByteArray VirtualPrinter::received(int n, int ms)
     }
 }
 
-std::unique_ptr<VirtualPrinter> VirtualPrinter::network(Behaviour behaviour, int hangUpAfter)
+std::unique_ptr<VirtualPrinter> VirtualPrinter::network(Behaviour behaviour, int hangUpAfter, int port)
 {
     std::unique_ptr<VirtualPrinter> p(new VirtualPrinter);
+    p->m_port = port;
     p->m_listen = loopbackListener(p->m_port);
     VirtualPrinter* self = p.get();
     p->m_thread = std::thread([self, behaviour, hangUpAfter] {
@@ -129,6 +133,7 @@ int VirtualPrinter::refusingPort()
 {
     int port = 0;
     const int fd = loopbackListener(port);
+    // Closed at once: nothing listens there.
     ::close(fd);
     return port;
 }

@@ -27,7 +27,7 @@ public:
     ~VirtualPrinter();
 
     // A loopback listener; port() is where it listens.
-    static std::unique_ptr<VirtualPrinter> network(Behaviour behaviour, int hangUpAfter = 0);
+    static std::unique_ptr<VirtualPrinter> network(Behaviour behaviour, int hangUpAfter = 0, int port = 0);
     // A port on loopback where nothing listens: the connection is refused.
     static int refusingPort();
     // A FIFO at path, read by the printer (none reading: with reader false).
