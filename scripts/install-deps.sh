@@ -5,7 +5,8 @@
 #                             throw-away cluster, LibreOffice, the outside reader of
 #                             the generated documents, poppler-utils to read both
 #                             LibreOffice's and our own PDF of them, and zbarimg, which
-#                             reads the barcodes back from their pages
+#                             reads the barcodes back from their pages; cupsd and its
+#                             client, for the counter printers' print-queue test
 #   install-deps.sh --sanitize also clang and its sanitizer runtime, which build the sanitized tests
 #   install-deps.sh --check   also clang-format and clang-tidy, which check the sources
 #   install-deps.sh --package also the tools that build and check the Debian package
@@ -27,7 +28,7 @@ packages=(
 )
 for option in "$@"; do
   case "$option" in
-    --test) packages+=(postgresql-15 libreoffice-calc-nogui poppler-utils zbar-tools locales) ;;
+    --test) packages+=(postgresql-15 libreoffice-calc-nogui poppler-utils zbar-tools locales cups-daemon cups-client) ;;
     --sanitize) packages+=(clang libclang-rt-14-dev) ;; # the sanitizers' runtime is a package of its own
     --check) packages+=(clang-format clang-tidy) ;;
     --package) packages+=(dpkg-dev file lintian appstream) ;;
