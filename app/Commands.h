@@ -11,6 +11,7 @@
 
 namespace korvel {
 
+class CounterPrintCommands;
 class MainWindow;
 class SpreadsheetApplication;
 
@@ -74,6 +75,7 @@ private:
     void setBusy(bool busy);
 
     MainWindow* m_window;
+    CounterPrintCommands* m_counterPrint = nullptr;
     bool m_workshopNameAsked = false;
 };
 

@@ -33,6 +33,10 @@ public:
     CounterDocument(const QString& templatePath, const DocumentGenerator::Order& order, const QDate& today,
                     const QString& title);
 
+    // A page that tries a printer out: its name and place, the alphabet, digits, a barcode,
+    // on the printer's roll or label.
+    static std::shared_ptr<CounterDocument> testPage(const QString& where, bool label, int paperWidthMm);
+
     OoxmlSpreadsheet& sheet() { return *m_sheet; }
     const OoxmlSpreadsheet& sheet() const { return *m_sheet; }
     // The document drawn at dpi: a roll widthDots wide as long as its content, or a label.
@@ -42,6 +46,8 @@ public:
     QString name() const { return m_name; }
 
 private:
+    CounterDocument(std::unique_ptr<OoxmlSpreadsheet> sheet, QString name);
+
     std::unique_ptr<OoxmlSpreadsheet> m_sheet;
     QString m_name;
 };

@@ -1,5 +1,6 @@
 #include "tests/counterprint/VirtualPrinter.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QThread>
@@ -93,7 +94,9 @@ QByteArray VirtualPrinter::received(int n, int ms)
             if ((n >= 0 && m_bytes.size() >= n) || (n < 0 && m_done) || deadline.hasExpired())
                 return m_bytes;
         }
-        QThread::msleep(10);
+        // The sender may be waiting for this thread's events.
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
     }
 }
 

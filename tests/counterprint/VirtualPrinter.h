@@ -37,7 +37,8 @@ public:
 
     int port() const { return m_port; }
     QString path() const { return m_path; }
-    // Waits up to ms for the printer to have read n bytes (or for its job to end); the bytes so far.
+    // Waits up to ms, the event loop running, for the printer to have read n bytes (or for
+    // its job to end); the bytes so far.
     QByteArray received(int n = -1, int ms = 10000);
     int connections() const { return m_connections; }
 
