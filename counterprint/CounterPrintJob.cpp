@@ -35,8 +35,9 @@ void CounterPrintJob::sent()
         return;
     }
     const QString caption = QString::fromUtf16(Caption);
-    if (AskYesNo(u"%1 не напечатан(а): %2\n\nНапечатать еще раз?"_s.arg(m_document->name(), message),
-                 caption)) {
+    if (AskYesNo(
+            u"Не удалось напечатать \"%1\".\n\n%2\n\nНапечатать еще раз?"_s.arg(m_document->name(), message),
+            caption)) {
         send();
         return;
     }

@@ -60,7 +60,7 @@ std::optional<Modules> modulesOf(const QByteArray& bytes)
     m.cells = QImage(image.width() / gx, image.height() / gy, QImage::Format_Grayscale8);
     for (int y = 0; y < m.cells.height(); ++y)
         for (int x = 0; x < m.cells.width(); ++x)
-            m.cells.scanLine(y)[x] = image.constScanLine(y * gy)[x * gx];
+            m.cells.scanLine(y)[x] = image.constScanLine(y * gy)[qsizetype(x) * gx];
     return m;
 }
 

@@ -53,7 +53,7 @@ QStringList scan(const MonoRaster& raster, const QString& dir, const QString& na
 }
 
 // The future's text once it is there, the event loop running meanwhile.
-QString waitFor(QFuture<QString> future)
+QString waitFor(const QFuture<QString>& future)
 {
     QElapsedTimer clock;
     clock.start();

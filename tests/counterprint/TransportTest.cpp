@@ -121,7 +121,7 @@ private slots:
             printer = VirtualPrinter::fifo(path, VirtualPrinter::NeverReads);
         QElapsedTimer clock;
         clock.start();
-        const QString message = PrinterTransport::sendToDevice(path, job(1024 * 1024), Timeout);
+        const QString message = PrinterTransport::sendToDevice(path, job(qsizetype(1024) * 1024), Timeout);
         QVERIFY2(clock.elapsed() < Bound, qPrintable(QString::number(clock.elapsed())));
         QVERIFY2(message.contains(told), qPrintable(message));
         QVERIFY2(message.contains(path), qPrintable(message));
