@@ -104,7 +104,8 @@ int PageRaster::pageCount() const
 int PageRaster::dotsPerModule(int dpi, int modules, double widthDots)
 {
     const int least = int(std::ceil(MinModuleMm / 25.4 * dpi - 1e-6));
-    const int fitting = modules > 0 ? int(std::floor(widthDots / modules + 1e-6)) : 0;
+    // A module meant as 3.99 dots is 4: a twentieth of a dot more per module is not noticed.
+    const int fitting = modules > 0 ? int(std::floor(widthDots / modules + 0.05)) : 0;
     return std::max({1, least, fitting});
 }
 

@@ -4,6 +4,7 @@
 #include "data/Database.h"
 #include "data/OrderSummaryCode.h"
 #include "documents/Code128.h"
+#include "documents/QrCode.h"
 
 #include <QLocale>
 #include <QSqlQuery>
@@ -29,6 +30,7 @@ enum Special
     PartNames,
     PartPrices,
     ReceiptBarcode,
+    ReceiptQrCode,
 };
 
 struct Macro
@@ -52,6 +54,7 @@ constexpr Macro Macros[] = {
     {u"[MasterPhone]", OrderSummaryCode::MasterPhone},
     {u"[DocNum]", OrderSummaryCode::ReceiptNumber},
     {u"[DocNumBarcode]", ReceiptBarcode},
+    {u"[DocNumQrCode]", ReceiptQrCode},
     {u"[HardwareId]", OrderSummaryCode::OrderNumber},
     {u"[HardwareFullName]", OrderSummaryCode::DeviceName},
     {u"[HardwareType]", OrderSummaryCode::TypeName},
@@ -127,12 +130,13 @@ bool MacroExpander::expand(int row, int column, const QString& upperText)
                 return false;
             return writeList(row, column, m.meaning == PartPrices);
         }
-        if (m.meaning == ReceiptBarcode) {
+        if (m.meaning == ReceiptBarcode || m.meaning == ReceiptQrCode) {
             // The token goes; an order without a receipt number gets no barcode.
             m_sheet.setCellText(row, column, QString());
             const QString number = m_attributes(OrderSummaryCode::ReceiptNumber);
             if (!number.isEmpty())
-                m_sheet.addPicture(Code128::picture(number, row, column));
+                m_sheet.addPicture(m.meaning == ReceiptBarcode ? Code128::picture(number, row, column)
+                                                               : QrCode::picture(number, row, column));
             return true;
         }
         m_sheet.setCellText(row, column, value(m.meaning));

@@ -269,18 +269,21 @@ void CounterTemplateMaker::makeLabel(const QString& path, Label label)
 {
     // Rows of fixed heights: a long text is cut, never pushing the label onto a second one.
     if (label == Label58x40) {
+        // The QR code over B1:B2, beside the number and the bars.
         Strip s(58, 40, 2, 0.6);
         s.cell(1, 1, u"[DocNum]"_s, {18, true, Align::General, false});
-        s.cell(1, 2, u"[GetDate]"_s, {8, false, Align::Right, false});
+        s.cell(1, 2, u"[DocNumQrCode]"_s);
         s.height(1, 22);
         s.cell(2, 1, u"[DocNumBarcode]"_s);
         s.height(2, 36);
         s.wide(3, u"[ClientName]"_s, {8, true, Align::General, false});
         s.height(3, 11);
         s.wide(4, u"[HardwareFullName]"_s, {8, false, Align::General, false});
-        s.height(4, 11);
-        s.wide(5, u"[HardwarePreDiagnose]"_s, {7, false, Align::General, true});
-        s.height(5, 20);
+        s.height(4, 10.5);
+        s.cell(5, 1, u"[GetDate]"_s, {7, false, Align::General, false});
+        s.height(5, 9);
+        s.wide(6, u"[HardwarePreDiagnose]"_s, {7, false, Align::General, true});
+        s.height(6, 12);
         s.save(path);
         return;
     }

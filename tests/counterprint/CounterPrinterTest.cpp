@@ -88,7 +88,8 @@ private slots:
         QCOMPARE(labels[0].printWidth, 464);
         QCOMPARE(labels[0].labelLength, 320);
         QVERIFY(labels[0].raster == zpl.raster(*doc));
-        QCOMPARE(scan(labels[0].raster, dir.path(), u"label.png"_s), QStringList{u"154"_s});
+        QCOMPARE(scan(labels[0].raster, dir.path(), u"label.png"_s),
+                 QStringList({u"154"_s, u"154"_s})); // bars, QR
     }
 
     // Each copy of a receipt is cut off the roll.

@@ -106,7 +106,10 @@ private slots:
         }
         if (label)
             QCOMPARE(pages.pageCount(), 1);
-        QCOMPARE(BarcodeReader::read(image), QStringList{u"154"_s});
+        // The large label also carries the number as a QR code.
+        const QStringList codes =
+            file == u"Label58x40.xltx"_s ? QStringList{u"154"_s, u"154"_s} : QStringList{u"154"_s};
+        QCOMPARE(BarcodeReader::read(image), codes);
     }
 
     // The bare order (no client, no master, no parts) still gives a document; with no receipt

@@ -145,7 +145,8 @@ private slots:
         QCOMPARE(printed.size(), 1);
         QCOMPARE(printed[0].copies, 2);
         QCOMPARE(printed[0].printWidth, 464);
-        QCOMPARE(scan(printed[0].raster, dir.path(), u"label.png"_s), QStringList{u"42"_s});
+        QCOMPARE(scan(printed[0].raster, dir.path(), u"label.png"_s),
+                 QStringList({u"42"_s, u"42"_s})); // bars, QR
         QVERIFY(scripted().questions.isEmpty());
         QVERIFY(scripted().messages.isEmpty());
     }

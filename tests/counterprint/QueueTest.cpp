@@ -76,8 +76,9 @@ private slots:
         const QString text = run(u"pdftotext"_s, {jobs[0], u"-"_s});
         for (const QString& word : {u"154"_s, u"Сидорова"_s, u"Рубин"_s})
             QVERIFY2(text.contains(word), qPrintable(text));
+        // The bars and the QR code.
         QCOMPARE(BarcodeReader::read(BarcodeReader::firstPageInBlackAndWhite(jobs[0], 203, dir.path())),
-                 QStringList{u"154"_s});
+                 QStringList({u"154"_s, u"154"_s}));
 
         s.role = CounterPrinterSetup::Receipt;
         s.widthMm = 80;
