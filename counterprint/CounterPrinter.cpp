@@ -11,6 +11,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
@@ -24,6 +25,17 @@ namespace {
 void paintRaster(QPainter& painter, const MonoRaster& raster, const QRectF& page)
 {
     painter.drawImage(page, raster.toImage());
+}
+
+// A future that holds its text already (QtFuture's helper for it changed between Qt 6.4
+// and 6.6).
+QFuture<QString> ready(const QString& text)
+{
+    QPromise<QString> promise;
+    promise.start();
+    promise.addResult(text);
+    promise.finish();
+    return promise.future();
 }
 
 } // namespace
@@ -50,9 +62,9 @@ QFuture<QString> CounterPrinter::print(const CounterDocument& document, int copi
 {
     const MonoRaster drawn = raster(document);
     if (m_setup.kind == CounterPrinterSetup::None)
-        return QtFuture::makeReadyFuture(u"Принтер не выбран в настройках рабочего места."_s);
+        return ready(u"Принтер не выбран в настройках рабочего места."_s);
     if (m_setup.kind == CounterPrinterSetup::Queue)
-        return QtFuture::makeReadyFuture(printToQueue(document, drawn, copies));
+        return ready(printToQueue(document, drawn, copies));
     const QByteArray data = bytes(drawn, copies);
     const CounterPrinterSetup setup = m_setup;
     const int timeout = m_timeoutMs;
