@@ -69,8 +69,15 @@ QFuture<QString> CounterPrinter::print(const CounterDocument& document, int copi
     const CounterPrinterSetup setup = m_setup;
     const int timeout = m_timeoutMs;
     return QtConcurrent::run([setup, data, timeout] {
-        return setup.isNetwork() ? PrinterTransport::sendToSocket(setup.host, setup.port, data, timeout)
-                                 : PrinterTransport::sendToDevice(setup.device, data, timeout);
+        PrinterStatusCheck check;
+        if (setup.kind == CounterPrinterSetup::EscPosNetwork) {
+            check.query = EscPosEncoder::statusQuery();
+            check.answerBytes = EscPosEncoder::StatusAnswerBytes;
+            check.problem = &EscPosEncoder::statusProblem;
+        }
+        return setup.isNetwork()
+                   ? PrinterTransport::sendToSocket(setup.host, setup.port, data, timeout, check)
+                   : PrinterTransport::sendToDevice(setup.device, data, timeout);
     });
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace korvel {
 
 QByteArray EscPosEncoder::receipts(const QList<MonoRaster>& pages, int bandRows)
@@ -20,6 +22,29 @@ QByteArray EscPosEncoder::receipts(const QList<MonoRaster>& pages, int bandRows)
         out.append("\x1D\x56\x42\x00", 4);
     }
     return out;
+}
+
+QByteArray EscPosEncoder::statusQuery()
+{
+    return QByteArray("\x10\x04\x02\x10\x04\x04", 6);
+}
+
+QString EscPosEncoder::statusProblem(const QByteArray& answer)
+{
+    // A status byte has bits 1 and 4 set and bits 0 and 7 clear; anything else is not one.
+    const auto status = [](char c) { return (uchar(c) & 0x93) == 0x12; };
+    if (answer.size() < 2 || !status(answer.at(0)) || !status(answer.at(1)))
+        return {};
+    const uchar offline = uchar(answer.at(0));
+    const uchar paper = uchar(answer.at(1));
+    if ((paper & 0x60) != 0)
+        return u"в принтере закончилась бумага. Вставьте новый рулон и напечатайте снова."_s;
+    if ((offline & 0x04) != 0)
+        return u"открыта крышка принтера. Закройте ее и напечатайте снова."_s;
+    if ((offline & 0x40) != 0)
+        return u"принтер сообщает об ошибке (перегрев головки или застрявшая бумага). Устраните ее и "
+               u"напечатайте снова."_s;
+    return {};
 }
 
 } // namespace korvel

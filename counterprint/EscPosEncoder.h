@@ -18,6 +18,13 @@ public:
     static constexpr int BandRows = 128;
 
     static QByteArray receipts(const QList<MonoRaster>& pages, int bandRows = BandRows);
+
+    // The real-time status queries (DLE EOT 2, the cause of going off line; DLE EOT 4, the
+    // paper sensor), answered with a byte each, and what those bytes tell: empty when the
+    // printer can print.
+    static QByteArray statusQuery();
+    static constexpr int StatusAnswerBytes = 2;
+    static QString statusProblem(const QByteArray& answer);
 };
 
 } // namespace korvel

@@ -151,7 +151,8 @@ QString PrinterTransport::sendToDevice(const QString& path, const QByteArray& by
 #endif
 }
 
-QString PrinterTransport::sendToSocket(const QString& host, int port, const QByteArray& bytes, int timeoutMs)
+QString PrinterTransport::sendToSocket(const QString& host, int port, const QByteArray& bytes, int timeoutMs,
+                                       const PrinterStatusCheck& check)
 {
     const QString where = u"%1:%2"_s.arg(host).arg(port);
     if (host.isEmpty() || port <= 0 || port > 65535)
@@ -206,6 +207,23 @@ QString PrinterTransport::sendToSocket(const QString& host, int port, const QByt
     }
 
     int error = 0;
+    if (!check.query.isEmpty() && check.problem) {
+        writeAll(d.fd, check.query, deadline, error, true);
+        QByteArray answer;
+        const QDeadlineTimer answering(
+            std::min<qint64>(check.waitMs, std::max<qint64>(0, deadline.remainingTime())));
+        while (error == 0 && answer.size() < check.answerBytes && waitFor(d.fd, POLLIN, answering)) {
+            char byte[16];
+            const ssize_t n = ::recv(
+                d.fd, byte, std::min<size_t>(sizeof byte, size_t(check.answerBytes - answer.size())), 0);
+            if (n <= 0)
+                break;
+            answer.append(byte, n);
+        }
+        if (answer.size() == check.answerBytes)
+            if (const QString problem = check.problem(answer); !problem.isEmpty())
+                return u"Принтер %1: %2"_s.arg(where, problem);
+    }
     const qsizetype done = writeAll(d.fd, bytes, deadline, error, true);
     if (error == -1)
         return u"Принтер %1 перестал принимать данные (передано %2 из %3 байт за %4 с). Возможно, "
@@ -240,6 +258,7 @@ QString PrinterTransport::sendToSocket(const QString& host, int port, const QByt
 #else
     Q_UNUSED(bytes);
     Q_UNUSED(timeoutMs);
+    Q_UNUSED(check);
     return u"Эта сборка программы не печатает на сетевой принтер %1: выберите очередь печати системы."_s.arg(
         where);
 #endif

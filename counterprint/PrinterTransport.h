@@ -8,8 +8,20 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 namespace korvel {
+
+// Asked of a printer before the job: the bytes of its status query, how long an answer is
+// waited for, and what the answer means (empty: ready). A printer that does not answer
+// in time is sent the job anyway: many do not answer at all.
+struct PrinterStatusCheck
+{
+    QByteArray query;
+    int answerBytes = 0;
+    int waitMs = 400;
+    std::function<QString(const QByteArray& answer)> problem;
+};
 
 class PrinterTransport
 {
@@ -21,7 +33,7 @@ public:
     static QString sendToDevice(const QString& path, const QByteArray& bytes,
                                 int timeoutMs = DefaultTimeoutMs);
     static QString sendToSocket(const QString& host, int port, const QByteArray& bytes,
-                                int timeoutMs = DefaultTimeoutMs);
+                                int timeoutMs = DefaultTimeoutMs, const PrinterStatusCheck& check = {});
     // Whether this build can reach a printer on the network.
     static bool hasSockets();
 };

@@ -92,6 +92,50 @@ private slots:
                  QStringList({u"154"_s, u"154"_s})); // bars, QR
     }
 
+    // An ESC/POS printer on the network is asked how it is before the job: out of paper or
+    // with its cover open it is told at once and sent nothing; ready, or not answering at all
+    // (many do not), it prints.
+    void theReceiptPrintersStatusIsAskedFirst_data()
+    {
+        QTest::addColumn<bool>("answers");
+        QTest::addColumn<int>("offline");  // the answer to DLE EOT 2
+        QTest::addColumn<int>("paper");    // to DLE EOT 4
+        QTest::addColumn<QString>("told"); // empty: printed
+        QTest::newRow("ready") << true << 0x12 << 0x12 << QString();
+        QTest::newRow("paper near its end") << true << 0x12 << 0x1E << QString();
+        QTest::newRow("paper out") << true << 0x12 << 0x72 << u"закончилась бумага"_s;
+        QTest::newRow("cover open") << true << 0x16 << 0x12 << u"открыта крышка"_s;
+        QTest::newRow("not a status byte") << true << 0xFF << 0xFF << QString();
+        QTest::newRow("no answer") << false << 0 << 0 << QString();
+    }
+    void theReceiptPrintersStatusIsAskedFirst()
+    {
+        QFETCH(bool, answers);
+        QFETCH(int, offline);
+        QFETCH(int, paper);
+        QFETCH(QString, told);
+        OrderFixture f(u"sqlite"_s);
+        const auto printer = VirtualPrinter::network(VirtualPrinter::Records);
+        if (answers)
+            printer->setStatusAnswers(char(offline), char(paper));
+        CounterPrinterSetup s = setup(CounterPrinterSetup::Receipt, CounterPrinterSetup::EscPosNetwork, 58);
+        s.port = printer->port();
+        QElapsedTimer clock;
+        clock.start();
+        const QString message =
+            waitFor(CounterPrinter(s, 3000).print(*document(f, CounterDocument::ReceiptOnAcceptance, 58), 1));
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        const test::EscPosJob job = test::decodeEscPos(printer->received());
+        QCOMPARE(job.statusQueries, 2);
+        if (told.isEmpty()) {
+            QCOMPARE(message, QString());
+            QCOMPARE(job.receipts.size(), 1);
+        } else {
+            QVERIFY2(message.contains(told) && message.contains(u"127.0.0.1"_s), qPrintable(message));
+            QCOMPARE(job.receipts.size(), 0);
+        }
+    }
+
     // Each copy of a receipt is cut off the roll.
     void receiptsOnAnEscPosDevice()
     {

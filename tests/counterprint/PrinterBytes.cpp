@@ -19,7 +19,10 @@ EscPosJob decodeEscPos(const QByteArray& bytes)
     };
     while (i < bytes.size()) {
         const uchar c = uchar(bytes.at(i));
-        if (c == 0x1B && i + 1 < bytes.size() && bytes.at(i + 1) == '@') {
+        if (c == 0x10 && i + 2 < bytes.size() && bytes.at(i + 1) == 0x04) {
+            ++job.statusQueries;
+            i += 3;
+        } else if (c == 0x1B && i + 1 < bytes.size() && bytes.at(i + 1) == '@') {
             ++job.resets;
             i += 2;
         } else if (c == 0x1D && i + 1 < bytes.size() && bytes.at(i + 1) == 'v') {

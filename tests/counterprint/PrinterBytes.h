@@ -16,6 +16,7 @@ struct EscPosJob
 {
     QList<MonoRaster> receipts; // one per cut
     int resets = 0;             // ESC @
+    int statusQueries = 0;      // DLE EOT n, before the job
     int largestBand = 0;        // rows of the tallest GS v 0
     bool endsWithCut = false;
 };

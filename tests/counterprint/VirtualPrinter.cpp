@@ -123,7 +123,18 @@ std::unique_ptr<VirtualPrinter> VirtualPrinter::network(Behaviour behaviour, int
                     QThread::msleep(20);
             } else {
                 readFrom(c, *self, self->m_stop, behaviour == HangsUpAfter ? hangUpAfter : -1,
-                         [self](const char* d, qsizetype n) { self->append(d, n); });
+                         [self, c](const char* d, qsizetype n) {
+                             self->append(d, n);
+                             if (!self->m_answers)
+                                 return;
+                             const QByteArray chunk(d, n);
+                             const char offline = self->m_offline;
+                             const char paper = self->m_paper;
+                             if (chunk.contains(QByteArray("\x10\x04\x02", 3)))
+                                 ::send(c, &offline, 1, MSG_NOSIGNAL);
+                             if (chunk.contains(QByteArray("\x10\x04\x04", 3)))
+                                 ::send(c, &paper, 1, MSG_NOSIGNAL);
+                         });
             }
             ::close(c);
             self->m_done = true;

@@ -35,6 +35,15 @@ public:
     // A pseudo-terminal; path() is its device file.
     static std::unique_ptr<VirtualPrinter> terminal();
 
+    // A network printer that answers the ESC/POS status queries (DLE EOT 2 and 4) with these
+    // bytes; by default it does not answer.
+    void setStatusAnswers(char offline, char paper)
+    {
+        m_offline = offline;
+        m_paper = paper;
+        m_answers = true;
+    }
+
     int port() const { return m_port; }
     QString path() const { return m_path; }
     // Waits up to ms, the event loop running, for the printer to have read n bytes (or for
@@ -55,6 +64,9 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_done{false};
     std::atomic<int> m_connections{0};
+    std::atomic<bool> m_answers{false};
+    std::atomic<char> m_offline{0};
+    std::atomic<char> m_paper{0};
     std::mutex m_mutex;
     QByteArray m_bytes;
 };
