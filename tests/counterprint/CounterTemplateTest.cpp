@@ -9,15 +9,18 @@
 #include "documents/templatemaker/CounterTemplateMaker.h"
 #include "tests/counterprint/PrinterBytes.h"
 #include "tests/documents/BarcodeReader.h"
+#include "tests/documents/LibreOffice.h"
 #include "tests/documents/OrderFixture.h"
 #include "tests/support/TestMain.h"
 
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 using namespace korvel;
 using korvel::test::BarcodeReader;
+using korvel::test::LibreOffice;
 using korvel::test::OrderFixture;
 
 namespace {
@@ -134,6 +137,59 @@ private slots:
         } catch (const DocumentError& e) {
             QVERIFY2(e.message().contains(u"/nonexistent/Documents/Label58x40.xltx"_s),
                      qPrintable(e.message()));
+        }
+    }
+
+    // Editable like the sheet templates: filled and opened in LibreOffice, each prints on its
+    // own paper, a label on one label, with the client on it.
+    void libreOfficePrintsThemOnTheirPaper()
+    {
+        if (LibreOffice::program().isEmpty())
+            QFAIL("libreoffice is not installed");
+        OrderFixture f(u"sqlite"_s);
+        QTemporaryDir dir;
+        const DocumentGenerator::Order order{f.attributes(f.full), f.parts(f.full), f.currencySuffix(),
+                                             f.intakeDate(f.full)};
+        struct Paper
+        {
+            CounterDocument::Kind kind;
+            int widthMm;
+            double heightMm; // 0: the roll's page
+        };
+        const Paper papers[] = {{CounterDocument::Label, 58, 40},
+                                {CounterDocument::Label, 40, 30},
+                                {CounterDocument::ReceiptOnIssue, 80, 297}};
+        QStringList files;
+        for (const Paper& p : papers) {
+            CounterDocument doc(
+                CounterDocument::templatePath(OrderFixture::sourceDocuments(), p.kind, p.widthMm), order,
+                QDate(2026, 3, 8), CounterDocument::title(p.kind));
+            files << dir.filePath(u"doc%1.xlsx"_s.arg(files.size()));
+            doc.sheet().saveAs(files.last());
+        }
+        QStringList pdfs;
+        try {
+            pdfs = LibreOffice::convertAllToPdf(files, dir.path());
+        } catch (const QString& why) {
+            QFAIL(qPrintable(why));
+        }
+        QCOMPARE(pdfs.size(), 3);
+        for (int i = 0; i < pdfs.size(); ++i) {
+            QProcess info;
+            info.start(u"pdfinfo"_s, {pdfs[i]});
+            QVERIFY(info.waitForFinished(30000));
+            const QString facts = QString::fromUtf8(info.readAllStandardOutput());
+            const QRegularExpressionMatch size =
+                QRegularExpression(u"Page size: +([\\d.]+) x ([\\d.]+)"_s).match(facts);
+            QVERIFY2(size.hasMatch(), qPrintable(facts));
+            QVERIFY2(std::abs(size.captured(1).toDouble() - papers[i].widthMm / 25.4 * 72) < 1.5 &&
+                         std::abs(size.captured(2).toDouble() - papers[i].heightMm / 25.4 * 72) < 1.5,
+                     qPrintable(facts));
+            QVERIFY2(facts.contains(QRegularExpression(u"Pages: +1\\n"_s)), qPrintable(facts));
+            QProcess text;
+            text.start(u"pdftotext"_s, {pdfs[i], u"-"_s});
+            QVERIFY(text.waitForFinished(30000));
+            QVERIFY(QString::fromUtf8(text.readAllStandardOutput()).contains(u"Сидорова"_s));
         }
     }
 
