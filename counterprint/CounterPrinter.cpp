@@ -60,12 +60,11 @@ QByteArray CounterPrinter::bytes(const MonoRaster& raster, int copies) const
 
 QFuture<QString> CounterPrinter::print(const CounterDocument& document, int copies) const
 {
-    const MonoRaster drawn = raster(document);
     if (m_setup.kind == CounterPrinterSetup::None)
         return ready(u"Принтер не выбран в настройках рабочего места."_s);
     if (m_setup.kind == CounterPrinterSetup::Queue)
-        return ready(printToQueue(document, drawn, copies));
-    const QByteArray data = bytes(drawn, copies);
+        return ready(printToQueue(document, copies));
+    const QByteArray data = bytes(raster(document), copies);
     const CounterPrinterSetup setup = m_setup;
     const int timeout = m_timeoutMs;
     return QtConcurrent::run([setup, data, timeout] {
@@ -81,8 +80,7 @@ QFuture<QString> CounterPrinter::print(const CounterDocument& document, int copi
     });
 }
 
-QString CounterPrinter::printToQueue(const CounterDocument& document, const MonoRaster& raster,
-                                     int copies) const
+QString CounterPrinter::printToQueue(const CounterDocument& document, int copies) const
 {
     if (m_setup.queue.isEmpty() || QPrinterInfo::printerInfo(m_setup.queue).isNull())
         return u"Очередь печати \"%1\" не найдена в системе. Выберите принтер в настройках рабочего места."_s
@@ -97,6 +95,7 @@ QString CounterPrinter::printToQueue(const CounterDocument& document, const Mono
             // A label keeps its texts as texts: the renderer draws it on the label's paper.
             SheetRenderer(document.sheet().workbook()).render(printer);
         } else {
+            const MonoRaster raster = this->raster(document);
             const QSizeF size(raster.width() * 25.4 / m_setup.dpi, raster.height() * 25.4 / m_setup.dpi);
             printer.setPageSize(QPageSize(size, QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
             printer.setPageMargins(QMarginsF());

@@ -33,7 +33,7 @@ public:
     static void writePdf(const MonoRaster& raster, int dpi, const QString& path, const QString& title);
 
 private:
-    QString printToQueue(const CounterDocument& document, const MonoRaster& raster, int copies) const;
+    QString printToQueue(const CounterDocument& document, int copies) const;
 
     CounterPrinterSetup m_setup;
     int m_timeoutMs;
