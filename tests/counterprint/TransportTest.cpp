@@ -47,10 +47,11 @@ private slots:
 
     void networkFailuresAreToldInTime_data()
     {
-        QTest::addColumn<int>("behaviour"); // -1: nothing listens
+        QTest::addColumn<int>("behaviour"); // -1: nothing listens, -2: nothing answers
         QTest::addColumn<int>("size");
         QTest::addColumn<QString>("told");
         QTest::newRow("refused") << -1 << 1000 << u"отказал в соединении"_s;
+        QTest::newRow("never answers") << -2 << 1000 << u"не отвечает"_s;
         QTest::newRow("never reads") << int(VirtualPrinter::NeverReads) << 64 * 1024 * 1024
                                      << u"перестал принимать данные"_s;
         QTest::newRow("hangs up mid-job")
@@ -63,7 +64,10 @@ private slots:
         QFETCH(QString, told);
         std::unique_ptr<VirtualPrinter> printer;
         int port = VirtualPrinter::refusingPort();
-        if (behaviour >= 0) {
+        if (behaviour == -2) {
+            printer = VirtualPrinter::unanswering();
+            port = printer->port();
+        } else if (behaviour >= 0) {
             printer = VirtualPrinter::network(VirtualPrinter::Behaviour(behaviour), 1000);
             port = printer->port();
         }

@@ -69,6 +69,8 @@ VirtualPrinter::~VirtualPrinter()
     m_stop = true;
     if (m_thread.joinable())
         m_thread.join();
+    for (const int fd : m_waiting)
+        ::close(fd);
     if (m_listen >= 0)
         ::close(m_listen);
     if (m_slave >= 0)
@@ -140,6 +142,24 @@ std::unique_ptr<VirtualPrinter> VirtualPrinter::network(Behaviour behaviour, int
             self->m_done = true;
         }
     });
+    return p;
+}
+
+std::unique_ptr<VirtualPrinter> VirtualPrinter::unanswering()
+{
+    std::unique_ptr<VirtualPrinter> p(new VirtualPrinter);
+    p->m_listen = loopbackListener(p->m_port);
+    ::listen(p->m_listen, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(quint16(p->m_port));
+    for (int i = 0; i < 4; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        p->m_waiting.push_back(fd);
+    }
+    QThread::msleep(200);
     return p;
 }
 

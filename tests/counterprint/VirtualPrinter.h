@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace korvel::test {
 
@@ -30,6 +31,9 @@ public:
     static std::unique_ptr<VirtualPrinter> network(Behaviour behaviour, int hangUpAfter = 0, int port = 0);
     // A port on loopback where nothing listens: the connection is refused.
     static int refusingPort();
+    // A listener that never accepts, its queue full: a new connection is never answered, as
+    // with a printer switched off behind a switch.
+    static std::unique_ptr<VirtualPrinter> unanswering();
     // A FIFO at path, read by the printer (none reading: with reader false).
     static std::unique_ptr<VirtualPrinter> fifo(const QString& path, Behaviour behaviour, bool reader = true);
     // A pseudo-terminal; path() is its device file.
@@ -59,7 +63,8 @@ private:
     int m_port = 0;
     QString m_path;
     int m_master = -1;
-    int m_slave = -1; // kept open, so the terminal's reader sees no hang-up between jobs
+    std::vector<int> m_waiting; // the connections that fill an unanswering listener's queue
+    int m_slave = -1;           // kept open, so the terminal's reader sees no hang-up between jobs
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_done{false};
