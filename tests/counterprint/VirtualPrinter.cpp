@@ -156,7 +156,9 @@ std::unique_ptr<VirtualPrinter> VirtualPrinter::unanswering()
     a.sin_port = htons(quint16(p->m_port));
     for (int i = 0; i < 4; ++i) {
         const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        // Not blocking: in progress is all it is to be.
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 && errno != EINPROGRESS)
+            throw std::runtime_error("cannot fill the listener's queue");
         p->m_waiting.push_back(fd);
     }
     QThread::msleep(200);
