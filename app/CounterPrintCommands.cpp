@@ -19,10 +19,10 @@ namespace korvel {
 
 namespace {
 
-QString outputFolderOf(MainWindow* window)
+QString outputFolderOf(const Settings& settings, const QString& programFolder)
 {
-    const QString configured = window->settings().get(keys::OutputFolder);
-    return configured.isEmpty() ? OoxmlSpreadsheet::defaultOutputFolder(window->folder().path()) : configured;
+    const QString configured = settings.get(keys::OutputFolder);
+    return configured.isEmpty() ? OoxmlSpreadsheet::defaultOutputFolder(programFolder) : configured;
 }
 
 } // namespace
@@ -35,15 +35,16 @@ CounterPrintCommands::CounterPrintCommands(MainWindow* window) : QObject(window)
         if (QAction* a = m_window->action(QString::fromUtf16(name)))
             connect(a, &QAction::triggered, this, [this, a] { receipt(a->data().toInt()); });
     ConfigDialog::addPage(u"pageCounterPrintButton"_s, u"Принтеры чеков и этикеток"_s,
-                          [folder = outputFolderOf(window)](Settings& settings, QWidget* parent) {
-                              return new CounterPrintPage(settings, folder, parent);
+                          [program = window->folder().path()](Settings& settings, QWidget* parent) {
+                              return new CounterPrintPage(settings, outputFolderOf(settings, program),
+                                                          parent);
                           });
 }
 
 CounterPrinting CounterPrintCommands::printing() const
 {
-    return CounterPrinting(m_window->settings(), m_window->folder().documentsDir(), outputFolderOf(m_window),
-                           m_window);
+    return CounterPrinting(m_window->settings(), m_window->folder().documentsDir(),
+                           outputFolderOf(m_window->settings(), m_window->folder().path()), m_window);
 }
 
 template <typename Print> void CounterPrintCommands::withCurrentOrder(Print print)
