@@ -120,10 +120,10 @@ private slots:
             printer->setStatusAnswers(char(offline), char(paper));
         CounterPrinterSetup s = setup(CounterPrinterSetup::Receipt, CounterPrinterSetup::EscPosNetwork, 58);
         s.port = printer->port();
+        const auto doc = document(f, CounterDocument::ReceiptOnAcceptance, 58);
         QElapsedTimer clock;
         clock.start();
-        const QString message =
-            waitFor(CounterPrinter(s, 3000).print(*document(f, CounterDocument::ReceiptOnAcceptance, 58), 1));
+        const QString message = waitFor(CounterPrinter(s, 3000).print(*doc, 1));
         QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
         const test::EscPosJob job = test::decodeEscPos(printer->received());
         QCOMPARE(job.statusQueries, 2);
@@ -177,10 +177,17 @@ private slots:
         ticker.start(50);
         QElapsedTimer clock;
         clock.start();
+        qint64 toldAfter = -1;
+        test::scripted().onQuestion = [&](const QString&) {
+            if (toldAfter < 0)
+                toldAfter = clock.elapsed();
+        };
         auto* job = new CounterPrintJob(doc, CounterPrinter(s, 1500), 3, dir.filePath(u"out"_s));
         QSignalSpy done(job, &CounterPrintJob::finished);
         QVERIFY(done.wait(10000));
-        QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+        test::scripted().onQuestion = {};
+        // Told once the timeout has passed, not long after.
+        QVERIFY2(toldAfter >= 1500 && toldAfter < 4000, qPrintable(QString::number(toldAfter)));
         QVERIFY2(ticks >= 15, qPrintable(QString::number(ticks))); // the event loop ran meanwhile
         QCOMPARE(done.at(0).at(0).toBool(), false);
 

@@ -71,9 +71,10 @@ private slots:
             printer = VirtualPrinter::network(VirtualPrinter::Behaviour(behaviour), 1000);
             port = printer->port();
         }
+        const QByteArray bytes = job(size);
         QElapsedTimer clock;
         clock.start();
-        const QString message = PrinterTransport::sendToSocket(u"127.0.0.1"_s, port, job(size), Timeout);
+        const QString message = PrinterTransport::sendToSocket(u"127.0.0.1"_s, port, bytes, Timeout);
         QVERIFY2(clock.elapsed() < Bound, qPrintable(QString::number(clock.elapsed())));
         QVERIFY2(message.contains(told), qPrintable(message));
         QVERIFY2(message.contains(u"127.0.0.1:%1"_s.arg(port)), qPrintable(message));
@@ -123,9 +124,10 @@ private slots:
             printer = VirtualPrinter::fifo(path, VirtualPrinter::Records, false);
         else if (kind == u"never reads"_s)
             printer = VirtualPrinter::fifo(path, VirtualPrinter::NeverReads);
+        const QByteArray bytes = job(qsizetype(1024) * 1024);
         QElapsedTimer clock;
         clock.start();
-        const QString message = PrinterTransport::sendToDevice(path, job(qsizetype(1024) * 1024), Timeout);
+        const QString message = PrinterTransport::sendToDevice(path, bytes, Timeout);
         QVERIFY2(clock.elapsed() < Bound, qPrintable(QString::number(clock.elapsed())));
         QVERIFY2(message.contains(told), qPrintable(message));
         QVERIFY2(message.contains(path), qPrintable(message));
