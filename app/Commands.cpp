@@ -1,5 +1,7 @@
 #include "app/Commands.h"
 
+#include "app/CounterPrintCommands.h"
+
 #include "app/DocumentOutput.h"
 
 #include "access/Login.h"
@@ -127,6 +129,7 @@ Commands::Commands(MainWindow* window) : QObject(window), m_window(window)
         letter.exec();
     });
     on(u"actionLock"_s, &Commands::lock);
+    m_counterPrint = new CounterPrintCommands(m_window);
     for (const char16_t* name :
          {u"actionDocGetting", u"actionDocSending", u"actionDocAttention", u"actionDocSuccess"}) {
         QAction* a = m_window->action(QString::fromUtf16(name));
@@ -265,6 +268,7 @@ void Commands::addDevice()
     m_window->refreshMainTable();
     // The next command must act on the order just taken in, not on the one highlighted before.
     m_window->mainTable()->selectOrder(added);
+    m_counterPrint->afterIntake();
 }
 
 void Commands::properties()

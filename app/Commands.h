@@ -12,6 +12,7 @@
 namespace korvel {
 
 class CallerWindow;
+class CounterPrintCommands;
 class NotifyService;
 
 class MainWindow;
@@ -83,6 +84,7 @@ private:
     void listenWhenModemFree();
 
     MainWindow* m_window;
+    CounterPrintCommands* m_counterPrint = nullptr;
     bool m_workshopNameAsked = false;
     NotifyService* m_notify = nullptr;
     CallerWindow* m_caller = nullptr;

@@ -109,6 +109,10 @@ const CommandDef CommandTable[] = {
     {u"actionDocSuccess", u"Уведомление о выполнении заказа", u"", u"Уведомление о выполнении заказа", 4},
     {u"actionDocAttention", u"Предупреждение клиенту о задержке", u"",
      u"Предупреждение незадачливому клиенту", 3},
+    {u"actionRollGetting", u"Квитанция о получении на ленту", u"",
+     u"Квитанция о получении в ремонт на принтере чеков", 1},
+    {u"actionRollSending", u"Квитанция о выдаче на ленту", u"", u"Квитанция о выдаче на принтере чеков", 2},
+    {u"actionLabel", u"Этикетка на аппарат...", u"", u"Этикетки с номером квитанции на принтере этикеток", 0},
     {u"actionExport", u"Экспорт списка устройств главной таблицы", u"", u"", 0},
     {u"actionOutputAutomatic", u"Просматривать, если нет табличной программы", u"",
      u"Документ показывается для печати, если нет программы для файлов .xlsx", 0},
@@ -345,6 +349,10 @@ void MainWindow::buildMenus()
     add(documents, u"actionDocSuccess");
     add(documents, u"actionDocAttention");
     documents->addSeparator();
+    add(documents, u"actionRollGetting");
+    add(documents, u"actionRollSending");
+    add(documents, u"actionLabel");
+    documents->addSeparator();
     add(documents, u"actionExport");
     documents->addSeparator();
     QMenu* output = submenu(documents, u"menuDocumentOutput"_s, u"Вывод документов"_s,
@@ -421,6 +429,7 @@ void MainWindow::buildGridPopup()
     add(m_gridPopup, u"popupDetails"_s, u"actionDetails");
     add(m_gridPopup, u"popupDelete"_s, u"actionDelete");
     add(m_gridPopup, u"popupRestore"_s, u"actionRestore", u"Восстановление аппарата из корзины"_s);
+    add(m_gridPopup, u"popupLabel"_s, u"actionLabel");
     m_gridPopup->addSeparator();
     QMenu* order = submenu(m_gridPopup, u"popupMenuOrderOperations"_s, u"Операции над аппаратом"_s,
                            u"Позволенные операции над устройством"_s);

@@ -4,6 +4,7 @@
 #include "data/Database.h"
 #include "data/OrderSummaryCode.h"
 #include "documents/Code128.h"
+#include "documents/QrCode.h"
 #include "photos/PhotoPrint.h"
 
 #include <QLocale>
@@ -30,6 +31,7 @@ enum Special
     PartNames,
     PartPrices,
     ReceiptBarcode,
+    ReceiptQrCode,
     // The first 1..MaxPrintedPhotos intake photos.
     IntakePhotos = 200,
 };
@@ -61,6 +63,7 @@ constexpr Macro Macros[] = {
     {u"[MasterPhone]", OrderSummaryCode::MasterPhone},
     {u"[DocNum]", OrderSummaryCode::ReceiptNumber},
     {u"[DocNumBarcode]", ReceiptBarcode},
+    {u"[DocNumQrCode]", ReceiptQrCode},
     {u"[IntakePhoto]", IntakePhotos + 1},
     {u"[IntakePhotos2]", IntakePhotos + 2},
     {u"[IntakePhotos3]", IntakePhotos + 3},
@@ -142,12 +145,13 @@ bool MacroExpander::expand(int row, int column, const QString& upperText)
                 return false;
             return writeList(row, column, m.meaning == PartPrices);
         }
-        if (m.meaning == ReceiptBarcode) {
+        if (m.meaning == ReceiptBarcode || m.meaning == ReceiptQrCode) {
             // The token goes; an order without a receipt number gets no barcode.
             m_sheet.setCellText(row, column, QString());
             const QString number = m_attributes(OrderSummaryCode::ReceiptNumber);
             if (!number.isEmpty())
-                m_sheet.addPicture(Code128::picture(number, row, column));
+                m_sheet.addPicture(m.meaning == ReceiptBarcode ? Code128::picture(number, row, column)
+                                                               : QrCode::picture(number, row, column));
             return true;
         }
         if (m.meaning > IntakePhotos && m.meaning <= IntakePhotos + MaxPrintedPhotos) {

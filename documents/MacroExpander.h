@@ -4,9 +4,10 @@
 // "[DocNum]" or "[ClientName]" gets the value of the current order or of the workshop; the
 // two list tokens write the order's parts one per row downwards, over rows that take the
 // token's formats and a print area that grows to hold them; "[DocNumBarcode]" empties
-// its cell and puts the receipt number there as a Code 128 picture; "[IntakePhoto]" puts
-// the first photo taken at intake there, "[IntakePhotos3]" the first three side by side. The text arrives
-// upper- cased, so tokens match in any letter case; a token with anything around it is not one.
+// its cell and puts the receipt number there as a Code 128 picture ("[DocNumQrCode]" as a
+// QR code); "[IntakePhoto]" puts the first photo taken at intake there, "[IntakePhotos3]"
+// the first three side by side. The text arrives upper-cased, so tokens match in any letter
+// case; a token with anything around it is not one.
 //
 // The expander knows no window and no query of the main table: the order's attributes come
 // through a callable by OrderSummaryCode and the parts through another, so a document can be

@@ -187,7 +187,10 @@ SheetLayout::SheetLayout(const XlsxWorkbook& book, int pageLimit)
         m_area = CellRange::cell(1, 1);
 
     const PageSetup setup = sheet.pageSetup();
-    const QPageSize paper = paperOf(setup.paperSize);
+    const QPageSize paper =
+        setup.paperWidthMm > 0 && setup.paperHeightMm > 0
+            ? QPageSize(QSizeF(setup.paperWidthMm, setup.paperHeightMm), QPageSize::Millimeter)
+            : paperOf(setup.paperSize);
     const QPageLayout::Orientation orientation =
         setup.landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
     const QMarginsF margins(setup.left * 72, setup.top * 72, setup.right * 72, setup.bottom * 72);

@@ -14,6 +14,21 @@ namespace korvel {
 
 namespace {
 
+// A length as the file's paper sizes give it ("58mm", "2.5in"), in millimetres; 0 for none.
+double millimetres(const char* text)
+{
+    const QByteArray value = QByteArray(text).trimmed();
+    const std::pair<const char*, double> units[] = {{"mm", 1},         {"cm", 10},       {"in", 25.4},
+                                                    {"pt", 25.4 / 72}, {"pc", 25.4 / 6}, {"pi", 25.4 / 6}};
+    for (const auto& [unit, factor] : units)
+        if (value.endsWith(unit)) {
+            bool ok = false;
+            const double number = value.chopped(2).toDouble(&ok);
+            return ok && number > 0 && std::isfinite(number) ? number * factor : 0;
+        }
+    return 0;
+}
+
 const char* const WorksheetOrder[] = {"sheetPr",
                                       "dimension",
                                       "sheetViews",
@@ -665,6 +680,14 @@ void XlsxSheet::setPageSetup(const PageSetup& page)
 
     pugi::xml_node setup = section("pageSetup");
     setAttribute(setup, "paperSize", QByteArray::number(page.paperSize));
+    setup.remove_attribute("paperWidth");
+    setup.remove_attribute("paperHeight");
+    if (page.paperWidthMm > 0 && page.paperHeightMm > 0) {
+        setup.append_attribute("paperWidth") =
+            (QByteArray::number(page.paperWidthMm, 'g', 6) + "mm").constData();
+        setup.append_attribute("paperHeight") =
+            (QByteArray::number(page.paperHeightMm, 'g', 6) + "mm").constData();
+    }
     setAttribute(setup, "orientation", page.landscape ? "landscape" : "portrait");
     setAttribute(setup, "fitToWidth", QByteArray::number(page.fitWidth));
     setAttribute(setup, "fitToHeight", QByteArray::number(page.fitHeight));
@@ -682,6 +705,8 @@ PageSetup XlsxSheet::pageSetup() const
     const pugi::xml_node print = sheet.child("printOptions");
     PageSetup page;
     page.paperSize = setup.attribute("paperSize").as_int(9);
+    page.paperWidthMm = millimetres(setup.attribute("paperWidth").value());
+    page.paperHeightMm = millimetres(setup.attribute("paperHeight").value());
     page.landscape = QByteArray(setup.attribute("orientation").value()) == "landscape";
     page.fitToPage = sheet.child("sheetPr").child("pageSetUpPr").attribute("fitToPage").as_bool();
     page.fitWidth = setup.attribute("fitToWidth").as_int(1);

@@ -21,6 +21,10 @@ namespace korvel {
 struct PageSetup
 {
     int paperSize = 9; // A4
+    // A paper of its own (a thermal roll, a label) in millimetres, in place of paperSize when
+    // both are above 0.
+    double paperWidthMm = 0;
+    double paperHeightMm = 0;
     bool landscape = false;
     bool fitToPage = true; // scaled to fitWidth x fitHeight pages
     int fitWidth = 1;

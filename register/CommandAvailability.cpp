@@ -11,17 +11,19 @@ QSet<QString> CommandAvailability::disabled(int selectionMode, bool tableEmpty)
     const QSet<QString> orderOperations = {u"menuOrderOperations"_s, u"actionMarkRepaired"_s,
                                            u"actionIssue"_s, u"actionReturnToRework"_s,
                                            u"actionWarrantyReturn"_s};
-    const QSet<QString> documents = {u"actionDocGetting"_s, u"actionDocSending"_s, u"actionDocSuccess"_s,
-                                     u"actionDocAttention"_s};
+    const QSet<QString> documents = {u"actionDocGetting"_s,   u"actionDocSending"_s,  u"actionDocSuccess"_s,
+                                     u"actionDocAttention"_s, u"actionRollGetting"_s, u"actionRollSending"_s,
+                                     u"actionLabel"_s};
     QSet<QString> off;
     switch (selectionMode) {
     case ModeInRepair:
         off = {u"actionRestore"_s,        u"actionIssue"_s,      u"actionReturnToRework"_s,
                u"actionWarrantyReturn"_s, u"actionDocSending"_s, u"actionDocSuccess"_s,
-               u"actionDocAttention"_s};
+               u"actionDocAttention"_s,   u"actionRollSending"_s};
         break;
     case ModeRepaired:
-        off = {u"actionRestore"_s, u"actionMarkRepaired"_s, u"actionWarrantyReturn"_s, u"actionDocSending"_s};
+        off = {u"actionRestore"_s, u"actionMarkRepaired"_s, u"actionWarrantyReturn"_s, u"actionDocSending"_s,
+               u"actionRollSending"_s};
         break;
     case ModeWarranty:
         off = {u"actionRestore"_s, u"actionMarkRepaired"_s, u"actionIssue"_s, u"actionReturnToRework"_s};

@@ -7,7 +7,8 @@
 #                             LibreOffice's and our own PDF of them, and zbarimg, which
 #                             reads the barcodes back from their pages; an SMTP server
 #                             (aiosmtpd) with a certificate made by openssl, and socat
-#                             for the scripted GSM modem
+#                             for the scripted GSM modem; cupsd and its client, for the
+#                             counter printers' print-queue test
 #   install-deps.sh --sanitize also clang and its sanitizer runtime, which build the sanitized tests
 #   install-deps.sh --check   also clang-format and clang-tidy, which check the sources
 #   install-deps.sh --package also the tools that build and check the Debian package
@@ -33,7 +34,8 @@ packages=(
 for option in "$@"; do
   case "$option" in
     --test) packages+=(postgresql-15 libreoffice-calc-nogui poppler-utils zbar-tools locales
-                       python3-aiosmtpd openssl socat) ;; # the SMTP server and the GSM modem of the tests
+                       python3-aiosmtpd openssl socat # the SMTP server and the GSM modem of the tests
+                       cups-daemon cups-client) ;;    # the counter printers' print queue
     --sanitize) packages+=(clang libclang-rt-14-dev) ;; # the sanitizers' runtime is a package of its own
     --check) packages+=(clang-format clang-tidy) ;;
     --package) packages+=(dpkg-dev file lintian appstream) ;;

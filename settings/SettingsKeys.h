@@ -178,5 +178,30 @@ inline constexpr StringKey OrgEMail{u"Organization", u"EMail", u""};
 inline constexpr StringKey OrgDirector{u"Organization", u"Director", u""};
 inline constexpr StringKey OrgAccounter{u"Organization", u"Accounter", u""};
 
+// [CounterPrint]: this desk's receipt printer (a thermal roll) and label printer. A kind is
+// 0 none, 1 a print queue of the system, 2 ESC/POS on a device file, 3 ESC/POS on the
+// network, 4 ZPL on a device file, 5 ZPL on the network. Widths in millimetres: the roll's
+// (58, 80) or the label's (58 for 58 x 40, 40 for 40 x 30).
+inline constexpr IntKey ReceiptPrinterKind{u"CounterPrint", u"ReceiptKind", 0};
+inline constexpr StringKey ReceiptPrinterDevice{u"CounterPrint", u"ReceiptDevice", u"/dev/usb/lp0"};
+inline constexpr StringKey ReceiptPrinterHost{u"CounterPrint", u"ReceiptHost", u""};
+inline constexpr IntKey ReceiptPrinterPort{u"CounterPrint", u"ReceiptPort", 9100};
+inline constexpr StringKey ReceiptPrinterQueue{u"CounterPrint", u"ReceiptQueue", u""};
+inline constexpr IntKey ReceiptPaperWidth{u"CounterPrint", u"ReceiptWidth", 80};
+inline constexpr IntKey ReceiptPrinterDpi{u"CounterPrint", u"ReceiptDpi", 203};
+inline constexpr IntKey LabelPrinterKind{u"CounterPrint", u"LabelKind", 0};
+inline constexpr StringKey LabelPrinterDevice{u"CounterPrint", u"LabelDevice", u"/dev/usb/lp1"};
+inline constexpr StringKey LabelPrinterHost{u"CounterPrint", u"LabelHost", u""};
+inline constexpr IntKey LabelPrinterPort{u"CounterPrint", u"LabelPort", 9100};
+inline constexpr StringKey LabelPrinterQueue{u"CounterPrint", u"LabelQueue", u""};
+inline constexpr IntKey LabelPaperWidth{u"CounterPrint", u"LabelWidth", 58};
+inline constexpr IntKey LabelPrinterDpi{u"CounterPrint", u"LabelDpi", 203};
+// Labels at intake: 0 never, 1 asked, 2 always; as many as the device has items (the device,
+// its charger, its remote).
+inline constexpr IntKey LabelAtIntake{u"CounterPrint", u"LabelAtIntake", 0};
+inline constexpr IntKey LabelCopies{u"CounterPrint", u"LabelCopies", 1};
+// The receipt on acceptance printed on the roll at intake.
+inline constexpr BoolKey ReceiptAtIntake{u"CounterPrint", u"ReceiptAtIntake", false};
+
 } // namespace keys
 } // namespace korvel

@@ -1,6 +1,7 @@
 #include "documents/templatemaker/TemplateMaker.h"
 
 #include "documents/OoxmlSpreadsheet.h"
+#include "documents/templatemaker/CounterTemplateMaker.h"
 
 #include <QDir>
 
@@ -233,6 +234,7 @@ void TemplateMaker::makeAll(const QString& folder)
     makeSending(dir.filePath(u"Sending.xltx"_s));
     makeAttention(dir.filePath(u"Attention.xltx"_s));
     makeSuccess(dir.filePath(u"Success.xltx"_s));
+    CounterTemplateMaker::makeAll(folder);
 }
 
 void TemplateMaker::makeGetting(const QString& path)

@@ -13,7 +13,8 @@ namespace korvel {
 class TemplateMaker
 {
 public:
-    // Writes Getting.xltx, Sending.xltx, Attention.xltx and Success.xltx into folder.
+    // Writes Getting.xltx, Sending.xltx, Attention.xltx and Success.xltx into folder, and the
+    // counter printers' templates (CounterTemplateMaker).
     static void makeAll(const QString& folder);
 
     static void makeGetting(const QString& path);

@@ -34,11 +34,26 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace korvel {
 
 namespace {
+
+struct AddedPage
+{
+    QString name;
+    QString text;
+    ConfigDialog::PageFactory factory;
+};
+
+QList<AddedPage>& addedPages()
+{
+    static QList<AddedPage> pages;
+    return pages;
+}
 
 constexpr const char* DescriptionProperty = "korvelDescription";
 
@@ -168,6 +183,22 @@ ConfigDialog::ConfigDialog(Settings& settings, QWidget* parent)
         side->addWidget(button);
         m_pageButtons << button;
         m_pages->addWidget((this->*def.build)());
+    }
+    for (const AddedPage& added : addedPages()) {
+        const int index = int(m_pageButtons.size());
+        auto* button = new QToolButton(this);
+        button->setObjectName(added.name);
+        button->setText(added.text);
+        button->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setAutoRaise(true);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        connect(button, &QToolButton::clicked, this, [this, index] { showPage(index); });
+        side->addWidget(button);
+        m_pageButtons << button;
+        ConfigPage* page = added.factory(settings, this);
+        m_addedPages << page;
+        m_pages->addWidget(page);
     }
     side->addStretch();
 
@@ -723,11 +754,22 @@ void ConfigDialog::removeColorPicker()
     m_pickerLastIndex = -1;
 }
 
+void ConfigDialog::addPage(const QString& buttonName, const QString& text, PageFactory factory)
+{
+    QList<AddedPage>& pages = addedPages();
+    pages.erase(std::remove_if(pages.begin(), pages.end(),
+                               [&buttonName](const AddedPage& p) { return p.name == buttonName; }),
+                pages.end());
+    pages.append({buttonName, text, std::move(factory)});
+}
+
 void ConfigDialog::save()
 {
     commitColorPicker();
     values().save(m_settings);
     m_notifyPage->save(m_settings);
+    for (ConfigPage* page : std::as_const(m_addedPages))
+        page->save(m_settings);
     accept();
 }
 

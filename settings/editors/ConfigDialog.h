@@ -29,6 +29,15 @@ namespace korvel {
 class NotifySettingsPage;
 class Settings;
 
+// A page a capability brings to the settings window, in a class of its own: it reads its
+// values when built and writes them when "ОК" is pressed.
+class ConfigPage : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    virtual void save(Settings& settings) = 0;
+};
+
 class ConfigDialog : public QDialog
 {
     Q_OBJECT
@@ -47,6 +56,11 @@ public:
     // The "Настройки..." command: checks the account's right, shows the window at the page
     // and returns true when the user confirmed, so the caller re-applies colours and refreshes.
     static bool run(Settings& settings, int accountType, QWidget* parent, int page = 0);
+
+    // Adds a page after the program's own to every settings window made from now on; a name
+    // given again replaces the page of that name.
+    using PageFactory = std::function<ConfigPage*(Settings& settings, QWidget* parent)>;
+    static void addPage(const QString& buttonName, const QString& text, PageFactory factory);
 
     void setFolderChooser(FolderChooser chooser) { m_chooseFolder = std::move(chooser); }
     void setColorChooser(ColorChooser chooser) { m_chooseColor = std::move(chooser); }
@@ -92,6 +106,7 @@ private:
     QList<QToolButton*> m_pageButtons;
     QStackedWidget* m_pages = nullptr;
     NotifySettingsPage* m_notifyPage = nullptr;
+    QList<ConfigPage*> m_addedPages;
 
     QLineEdit* m_basePath = nullptr;
     QLineEdit* m_moneyValue = nullptr;

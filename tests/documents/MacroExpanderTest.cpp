@@ -332,6 +332,33 @@ private slots:
         QCOMPARE(run.sheet.cellText(4, 2), u"10,1"_s);
     }
 
+    // "[DocNumQrCode]": the receipt number as a QR code of half-millimetre modules with its
+    // quiet zone, in the token's place.
+    void theReceiptNumbersQrCodeTakesTheTokensPlace()
+    {
+        OrderFixture f(u"sqlite"_s);
+        Run run(f, f.full, m_dir.filePath(u"out"_s));
+        run.sheet.setCellText(2, 3, u"[DocNumQrCode]"_s);
+        QVERIFY(run.macros.expand(2, 3, u"[DOCNUMQRCODE]"_s));
+        QCOMPARE(run.sheet.cellText(2, 3), QString());
+        const QString saved = m_dir.filePath(u"qr.xlsx"_s);
+        run.sheet.saveAs(saved);
+        XlsxWorkbook back;
+        back.open(saved);
+        const QList<SheetPicture> pictures = back.pictures();
+        QCOMPARE(pictures.size(), 1);
+        QCOMPARE(pictures[0].row, 2);
+        QCOMPARE(pictures[0].column, 3);
+        // Version 1: 21 modules and four on each side, square.
+        QVERIFY(std::abs(pictures[0].width - 29 * 0.5 / 25.4 * 72) < 0.5);
+        QVERIFY(std::abs(pictures[0].height - pictures[0].width) < 0.01);
+        try {
+            QCOMPARE(BarcodeReader::readBytes(pictures[0].image, m_dir.path()), QStringList{u"154"_s});
+        } catch (const QString& why) {
+            QFAIL(qPrintable(why));
+        }
+    }
+
     void onlyTheMatchedTokenIsComputed()
     {
         OoxmlSpreadsheet sheet(m_dir.filePath(u"out"_s));
@@ -355,7 +382,7 @@ private slots:
         macros.expand(1, 2, u"НИЧЕГО"_s);
         QCOMPARE(asked.size(), 1);
         QCOMPARE(partReads, 0);
-        QCOMPARE(MacroExpander::tokens().size(), 50);
+        QCOMPARE(MacroExpander::tokens().size(), 51);
         QCOMPARE(MacroExpander::tokens().first(), u"[Date]"_s);
     }
 };

@@ -61,9 +61,10 @@ private slots:
     {
         QTemporaryDir made;
         TemplateMaker::makeAll(made.path());
-        const QStringList names{u"Getting.xltx"_s, u"Sending.xltx"_s, u"Attention.xltx"_s, u"Success.xltx"_s};
+        const QStringList names = QDir(made.path()).entryList({u"*.xltx"_s}, QDir::Files, QDir::Name);
+        QVERIFY(names.contains(u"Getting.xltx"_s) && names.contains(u"Label58x40.xltx"_s));
         QCOMPARE(QDir(OrderFixture::sourceDocuments()).entryList({u"*.xltx"_s}, QDir::Files, QDir::Name),
-                 QStringList({u"Attention.xltx"_s, u"Getting.xltx"_s, u"Sending.xltx"_s, u"Success.xltx"_s}));
+                 names);
         for (const QString& name : names) {
             const ZipPackage delivered =
                 ZipPackage::read(QDir(OrderFixture::sourceDocuments()).filePath(name));

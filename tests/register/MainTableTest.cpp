@@ -817,10 +817,11 @@ private slots:
         QTest::addColumn<QStringList>("off");
         QTest::addColumn<QStringList>("on");
         QTest::newRow("repair") << 1 << false
-                                << QStringList{u"actionRestore"_s, u"actionIssue"_s, u"actionDocSending"_s,
-                                               u"actionDocAttention"_s, u"actionWarrantyReturn"_s}
+                                << QStringList{u"actionRestore"_s,        u"actionIssue"_s,
+                                               u"actionDocSending"_s,     u"actionDocAttention"_s,
+                                               u"actionWarrantyReturn"_s, u"actionRollSending"_s}
                                 << QStringList{u"actionMarkRepaired"_s, u"actionDocGetting"_s,
-                                               u"actionDelete"_s};
+                                               u"actionDelete"_s, u"actionRollGetting"_s, u"actionLabel"_s};
         QTest::newRow("repaired") << 2 << false << QStringList{u"actionMarkRepaired"_s, u"actionDocSending"_s}
                                   << QStringList{u"actionIssue"_s, u"actionDocSuccess"_s,
                                                  u"actionReturnToRework"_s};
@@ -830,7 +831,8 @@ private slots:
                                  << QStringList{u"menuOrderOperations"_s, u"actionWarrantyReturn"_s}
                                  << QStringList{u"actionDelete"_s, u"actionProperties"_s};
         QTest::newRow("bin") << 5 << false
-                             << QStringList{u"actionProperties"_s, u"actionDetails"_s, u"actionDocGetting"_s}
+                             << QStringList{u"actionProperties"_s, u"actionDetails"_s, u"actionDocGetting"_s,
+                                            u"actionLabel"_s}
                              << QStringList{u"actionDelete"_s, u"actionRestore"_s,
                                             u"actionClientProperties"_s};
         QTest::newRow("empty") << 5 << true
