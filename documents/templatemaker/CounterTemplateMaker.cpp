@@ -108,7 +108,8 @@ public:
         book.setPrintArea(CellRange{1, 1, m_last, 2});
         m_sheet.selectCell(1, 1);
         book.setTemplate(true);
-        for (const SheetLayout::Page& p : SheetLayout(book).pages())
+        const SheetLayout layout(book);
+        for (const SheetLayout::Page& p : layout.pages())
             if (p.firstColumn != 1 || p.lastColumn != 2)
                 throw DocumentError(u"The columns of %1 do not fit its paper"_s.arg(path));
         m_sheet.saveAs(path);

@@ -85,6 +85,8 @@ class IntakePrintTest : public QObject
                 d->next();
             d->findChild<QLineEdit*>(u"completenessEdit"_s)->setText(u"зарядное устройство"_s);
             d->findChild<QLineEdit*>(u"diagnoseEdit"_s)->setText(u"не включается"_s);
+            while (d->step() < d->lastStep())
+                d->next();
             d->next();
         });
         w.action(u"actionAddDevice"_s)->trigger();
