@@ -24,6 +24,7 @@
 #include "notify/gui/CallerWindow.h"
 #include "notify/gui/ManualMessageDialog.h"
 #include "notify/gui/MessageTemplatesDialog.h"
+#include "notify/gui/NotifySettingsPage.h"
 #include "notify/gui/OutboxWindow.h"
 #include "photos/PhotoExport.h"
 #include "photos/PhotoStore.h"
@@ -129,6 +130,11 @@ Commands::Commands(MainWindow* window) : QObject(window), m_window(window)
         letter.exec();
     });
     on(u"actionLock"_s, &Commands::lock);
+    ConfigDialog::addPage(u"pageNotifyButton"_s, u"Оповещения"_s, [](Settings& settings, QWidget* parent) {
+        auto* page = new NotifySettingsPage(parent);
+        page->load(settings);
+        return page;
+    });
     m_counterPrint = new CounterPrintCommands(m_window);
     for (const char16_t* name :
          {u"actionDocGetting", u"actionDocSending", u"actionDocAttention", u"actionDocSuccess"}) {

@@ -36,8 +36,8 @@ QSpinBox* days(QWidget* parent, const QString& name, int min, int max)
 } // namespace
 
 NotifySettingsPage::NotifySettingsPage(QWidget* parent)
-    : QWidget(parent), m_enabled(named(new QCheckBox(u"Оповещать клиентов о готовности аппаратов"_s, this),
-                                       u"notifyEnabledCheck"_s)),
+    : ConfigPage(parent), m_enabled(named(new QCheckBox(u"Оповещать клиентов о готовности аппаратов"_s, this),
+                                          u"notifyEnabledCheck"_s)),
       m_sms(named(new QCheckBox(u"СМС через GSM-модем"_s, this), u"notifySmsCheck"_s)),
       m_email(named(new QCheckBox(u"электронной почтой"_s, this), u"notifyEmailCheck"_s)),
       m_after(days(this, u"reminderAfterSpin"_s, 1, 365)),
@@ -153,7 +153,7 @@ void NotifySettingsPage::load(const Settings& s)
     enableParts();
 }
 
-void NotifySettingsPage::save(Settings& s) const
+void NotifySettingsPage::save(Settings& s)
 {
     // Turned on for the first time: repairs from today on are told about, not the old ones.
     if (m_enabled->isChecked() && s.get(keys::NotifySince).isEmpty())

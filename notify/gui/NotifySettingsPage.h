@@ -4,7 +4,7 @@
 // schedule, the SMTP server and the GSM modem. Everything lives in the settings file; the
 // texts live in the register (MessageTemplatesDialog).
 
-#include <QWidget>
+#include "settings/editors/ConfigPage.h"
 
 class QCheckBox;
 class QComboBox;
@@ -15,7 +15,7 @@ namespace korvel {
 
 class Settings;
 
-class NotifySettingsPage : public QWidget
+class NotifySettingsPage : public ConfigPage
 {
     Q_OBJECT
 
@@ -23,7 +23,7 @@ public:
     explicit NotifySettingsPage(QWidget* parent = nullptr);
 
     void load(const Settings& settings);
-    void save(Settings& settings) const;
+    void save(Settings& settings) override;
 
 private:
     void enableParts();

@@ -3,9 +3,9 @@
 #include "data/Interaction.h"
 #include "data/LinkLabel.h"
 #include "data/WindowRoutines.h"
+#include "notify/gui/ContactFields.h"
 #include "photos/IntakePhotosPage.h"
 #include "settings/Settings.h"
-#include "notify/gui/ContactFields.h"
 
 #include <QCheckBox>
 #include <QComboBox>

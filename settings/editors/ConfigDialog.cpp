@@ -5,7 +5,6 @@
 #include "data/Interaction.h"
 #include "data/LinkLabel.h"
 #include "data/WindowRoutines.h"
-#include "notify/gui/NotifySettingsPage.h"
 #include "settings/Settings.h"
 
 #include <QButtonGroup>
@@ -161,8 +160,6 @@ ConfigDialog::ConfigDialog(Settings& settings, QWidget* parent)
         {u"pageColorsButton", u"Цвета", QStyle::SP_DesktopIcon, &ConfigDialog::buildColorsPage},
         {u"pageOrganizationButton", u"Организация", QStyle::SP_DirHomeIcon,
          &ConfigDialog::buildOrganizationPage},
-        {u"pageNotifyButton", u"Оповещения", QStyle::SP_MessageBoxInformation,
-         &ConfigDialog::buildNotifyPage},
     };
     for (const PageDef& def : pages) {
         const int index = int(m_pageButtons.size());
@@ -226,13 +223,6 @@ ConfigDialog::ConfigDialog(Settings& settings, QWidget* parent)
     showPage(0);
     applyScheduleRule();
     ApplyColors(this, settings);
-}
-
-QWidget* ConfigDialog::buildNotifyPage()
-{
-    m_notifyPage = new NotifySettingsPage(m_pages);
-    m_notifyPage->load(m_settings);
-    return m_notifyPage;
 }
 
 bool ConfigDialog::run(Settings& settings, int accountType, QWidget* parent, int page)
@@ -767,7 +757,6 @@ void ConfigDialog::save()
 {
     commitColorPicker();
     values().save(m_settings);
-    m_notifyPage->save(m_settings);
     for (ConfigPage* page : std::as_const(m_addedPages))
         page->save(m_settings);
     accept();

@@ -4,6 +4,7 @@
 // value when it opens and writes every value back when "ОК" is pressed; "Отмена" writes
 // nothing. Pages are reached only through the buttons at the left.
 
+#include "settings/editors/ConfigPage.h"
 #include "settings/editors/ConfigValues.h"
 
 #include <QColor>
@@ -26,17 +27,7 @@ class QTreeWidgetItem;
 
 namespace korvel {
 
-class NotifySettingsPage;
 class Settings;
-
-// A page a capability brings to the settings window, in a class of its own: it reads its
-// values when built and writes them when "ОК" is pressed.
-class ConfigPage : public QWidget
-{
-public:
-    using QWidget::QWidget;
-    virtual void save(Settings& settings) = 0;
-};
 
 class ConfigDialog : public QDialog
 {
@@ -88,7 +79,6 @@ private:
     QWidget* buildModemPage();
     QWidget* buildColorsPage();
     QWidget* buildOrganizationPage();
-    QWidget* buildNotifyPage();
     // Calls visit(control, field) for every box and check box that holds one field as it is.
     template <typename Values, typename Visit> void eachPlainControl(Values& v, Visit&& visit) const;
     void setValues(const ConfigValues& v);
@@ -105,7 +95,6 @@ private:
 
     QList<QToolButton*> m_pageButtons;
     QStackedWidget* m_pages = nullptr;
-    NotifySettingsPage* m_notifyPage = nullptr;
     QList<ConfigPage*> m_addedPages;
 
     QLineEdit* m_basePath = nullptr;

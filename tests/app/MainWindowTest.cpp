@@ -16,6 +16,7 @@
 #include "tests/support/Interact.h"
 #include "tests/support/TestMain.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QEnterEvent>
@@ -968,6 +969,25 @@ private slots:
         w.action(u"actionDocGetting"_s)->trigger();
         QCOMPARE(scripted().openedUrls.size(), 1);
         QVERIFY(scripted().questions.isEmpty());
+    }
+
+    // The pages the notifications and the counter printers bring are in the window the
+    // program opens, and "ОК" writes what they show.
+    void theSettingsWindowHoldsTheCapabilitiesPages()
+    {
+        MainWindow& w = startWindow();
+        ConfigDialog dialog(w.settings());
+        QVERIFY(dialog.findChild<QToolButton*>(u"pageCounterPrintButton"_s));
+        auto* notify = dialog.findChild<QToolButton*>(u"pageNotifyButton"_s);
+        QVERIFY(notify);
+        QCOMPARE(notify->text(), u"Оповещения"_s);
+        notify->click();
+        auto* enabled = dialog.findChild<QCheckBox*>(u"notifyEnabledCheck"_s);
+        QVERIFY(enabled && enabled->isVisibleTo(&dialog));
+        enabled->setChecked(true);
+        QVERIFY(!w.settings().get(keys::NotifyEnabled));
+        QVERIFY(test::clickButton(&dialog, u"okButton"_s));
+        QVERIFY(w.settings().get(keys::NotifyEnabled));
     }
 
     void shippedManualIsRussian()

@@ -282,11 +282,7 @@ private slots:
             QCOMPARE(e.value(u"Colors/"_s + QString::fromUtf16(k)), u"0"_s);
         QCOMPARE(e.value(u"Organization/Director"_s), QString());
         QVERIFY(e.contains(u"Organization/Director"_s));
-        QCOMPARE(e.value(u"Notify/Enabled"_s), u"0"_s);
-        QCOMPARE(e.value(u"Smtp/Port"_s), u"587"_s);
-        QCOMPARE(e.value(u"GsmModem/Speed"_s), u"115200"_s);
-        QVERIFY(!e.contains(u"Notify/Since"_s)); // written when notifications are turned on
-        QCOMPARE(e.size(), 49);                  // every key but NextDate and Notify/Since
+        QCOMPARE(e.size(), 31); // every key but NextDate
     }
 
     void documentsKeptDaysAreWrittenAsChosen()
@@ -783,7 +779,7 @@ private slots:
         QVERIFY(test::clickButton(&d, confirm ? u"okButton"_s : u"cancelButton"_s));
         QVERIFY(!d.colorPicker());
         QCOMPARE(c.entries().value(u"Colors/Attention2"_s), confirm ? u"128"_s : u"0"_s);
-        QCOMPARE(c.entries().size(), confirm ? 49 : 1);
+        QCOMPARE(c.entries().size(), confirm ? 31 : 1);
     }
 
     void pickerCommitsWhenAnotherRowIsChosenAndOnTheNextDoubleClick()
