@@ -162,8 +162,7 @@ void ZipPackage::write(const QString& path) const
     };
 
     int errorCode = 0;
-    zip_t* archive =
-        zip().zip_open(QFile::encodeName(temporary).constData(), ZIP_CREATE | ZIP_TRUNCATE, &errorCode);
+    zip_t* archive = zip().create(temporary, &errorCode);
     if (!archive) {
         zip_error_t error;
         zip().zip_error_init_with_code(&error, errorCode);
