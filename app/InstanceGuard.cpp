@@ -30,19 +30,6 @@ QString InstanceGuard::channelName() const
     return u"korvel2-"_s + QString::fromLatin1(hash);
 }
 
-bool InstanceGuard::acquire()
-{
-    if (m_held)
-        return true;
-    if (!m_lock.tryLock(10) || !listen()) {
-        m_lock.unlock();
-        askToRaise();
-        return false;
-    }
-    m_held = true;
-    return true;
-}
-
 void InstanceGuard::release()
 {
     if (!m_held)

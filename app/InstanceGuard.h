@@ -18,7 +18,7 @@ public:
     ~InstanceGuard() override;
 
     // True when this copy is the first; false when another copy holds the lock (it is then
-    // asked to raise its window).
+    // asked to raise its window). One file per platform, with the calls below.
     bool acquire();
     bool isHeld() const { return m_held; }
     void release();

@@ -34,6 +34,19 @@ bool addressOf(const QString& path, sockaddr_un* address)
 
 } // namespace
 
+bool InstanceGuard::acquire()
+{
+    if (m_held)
+        return true;
+    if (!m_lock.tryLock(10)) {
+        askToRaise();
+        return false;
+    }
+    m_held = true;
+    listen();
+    return true;
+}
+
 // Without the socket the guard still keeps a second copy out (the lock does); only raising
 // the first fails.
 bool InstanceGuard::listen()

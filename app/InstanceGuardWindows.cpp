@@ -19,6 +19,25 @@ std::wstring eventName(const QString& channel)
 
 } // namespace
 
+bool InstanceGuard::acquire()
+{
+    if (m_held)
+        return true;
+    if (!listen()) {
+        askToRaise();
+        return false;
+    }
+    // No copy of this session runs: a lock file there was left by one that was stopped (its
+    // process number may be a new program's by now), or is held open by a copy of another
+    // session, which the system then keeps from being removed.
+    if (!m_lock.tryLock(10) && !(m_lock.removeStaleLockFile() && m_lock.tryLock(10))) {
+        stopListening();
+        return false;
+    }
+    m_held = true;
+    return true;
+}
+
 bool InstanceGuard::listen()
 {
     HANDLE event = ::CreateEventW(nullptr, FALSE, FALSE, eventName(channelName()).c_str());

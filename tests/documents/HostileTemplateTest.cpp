@@ -15,8 +15,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #ifdef Q_OS_WIN
-#include <psapi.h>
 #include <windows.h>
+// after windows.h, whose types it uses
+#include <psapi.h>
 #else
 #include <sys/resource.h>
 #endif
