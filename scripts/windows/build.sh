@@ -37,9 +37,13 @@ echo "== $(basename "$setup"): $(du -k "$setup" | cut -f1) KiB"
 
 export KORVEL_MINGW_PREFIX="$prefix"
 export WINEPREFIX="${WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/korvel-windows/wine}"
+# One wine server for the whole run, a child of this script: without it every test waits for
+# wine's start and end, and its CPU time counts as this run's.
+mkdir -p "$WINEPREFIX"
+wineserver -f -p &
+wineserver_pid=$!
+sleep 1 # its socket, before a wine program would start a server of its own
 "$here/wine-run.sh" --boot
-# One wine server for the whole run: without it every test waits for wine's start and end.
-wineserver -p
 server_started=""
 if [ -z "${KORVEL_TEST_PG:-}" ]; then
   export KORVEL_PG_DIR="${KORVEL_PG_DIR:-/tmp/korvel-pg-windows}" KORVEL_PG_PORT="${KORVEL_PG_PORT:-5433}" KORVEL_PG_TCP=1
@@ -49,11 +53,15 @@ if [ -z "${KORVEL_TEST_PG:-}" ]; then
 fi
 finish() {
   wineserver -k 2>/dev/null || true
+  wait "$wineserver_pid" 2>/dev/null || true
   [ -z "$server_started" ] || bash "$src/scripts/pg-throwaway.sh" stop
 }
 trap finish EXIT
-left_out="$(awk '!/^#/ && NF {printf "%s%s", sep, $1; sep="|"}' "$here/tests-left-out.txt")"
-echo "== tests under wine (left out, see scripts/windows/tests-left-out.txt: ${left_out//|/ })"
+list="$here/tests-left-out.txt"
+left_out="$(awk '!/^#/ && NF {printf "%s%s", sep, $1; sep="|"}' "$list")"
+sqlite_only="$(awk '!/^#/ && $2 == "sqlite" {printf "%s%s", sep, $1; sep="|"}' "$list")"
+echo "== tests under wine, also on the server (left out: scripts/windows/tests-left-out.txt)"
 (cd "$build" && ctest --parallel "$(nproc)" --output-on-failure -E "^($left_out)(_c)?\$")
-(cd "$build" && env -u KORVEL_TEST_PG ctest --output-on-failure -R '^test_app_maintenance$')
+echo "== tests under wine on SQLite only: ${sqlite_only//|/ }"
+(cd "$build" && env -u KORVEL_TEST_PG ctest --parallel "$(nproc)" --output-on-failure -R "^($sqlite_only)(_c)?\$")
 bash "$here/installer-check.sh" "$build"

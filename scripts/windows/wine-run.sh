@@ -26,7 +26,6 @@ export WINEPATH="$windows_prefix\\qt6\\bin;$windows_prefix\\deps\\bin${WINEPATH:
 if [ "${1:-}" = --boot ]; then
   mkdir -p "$WINEPREFIX"
   /usr/lib/wine/wine64 wineboot -u >/dev/null 2>&1
-  wineserver -w
   exit 0
 fi
 exec /usr/lib/wine/wine64 "$@"

@@ -912,7 +912,10 @@ private slots:
         QVERIFY(!m.purgeOldestBinEntry());
     }
 
-    void purgeTakesTheOldestEntryOnly_data() { emptyingTheBin_data(); }
+    void purgeTakesTheOldestEntryOnly_data()
+    {
+        emptyingTheBin_data();
+    }
     void purgeTakesTheOldestEntryOnly()
     {
         QFETCH(QString, engine);
