@@ -45,8 +45,13 @@ void* symbol(void* library, const char* name, QString* why)
 #else
     void* function = ::dlsym(library, name);
 #endif
-    if (!function)
+    if (!function) {
         tell(why);
+#ifdef Q_OS_WIN
+        if (why) // dlerror() names the function; Windows' text does not
+            *why = QString::fromLatin1(name) + QStringLiteral(": ") + *why;
+#endif
+    }
     return function;
 }
 

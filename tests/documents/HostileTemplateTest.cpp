@@ -253,7 +253,7 @@ private:
             message = e.message();
         }
         [&] {
-            QVERIFY2(message.contains(templatePath()), qPrintable(message));
+            QVERIFY2(message.contains(QDir::toNativeSeparators(templatePath())), qPrintable(message));
             QCOMPARE(g.busyCalls, (QList<bool>{true, false}));
             QVERIFY(scripted().openedUrls.isEmpty());
             QVERIFY(!QDir(m_program.filePath(u"Output"_s)).exists());
@@ -471,7 +471,8 @@ private slots:
         } catch (const DocumentError& e) {
             message = e.message();
         }
-        QVERIFY2(message.contains(u"выходит за пределы листа"_s) && message.contains(templatePath()),
+        QVERIFY2(message.contains(u"выходит за пределы листа"_s) &&
+                     message.contains(QDir::toNativeSeparators(templatePath())),
                  qPrintable(message));
         QVERIFY(scripted().openedUrls.isEmpty());
         QCOMPARE(g.busyCalls, (QList<bool>{true, false}));
@@ -563,7 +564,8 @@ private slots:
             } catch (const DocumentError& e) {
                 message = e.message();
             }
-            QVERIFY2(message.contains(u"xl/drawings/drawing1.xml"_s) && message.contains(templatePath()),
+            QVERIFY2(message.contains(u"xl/drawings/drawing1.xml"_s) &&
+                         message.contains(QDir::toNativeSeparators(templatePath())),
                      qPrintable(message));
         }
     }
