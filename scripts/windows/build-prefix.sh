@@ -37,7 +37,8 @@ fetch() {
   read -r suite version < <(awk -v p="$package" '$1 == "source" && $2 == p {print $3, $4}' "$recipe")
   [ -n "${version:-}" ] || { say "$package is not in $recipe"; exit 1; }
   (cd "$work/src" && apt-get "${apt_src[@]}" -qq source "$package/$suite" >/dev/null)
-  dir="$(find "$work/src" -maxdepth 1 -type d -name "*-$version*" | head -1)"
+  # Debian names the folder <package>-<upstream version>[+dfsg...].
+  dir="$(find "$work/src" -maxdepth 1 -type d -name "$package-$version*" | head -1)"
   if [ -z "$dir" ]; then
     say "Debian's $package in $suite is no longer $version ($(ls "$work/src" | grep -v '\.' | tr '\n' ' ')):"
     say "update prefix.recipe (which makes a new key) and build again"
