@@ -6,6 +6,7 @@
 set -euo pipefail
 prefix="${KORVEL_MINGW_PREFIX:-/opt/korvel-mingw}"
 export WINEPREFIX="${WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/korvel-windows/wine}"
+mkdir -p "$(dirname "$WINEPREFIX")" # wine makes its folder, but not the folders above it
 export WINEDEBUG="${WINEDEBUG:--all}"
 # No Mono or Gecko prompts, and no menu entries made on the host for the installed shortcuts.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}"
