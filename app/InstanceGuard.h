@@ -1,14 +1,12 @@
 #pragma once
 
 // One running copy per program folder. The first copy holds a lock file in the folder and
-// listens on a local socket; a second copy finds the lock taken, asks the first to show
-// its window, and ends.
+// listens for a call (a local socket on Linux, a named event on Windows); a second copy finds
+// the lock taken, asks the first to show its window, and ends.
 
 #include <QLockFile>
 #include <QObject>
 #include <QString>
-
-class QSocketNotifier;
 
 namespace korvel {
 
@@ -20,7 +18,7 @@ public:
     ~InstanceGuard() override;
 
     // True when this copy is the first; false when another copy holds the lock (it is then
-    // asked to raise its window).
+    // asked to raise its window). One file per platform, with the calls below.
     bool acquire();
     bool isHeld() const { return m_held; }
     void release();
@@ -30,15 +28,18 @@ signals:
     void raiseRequested();
 
 private:
-    QString socketPath() const;
-    void listen();
+    // The name both copies call each other by, made of the folder's path.
+    QString channelName() const;
+    // Platform parts (InstanceGuardUnix.cpp, InstanceGuardWindows.cpp). false when another
+    // copy already listens.
+    bool listen();
     void askToRaise() const;
-    void acceptAll();
+    void stopListening();
 
     QString m_path;
     QLockFile m_lock;
-    int m_socket = -1;
-    QSocketNotifier* m_notifier = nullptr;
+    qintptr m_channel = -1;
+    QObject* m_notifier = nullptr;
     bool m_held = false;
 };
 

@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <memory>
 #include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
@@ -343,13 +344,17 @@ Maintenance::RestoreResult Maintenance::restoreFrom(const QString& copy,
         // The file is replaced under its exclusive lock: another program on it has finished
         // writing or waits, and once it holds the lock SQLite finds the file gone from under
         // the name and writes nothing into it.
-        SideConnection holder(m_db.params());
-        if (!runUnlessBusy(holder.db(), u"BEGIN EXCLUSIVE"_s)) {
+        auto holder = std::make_unique<SideConnection>(m_db.params());
+        if (!runUnlessBusy(holder->db(), u"BEGIN EXCLUSIVE"_s)) {
             failure = Busy + u" Повторите восстановление позже."_s;
         } else {
             // The register keeps a second name until the copy stands in its place.
             safefile::keepAsSpare(path, spare);
             safefile::checkpoint("restore-spare-kept");
+            // Windows replaces no file that a program holds open: the lock is let go first,
+            // and a program still on the file then makes the replace fail, touching nothing.
+            if (!safefile::ReplacesOpenFiles)
+                holder.reset();
             safefile::replace(staged, path);
             safefile::checkpoint("restore-replaced");
         }

@@ -140,11 +140,31 @@ ProgramFolder ProgramFolder::resolve(const QString& homeOverride, const QString&
 {
     if (!homeOverride.isEmpty())
         return ProgramFolder(homeOverride, executableDir);
-    const bool installed = shippedDir(executableDir) != QDir::cleanPath(QDir(executableDir).absolutePath());
-    if (!installed && isWritableFolder(executableDir))
+    if (!isInstalled(executableDir) && isWritableFolder(executableDir))
         return ProgramFolder(executableDir, executableDir);
+    return ProgramFolder(userFolder(), executableDir);
+}
+
+bool ProgramFolder::isInstalled(const QString& executableDir)
+{
+#ifdef Q_OS_WIN
+    return QFileInfo::exists(QDir(executableDir).filePath(QString::fromUtf16(UninstallerName)));
+#else
+    return shippedDir(executableDir) != QDir::cleanPath(QDir(executableDir).absolutePath());
+#endif
+}
+
+QString ProgramFolder::userFolder()
+{
+#ifdef Q_OS_WIN
+    QString roaming = qEnvironmentVariable("APPDATA");
+    if (roaming.isEmpty())
+        roaming = QDir::home().filePath(u"AppData/Roaming"_s);
+    return QDir(QDir::fromNativeSeparators(roaming)).filePath(u"Korvel2"_s);
+#else
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return ProgramFolder(QDir(data).filePath(QString::fromUtf16(ProgramName)), executableDir);
+    return QDir(data).filePath(QString::fromUtf16(ProgramName));
+#endif
 }
 
 QString ProgramFolder::shippedDir(const QString& executableDir)

@@ -2,10 +2,11 @@
 
 // Where the program keeps its files: korvel2.ini, korvel2.dat, errors.log and Documents/.
 // That is the executable's folder when it may be written to (a build tree, an unpacked
-// copy), otherwise $XDG_DATA_HOME/korvel2; "--home DIR" names another. An installed program
-// (bin/korvel2 with its templates and manual in share/korvel2) always keeps the data in the
-// user's folder, even when run by someone who could write into bin/. The manual is read
-// where it was shipped, whichever folder holds the data.
+// copy), otherwise the user's folder ($XDG_DATA_HOME/korvel2, on Windows %APPDATA%\Korvel2);
+// "--home DIR" names another. An installed program (bin/korvel2 with its templates and manual
+// in share/korvel2; on Windows a folder with the installer's uninstall.exe) always keeps the
+// data in the user's folder, even when run by someone who could write beside it. The manual
+// is read where it was shipped, whichever folder holds the data.
 
 #include <QString>
 #include <QStringList>
@@ -21,6 +22,10 @@ public:
     // writable, else the per-user data folder.
     static ProgramFolder resolve(const QString& homeOverride, const QString& executableDir);
     static bool isWritableFolder(const QString& path);
+    // Whether executableDir is an installed copy rather than a build tree or an unpacked one.
+    static bool isInstalled(const QString& executableDir);
+    // The per-user folder an installed program keeps its data in.
+    static QString userFolder();
 
     const QString& path() const { return m_folder; }
     const QString& executableDir() const { return m_executableDir; }
@@ -53,6 +58,8 @@ public:
     static void createDatabase(const QString& path);
 
     static constexpr const char16_t* ProgramName = u"korvel2";
+    // Written beside the program by the Windows installer.
+    static constexpr const char16_t* UninstallerName = u"uninstall.exe";
 
 private:
     QString file(const QString& suffix) const;

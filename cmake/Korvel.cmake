@@ -48,7 +48,8 @@ function(korvel_add_test name)
     endif()
   endforeach()
   list(REMOVE_DUPLICATES labels)
-  set(common QT_QPA_PLATFORM=offscreen KORVEL_SOURCE_DIR=${CMAKE_SOURCE_DIR} ${KORVEL_SANITIZER_ENV})
+  set(common QT_QPA_PLATFORM=offscreen KORVEL_SOURCE_DIR=${CMAKE_SOURCE_DIR} ${KORVEL_SANITIZER_ENV}
+             ${KORVEL_WINE_ENV})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${common};LANG=ru_RU.UTF-8;LC_ALL=ru_RU.UTF-8" TIMEOUT 300
                        LABELS "${labels}")
@@ -70,4 +71,17 @@ if(KORVEL_SANITIZE)
     "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
     "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/sanitizers/lsan.supp:print_suppressions=0")
+endif()
+
+# Under wine the offscreen platform reads its fonts from one folder: the host's fonts, linked.
+set(KORVEL_WINE_ENV "")
+if(WIN32 AND CMAKE_CROSSCOMPILING)
+  set(KORVEL_WINE_FONTS ${CMAKE_BINARY_DIR}/fonts)
+  file(MAKE_DIRECTORY ${KORVEL_WINE_FONTS})
+  file(GLOB_RECURSE host_fonts /usr/share/fonts/truetype/*.ttf)
+  foreach(font ${host_fonts})
+    get_filename_component(name ${font} NAME)
+    file(CREATE_LINK ${font} ${KORVEL_WINE_FONTS}/${name} SYMBOLIC)
+  endforeach()
+  set(KORVEL_WINE_ENV KORVEL_WINE_FONTS=${KORVEL_WINE_FONTS})
 endif()

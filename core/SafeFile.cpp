@@ -1,6 +1,7 @@
 #include "core/SafeFile.h"
 
 #include "core/Exception.h"
+#include "core/SystemError.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 
 #ifdef Q_OS_WIN
 #include <io.h>
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,7 +27,7 @@ qint64 freeBytes(const QString& folder)
 {
     std::error_code error;
     const std::filesystem::space_info space =
-        std::filesystem::space(QFile::encodeName(folder).toStdString(), error);
+        std::filesystem::space(std::filesystem::path(folder.toStdU16String()), error);
     return error || space.available == static_cast<std::uintmax_t>(-1) ? -1 : qint64(space.available);
 }
 
@@ -42,11 +44,6 @@ QString native(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
-QString systemError()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-
 constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 void syncOpen(QFile& file)
@@ -55,13 +52,13 @@ void syncOpen(QFile& file)
         throw FileError(
             u"Не удалось записать файл %1: %2"_s.arg(native(file.fileName()), file.errorString()));
 #ifdef Q_OS_WIN
-    const int failed = ::_commit(file.handle());
+    const int failed = ::FlushFileBuffers(reinterpret_cast<HANDLE>(::_get_osfhandle(file.handle()))) ? 0 : -1;
 #else
     const int failed = ::fsync(file.handle());
 #endif
     if (failed != 0)
         throw FileError(
-            u"Не удалось записать файл %1 на диск: %2"_s.arg(native(file.fileName()), systemError()));
+            u"Не удалось записать файл %1 на диск: %2"_s.arg(native(file.fileName()), lastSystemError()));
 }
 
 // Creates the file for its owner alone: the mode is set again once it is made, for the
@@ -135,6 +132,16 @@ void syncFolder(const QString& folder)
 
 void replace(const QString& from, const QString& to)
 {
+#ifdef Q_OS_WIN
+    // WRITE_THROUGH: the call returns once the new name is on the disk, which is what the
+    // folder's sync does elsewhere.
+    if (!::MoveFileExW(reinterpret_cast<const wchar_t*>(native(from).utf16()),
+                       reinterpret_cast<const wchar_t*>(native(to).utf16()),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        throw FileError(u"Не удалось поставить файл %1 на место %2: %3"_s.arg(native(from), native(to),
+                                                                              lastSystemError()));
+    }
+#else
     std::error_code error;
     std::filesystem::rename(std::filesystem::path(from.toStdU16String()),
                             std::filesystem::path(to.toStdU16String()), error);
@@ -142,6 +149,7 @@ void replace(const QString& from, const QString& to)
         throw FileError(u"Не удалось поставить файл %1 на место %2: %3"_s.arg(
             native(from), native(to), QString::fromLocal8Bit(error.message())));
     syncFolder(QFileInfo(to).absolutePath());
+#endif
 }
 
 Examined examine(const QString& path)
@@ -178,7 +186,7 @@ void openRegular(QFile& source, const QString& from, qint64 limit)
 #else
     const int fd = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        throw FileError(u"Не удалось открыть файл %1: %2"_s.arg(native(from), systemError()));
+        throw FileError(u"Не удалось открыть файл %1: %2"_s.arg(native(from), lastSystemError()));
     struct stat st = {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);

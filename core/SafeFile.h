@@ -30,6 +30,13 @@ void sync(const QString& path);
 void syncFolder(const QString& folder);
 // Puts from in place of to in one atomic step (replacing it), then syncs the folder.
 void replace(const QString& from, const QString& to);
+// Whether replace() succeeds while another program holds to open (it keeps the old file);
+// Windows refuses it instead.
+#ifdef Q_OS_WIN
+inline constexpr bool ReplacesOpenFiles = false;
+#else
+inline constexpr bool ReplacesOpenFiles = true;
+#endif
 // What a path names after links, as stat() tells it, before anything opens it: nothing, a
 // regular file of a size, or something else (a device, a pipe, a socket, a folder), which
 // a reader could wait on or read without end.

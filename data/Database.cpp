@@ -1,6 +1,7 @@
 #include "data/Database.h"
 
 #include "core/Exception.h"
+#include "core/SharedLibrary.h"
 #include "data/RussianCollation.h"
 #include "data/Schema.h"
 #include "settings/SettingsKeys.h"
@@ -11,7 +12,6 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
-#include <dlfcn.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
@@ -133,8 +133,12 @@ bool Database::noticeLoss() const
     // loads neither it nor the dozen libraries it brings at start.
     using StatusOf = ConnStatusType (*)(const PGconn*);
     static const auto statusOf = [] {
-        void* library = dlopen("libpq.so.5", RTLD_LAZY);
-        return library ? reinterpret_cast<StatusOf>(dlsym(library, "PQstatus")) : nullptr;
+#ifdef Q_OS_WIN
+        void* library = sharedlibrary::open("libpq.dll");
+#else
+        void* library = sharedlibrary::open("libpq.so.5");
+#endif
+        return library ? reinterpret_cast<StatusOf>(sharedlibrary::symbol(library, "PQstatus")) : nullptr;
     }();
     PGconn* connection = *static_cast<PGconn* const*>(v.data());
     m_lost = connection == nullptr || (statusOf && statusOf(connection) == CONNECTION_BAD);

@@ -1,7 +1,8 @@
 #pragma once
 
 // The interaction the program installs at start: real message boxes and file dialogs,
-// the desktop's opener and the user's mail program.
+// the desktop's opener and the user's mail program (DesktopInteractionUnix.cpp: the xdg
+// helpers; DesktopInteractionWindows.cpp: the shell and Simple MAPI).
 
 #include "data/Interaction.h"
 
@@ -21,6 +22,10 @@ public:
                          const QString& defaultSuffix, const QString& start) override;
     bool openUrl(const QUrl& url) override;
     bool hasApplicationFor(const QString& mimeType) override;
+#ifdef Q_OS_WIN
+    // Whether the shell names a program that opens files of this suffix ("xlsx").
+    static bool hasApplicationForSuffix(const QString& suffix);
+#endif
     bool canAttachToMail() override;
     bool sendMail(const QString& to, const QString& subject, const QString& body,
                   const QString& attachment) override;

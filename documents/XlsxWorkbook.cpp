@@ -188,6 +188,11 @@ void setNumberText(pugi::xml_node element, qint64 value)
 
 } // namespace
 
+QString XlsxWorkbook::shownName() const
+{
+    return QDir::toNativeSeparators(m_fileName);
+}
+
 void XlsxWorkbook::open(const QString& path)
 {
     m_fileName = path;
@@ -218,7 +223,7 @@ void XlsxWorkbook::createNew()
 
 void XlsxWorkbook::loadParts()
 {
-    const QString notBook = u"Файл \"%1\" не является книгой электронной таблицы."_s.arg(m_fileName);
+    const QString notBook = u"Файл \"%1\" не является книгой электронной таблицы."_s.arg(shownName());
     if (!m_package.contains(u"[Content_Types].xml"_s) || !m_package.contains(u"_rels/.rels"_s))
         throw DocumentError(notBook);
 
@@ -229,14 +234,14 @@ void XlsxWorkbook::loadParts()
     const QString mainType = contentTypeOverride(m_workbookPart);
     if (mainType.contains(u"macroEnabled"_s, Qt::CaseInsensitive))
         throw DocumentError(
-            u"Книга \"%1\" содержит макросы; такие книги не поддерживаются."_s.arg(m_fileName));
+            u"Книга \"%1\" содержит макросы; такие книги не поддерживаются."_s.arg(shownName()));
     if (!mainType.contains(u"spreadsheetml"_s))
         throw DocumentError(notBook);
     if (mainType == MainTemplate)
         setContentTypeOverride(m_workbookPart, MainSheet); // a template opened is a new workbook
 
     pugi::xml_document workbook;
-    XmlPart::parse(workbook, m_package.part(m_workbookPart), m_workbookPart, m_fileName);
+    XmlPart::parse(workbook, m_package.part(m_workbookPart), m_workbookPart, shownName());
     const pugi::xml_node book = workbook.child("workbook");
     m_date1904 = book.child("workbookPr").attribute("date1904").as_bool();
     QString sheetId;
@@ -246,18 +251,18 @@ void XlsxWorkbook::loadParts()
     m_sheetPart =
         sheetId.isEmpty() ? QString() : relationshipTarget(m_workbookPart, u"/worksheet"_s, sheetId);
     if (m_sheetPart.isEmpty() || !m_package.contains(m_sheetPart))
-        throw DocumentError(u"Книга \"%1\" повреждена: в ней нет листа с данными."_s.arg(m_fileName));
-    m_sheet.load(m_package.part(m_sheetPart), m_sheetPart, m_fileName);
+        throw DocumentError(u"Книга \"%1\" повреждена: в ней нет листа с данными."_s.arg(shownName()));
+    m_sheet.load(m_package.part(m_sheetPart), m_sheetPart, shownName());
 
     m_stylesPart = relationshipTarget(m_workbookPart, u"/styles"_s);
     if (!m_stylesPart.isEmpty() && m_package.contains(m_stylesPart))
-        m_styles.load(m_package.part(m_stylesPart), m_stylesPart, m_fileName);
+        m_styles.load(m_package.part(m_stylesPart), m_stylesPart, shownName());
     else
         m_styles.createDefault();
 
     m_stringsPart = relationshipTarget(m_workbookPart, u"/sharedStrings"_s);
     if (!m_stringsPart.isEmpty() && m_package.contains(m_stringsPart))
-        m_strings.load(m_package.part(m_stringsPart), m_stringsPart, m_fileName);
+        m_strings.load(m_package.part(m_stringsPart), m_stringsPart, shownName());
     else
         m_strings.createEmpty();
 }
@@ -269,7 +274,7 @@ QString XlsxWorkbook::relationshipTarget(const QString& sourcePart, const QStrin
     if (!m_package.contains(relsPart))
         return {};
     pugi::xml_document rels;
-    XmlPart::parse(rels, m_package.part(relsPart), relsPart, m_fileName);
+    XmlPart::parse(rels, m_package.part(relsPart), relsPart, shownName());
     for (pugi::xml_node r : rels.child("Relationships").children("Relationship")) {
         if (QByteArray(r.attribute("TargetMode").value()) == "External")
             continue;
@@ -290,11 +295,11 @@ QString XlsxWorkbook::addRelationship(const QString& sourcePart, const QString& 
     pugi::xml_document rels;
     XmlPart::parse(rels,
                    m_package.contains(relsPart) ? m_package.part(relsPart) : QByteArray(NewRelationships),
-                   relsPart, m_fileName);
+                   relsPart, shownName());
     pugi::xml_node root = rels.child("Relationships");
     if (!root)
         throw DocumentError(
-            u"Книга \"%1\" повреждена: часть %2 не является списком связей."_s.arg(m_fileName, relsPart));
+            u"Книга \"%1\" повреждена: часть %2 не является списком связей."_s.arg(shownName(), relsPart));
     QSet<QString> taken;
     for (pugi::xml_node r : root.children("Relationship"))
         taken.insert(QString::fromUtf8(r.attribute("Id").value()));
@@ -316,7 +321,7 @@ QHash<QString, QString> XlsxWorkbook::relationships(const QString& sourcePart) c
     if (!m_package.contains(relsPart))
         return targets;
     pugi::xml_document rels;
-    XmlPart::parse(rels, m_package.part(relsPart), relsPart, m_fileName);
+    XmlPart::parse(rels, m_package.part(relsPart), relsPart, shownName());
     for (pugi::xml_node r : rels.child("Relationships").children("Relationship"))
         if (QByteArray(r.attribute("TargetMode").value()) != "External")
             targets.insert(QString::fromUtf8(r.attribute("Id").value()),
@@ -328,7 +333,7 @@ void XlsxWorkbook::removeRelationship(const QString& sourcePart, const QString& 
 {
     const QString relsPart = relsPartOf(sourcePart);
     pugi::xml_document rels;
-    XmlPart::parse(rels, m_package.part(relsPart), relsPart, m_fileName);
+    XmlPart::parse(rels, m_package.part(relsPart), relsPart, shownName());
     pugi::xml_node root = rels.child("Relationships");
     for (pugi::xml_node r = root.child("Relationship"); r;) {
         const pugi::xml_node next = r.next_sibling("Relationship");
@@ -342,7 +347,7 @@ void XlsxWorkbook::removeRelationship(const QString& sourcePart, const QString& 
 QString XlsxWorkbook::contentTypeOverride(const QString& partName) const
 {
     pugi::xml_document types;
-    XmlPart::parse(types, m_package.part(u"[Content_Types].xml"_s), u"[Content_Types].xml"_s, m_fileName);
+    XmlPart::parse(types, m_package.part(u"[Content_Types].xml"_s), u"[Content_Types].xml"_s, shownName());
     const QByteArray name = (u'/' + partName).toUtf8();
     for (pugi::xml_node o : types.child("Types").children("Override"))
         if (name.compare(o.attribute("PartName").value(), Qt::CaseInsensitive) == 0)
@@ -353,7 +358,7 @@ QString XlsxWorkbook::contentTypeOverride(const QString& partName) const
 void XlsxWorkbook::setContentTypeOverride(const QString& partName, const QString& contentType)
 {
     pugi::xml_document types;
-    XmlPart::parse(types, m_package.part(u"[Content_Types].xml"_s), u"[Content_Types].xml"_s, m_fileName);
+    XmlPart::parse(types, m_package.part(u"[Content_Types].xml"_s), u"[Content_Types].xml"_s, shownName());
     const QByteArray name = (u'/' + partName).toUtf8();
     pugi::xml_node found;
     for (pugi::xml_node o : types.child("Types").children("Override"))
@@ -371,7 +376,7 @@ void XlsxWorkbook::setContentTypeOverride(const QString& partName, const QString
 void XlsxWorkbook::setContentTypeDefault(const QString& extension, const QString& contentType)
 {
     pugi::xml_document types;
-    XmlPart::parse(types, m_package.part(u"[Content_Types].xml"_s), u"[Content_Types].xml"_s, m_fileName);
+    XmlPart::parse(types, m_package.part(u"[Content_Types].xml"_s), u"[Content_Types].xml"_s, shownName());
     pugi::xml_node root = types.child("Types");
     const QByteArray name = extension.toUtf8();
     for (pugi::xml_node d : root.children("Default"))
@@ -388,7 +393,7 @@ void XlsxWorkbook::setContentTypeDefault(const QString& extension, const QString
 void XlsxWorkbook::removeContentTypeOverride(const QString& partName)
 {
     pugi::xml_document types;
-    XmlPart::parse(types, m_package.part(u"[Content_Types].xml"_s), u"[Content_Types].xml"_s, m_fileName);
+    XmlPart::parse(types, m_package.part(u"[Content_Types].xml"_s), u"[Content_Types].xml"_s, shownName());
     const QByteArray name = (u'/' + partName).toUtf8();
     pugi::xml_node root = types.child("Types");
     for (pugi::xml_node o = root.child("Override"); o;) {
@@ -403,7 +408,7 @@ void XlsxWorkbook::removeContentTypeOverride(const QString& partName)
 QString XlsxWorkbook::sheetName() const
 {
     pugi::xml_document workbook;
-    XmlPart::parse(workbook, m_package.part(m_workbookPart), m_workbookPart, m_fileName);
+    XmlPart::parse(workbook, m_package.part(m_workbookPart), m_workbookPart, shownName());
     return QString::fromUtf8(
         workbook.child("workbook").child("sheets").child("sheet").attribute("name").value());
 }
@@ -418,7 +423,7 @@ QString XlsxWorkbook::sheetPrefix() const
 QString XlsxWorkbook::definedName(const char* name) const
 {
     pugi::xml_document workbook;
-    XmlPart::parse(workbook, m_package.part(m_workbookPart), m_workbookPart, m_fileName);
+    XmlPart::parse(workbook, m_package.part(m_workbookPart), m_workbookPart, shownName());
     for (pugi::xml_node n : workbook.child("workbook").child("definedNames").children("definedName"))
         if (std::strcmp(n.attribute("name").value(), name) == 0 && n.attribute("localSheetId").as_int() == 0)
             return QString::fromUtf8(n.text().get()).trimmed();
@@ -428,7 +433,7 @@ QString XlsxWorkbook::definedName(const char* name) const
 void XlsxWorkbook::setDefinedName(const char* name, const QString& text)
 {
     pugi::xml_document workbook;
-    XmlPart::parse(workbook, m_package.part(m_workbookPart), m_workbookPart, m_fileName);
+    XmlPart::parse(workbook, m_package.part(m_workbookPart), m_workbookPart, shownName());
     pugi::xml_node book = workbook.child("workbook");
     pugi::xml_node names = XmlPart::insertOrdered(book, "definedNames", WorkbookOrder);
     pugi::xml_node found;
@@ -488,7 +493,7 @@ QString XlsxWorkbook::title() const
     if (part.isEmpty() || !m_package.contains(part))
         return {};
     pugi::xml_document core;
-    XmlPart::parse(core, m_package.part(part), part, m_fileName);
+    XmlPart::parse(core, m_package.part(part), part, shownName());
     return QString::fromUtf8(XmlPart::childNamed(core.document_element(), "title").text().get());
 }
 
@@ -498,11 +503,11 @@ void XlsxWorkbook::setTitle(const QString& title)
     pugi::xml_document core;
     if (part.isEmpty() || !m_package.contains(part)) {
         part = u"docProps/core.xml"_s;
-        XmlPart::parse(core, NewCoreProperties, part, m_fileName);
+        XmlPart::parse(core, NewCoreProperties, part, shownName());
         addRelationship(QString(), QString::fromLatin1(CorePropertiesRelationship), part);
         setContentTypeOverride(part, CorePropertiesType);
     } else {
-        XmlPart::parse(core, m_package.part(part), part, m_fileName);
+        XmlPart::parse(core, m_package.part(part), part, shownName());
     }
     pugi::xml_node root = core.document_element();
     pugi::xml_node element = XmlPart::childNamed(root, "title");
@@ -525,7 +530,7 @@ void XlsxWorkbook::save(const QString& path)
         }
         if (m_sheet.hasFormulas()) {
             pugi::xml_document workbook;
-            XmlPart::parse(workbook, m_package.part(m_workbookPart), m_workbookPart, m_fileName);
+            XmlPart::parse(workbook, m_package.part(m_workbookPart), m_workbookPart, shownName());
             pugi::xml_node book = workbook.child("workbook");
             // Values the program wrote may feed formulas: have them computed on opening.
             pugi::xml_node calc = XmlPart::insertOrdered(book, "calcPr", WorkbookOrder);
@@ -574,7 +579,7 @@ bool XlsxWorkbook::loadDrawing(pugi::xml_document& drawing, QString& partName) c
     // A relationship may name any part, this sheet or the package's own lists among them.
     if (partName.isEmpty() || !m_package.contains(partName) || partName == m_sheetPart)
         return false;
-    XmlPart::parse(drawing, m_package.part(partName), partName, m_fileName);
+    XmlPart::parse(drawing, m_package.part(partName), partName, shownName());
     const pugi::xml_node root = drawing.document_element();
     return root && std::strcmp(XmlPart::localName(root.name()), "wsDr") == 0;
 }
@@ -591,13 +596,13 @@ void XlsxWorkbook::addPicture(const SheetPicture& picture)
         imageType = u"image/jpeg"_s;
     } else {
         throw DocumentError(
-            u"Рисунок для книги \"%1\" не является изображением PNG или JPEG."_s.arg(m_fileName));
+            u"Рисунок для книги \"%1\" не является изображением PNG или JPEG."_s.arg(shownName()));
     }
     if (picture.row < 1 || picture.row > CellRange::MaxRow || picture.column < 1 ||
         picture.column > CellRange::MaxColumn)
         throw DocumentError(
             u"Книга \"%1\": рисунок в строке %2, столбце %3 выходит за пределы листа (%4 строк, %5 столбцов)."_s
-                .arg(m_fileName)
+                .arg(shownName())
                 .arg(picture.row)
                 .arg(picture.column)
                 .arg(CellRange::MaxRow)

@@ -34,6 +34,8 @@ public:
     // Writes the workbook as .xlsx; throws FileError when the file cannot be written.
     void save(const QString& path);
     QString fileName() const { return m_fileName; }
+    // The file's name as messages show it (with the system's separators).
+    QString shownName() const;
     // Whether save() writes a template (.xltx) rather than a workbook.
     void setTemplate(bool isTemplate) { m_isTemplate = isTemplate; }
     // The area printed of the first sheet.

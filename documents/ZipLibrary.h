@@ -3,6 +3,7 @@
 // libzip, loaded when a workbook is first read or written rather than at every start: with
 // the crypto and bzip2 libraries it brings in, it would be a tenth of the start's loading.
 
+#include <QString>
 #include <zip.h>
 
 namespace korvel {
@@ -30,6 +31,13 @@ struct ZipLibrary
     decltype(&::zip_stat_index) zip_stat_index;
     decltype(&::zip_stat_init) zip_stat_init;
     decltype(&::zip_strerror) zip_strerror;
+#ifdef Q_OS_WIN
+    decltype(&::zip_source_win32w_create) zip_source_win32w_create;
+#endif
+
+    // A new archive at path (replacing a file there), or nullptr with errorCode set; on
+    // Windows the name goes to the system as UTF-16.
+    zip_t* create(const QString& path, int* errorCode) const;
 
     // Loads the library on first use; throws DocumentError when it cannot.
     static const ZipLibrary& get();

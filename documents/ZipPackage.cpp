@@ -47,14 +47,15 @@ struct ZipPackage::Source
 ZipPackage ZipPackage::read(const QString& path)
 {
     QFile file(path);
+    const QString shown = QDir::toNativeSeparators(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw DocumentError(u"Не удалось открыть файл \"%1\": %2."_s.arg(path, file.errorString()));
+        throw DocumentError(u"Не удалось открыть файл \"%1\": %2."_s.arg(shown, file.errorString()));
     if (file.size() > MaxFileSize)
         throw DocumentError(
-            u"Книга \"%1\" отклонена: файл больше %2 МБ."_s.arg(path, megabytes(MaxFileSize)));
+            u"Книга \"%1\" отклонена: файл больше %2 МБ."_s.arg(shown, megabytes(MaxFileSize)));
     const QByteArray bytes = file.readAll();
     file.close();
-    return fromBytes(bytes, path);
+    return fromBytes(bytes, shown);
 }
 
 ZipPackage ZipPackage::fromBytes(const QByteArray& bytes, const QString& fileName)
@@ -158,12 +159,11 @@ void ZipPackage::write(const QString& path) const
     QFile::remove(temporary);
     const auto fail = [&](const QString& why) {
         QFile::remove(temporary);
-        throw FileError(u"Не удалось записать файл \"%1\": %2."_s.arg(path, why));
+        throw FileError(u"Не удалось записать файл \"%1\": %2."_s.arg(QDir::toNativeSeparators(path), why));
     };
 
     int errorCode = 0;
-    zip_t* archive =
-        zip().zip_open(QFile::encodeName(temporary).constData(), ZIP_CREATE | ZIP_TRUNCATE, &errorCode);
+    zip_t* archive = zip().create(temporary, &errorCode);
     if (!archive) {
         zip_error_t error;
         zip().zip_error_init_with_code(&error, errorCode);

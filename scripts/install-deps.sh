@@ -12,6 +12,12 @@
 #   install-deps.sh --sanitize also clang and its sanitizer runtime, which build the sanitized tests
 #   install-deps.sh --check   also clang-format and clang-tidy, which check the sources
 #   install-deps.sh --package also the tools that build and check the Debian package
+#   install-deps.sh --windows also the MinGW cross compiler, NSIS and ImageMagick (the installer
+#                             and its icon), zstd (the prebuilt prefix) and, for --test with it,
+#                             wine, Xvfb, openbox, xdotool and x11-utils (the tests under wine
+#                             and the installed program's start)
+#   install-deps.sh --windows-prefix also what building the MinGW prefix from Debian's sources
+#                             needs (scripts/windows/build-prefix.sh)
 set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
@@ -39,6 +45,9 @@ for option in "$@"; do
     --sanitize) packages+=(clang libclang-rt-14-dev) ;; # the sanitizers' runtime is a package of its own
     --check) packages+=(clang-format clang-tidy) ;;
     --package) packages+=(dpkg-dev file lintian appstream) ;;
+    --windows) packages+=(g++-mingw-w64-x86-64-posix nsis imagemagick zstd) ;;
+    --windows-prefix) packages+=(g++-mingw-w64-x86-64-posix zstd dpkg-dev debian-archive-keyring tcl bison flex perl
+                                 python3 qt6-l10n-tools) ;;
     *) echo "install-deps.sh: unknown option $option" >&2; exit 2 ;;
   esac
 done
@@ -60,6 +69,13 @@ as_root() {
     exit 1
   fi
 }
+if [[ " $* " == *" --windows "* ]] && [[ " $* " == *" --test "* ]]; then
+  packages+=(wine wine64 xvfb openbox xdotool x11-utils)
+  missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+fi
 if [ "${#missing[@]}" -gt 0 ]; then
   as_root apt-get update -qq
   as_root apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -17,6 +17,9 @@
 #include <QDate>
 #include <csignal>
 #include <cstdio>
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 using namespace Qt::StringLiterals;
 using namespace korvel;
@@ -35,8 +38,13 @@ int main(int argc, char** argv)
     safefile::setCheckpointHook([&](const char* step) {
         std::printf("at %s\n", step);
         std::fflush(stdout);
-        if (++steps == killAt)
+        if (++steps == killAt) {
+#ifdef Q_OS_WIN
+            ::TerminateProcess(::GetCurrentProcess(), 9);
+#else
             std::raise(SIGKILL);
+#endif
+        }
     });
 
     ConnectionParams p;

@@ -506,6 +506,21 @@ private slots:
         QVERIFY(other.handle().commit());
         QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM MainTable"_s), 2);
 
+#ifdef Q_OS_WIN
+        // Windows replaces no file a program holds open: while the other keeps it open, the
+        // restore fails and keeps the register; once it has closed it, the restore goes through.
+        scripted().clear();
+        QCOMPARE(m.restoreFrom(copy), Maintenance::RestoreResult::Failed);
+        QCOMPARE(scripted().messages.size(), 1);
+        QVERIFY(scripted().messages[0].text.startsWith(u"Операция восстановления завершилась неудачей\n"
+                                                       u"Прежняя база данных оставлена на месте.\n"_s));
+        QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM MainTable"_s), 2);
+        QVERIFY(!QFileInfo::exists(Maintenance::spareFilePath(t.path())));
+        other.close();
+        scripted().clear();
+        QCOMPARE(m.restoreFrom(copy), Maintenance::RestoreResult::Restored);
+        QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM MainTable"_s), 1);
+#else
         // Done writing, the other program no longer holds the restore back; its connection
         // then finds the file replaced, and SQLite writes nothing into the old one.
         scripted().clear();
@@ -513,6 +528,7 @@ private slots:
         QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM MainTable"_s), 1);
         QVERIFY_THROWS_EXCEPTION(DatabaseError, addOrder(other, 3, false));
         QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM MainTable"_s), 1);
+#endif
     }
 
     // The desk reads in Russian what is wrong with a damaged copy; the engine's own words
@@ -679,6 +695,9 @@ private slots:
     // The register, its spare, the backup copies and the settings are their owner's alone.
     void filesAreTheOwnersAlone()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Windows keeps no owner-only mode bits: a file's rights come from its folder");
+#endif
         const auto ownerOnly = [](const QString& path) {
             return (QFile(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser)) ==
                    (QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -900,7 +919,10 @@ private slots:
         QVERIFY(!m.purgeOldestBinEntry());
     }
 
-    void purgeTakesTheOldestEntryOnly_data() { emptyingTheBin_data(); }
+    void purgeTakesTheOldestEntryOnly_data()
+    {
+        emptyingTheBin_data();
+    }
     void purgeTakesTheOldestEntryOnly()
     {
         QFETCH(QString, engine);
@@ -1252,6 +1274,9 @@ private slots:
 
     void serverBackupKeepsThePasswordOffTheCommandLine()
     {
+#ifdef Q_OS_WIN
+        QSKIP("the stand-in pg_dump is a shell script");
+#endif
         // A stand-in pg_dump that notes what it was given and fails, as on a refused login.
         const QString bin = m_work.filePath(u"fake-bin"_s);
         QDir().mkpath(bin);

@@ -35,6 +35,15 @@ namespace {
 
 const QString Absent = u"<absent>"_s;
 
+// Where the user's folder is told, and the program's folder in it.
+#ifdef Q_OS_WIN
+const char* const UserDataVariable = "APPDATA";
+const QString UserDataName = u"Korvel2"_s;
+#else
+const char* const UserDataVariable = "XDG_DATA_HOME";
+const QString UserDataName = u"korvel2"_s;
+#endif
+
 QString storedBasePath(const TempProgram& p)
 {
     return p.settings().readString(u"Main"_s, u"BasePath"_s, Absent);
@@ -127,11 +136,41 @@ private slots:
                  exe.filePath(u"elsewhere"_s));
         // An executable's folder that cannot be written to sends the data to the user's folder.
         QTemporaryDir xdg;
-        qputenv("XDG_DATA_HOME", xdg.path().toLocal8Bit());
+        qputenv(UserDataVariable, xdg.path().toLocal8Bit());
         const QString missing = exe.filePath(u"no-such-folder"_s);
-        QCOMPARE(ProgramFolder::resolve(QString(), missing).path(), xdg.filePath(u"korvel2"_s));
-        qunsetenv("XDG_DATA_HOME");
+        QCOMPARE(ProgramFolder::resolve(QString(), missing).path(), xdg.filePath(UserDataName));
+        qunsetenv(UserDataVariable);
     }
+
+#ifdef Q_OS_WIN
+    // The installer's layout: the program, its templates and manual in one folder with the
+    // uninstaller; however writable that folder is, the data goes to %APPDATA%\Korvel2.
+    void installedProgram()
+    {
+        QTemporaryDir programFiles;
+        const QDir root(programFiles.path());
+        QVERIFY(root.mkpath(u"Documents"_s));
+        QFile t(root.filePath(u"Documents/Getting.xltx"_s));
+        QVERIFY(t.open(QIODevice::WriteOnly));
+        t.write("template");
+        t.close();
+        QTemporaryDir appData;
+        qputenv(UserDataVariable, appData.path().toLocal8Bit());
+        QCOMPARE(ProgramFolder::resolve(QString(), root.path()).path(), root.path());
+        QFile uninstaller(root.filePath(QString::fromUtf16(ProgramFolder::UninstallerName)));
+        QVERIFY(uninstaller.open(QIODevice::WriteOnly));
+        uninstaller.close();
+        const ProgramFolder f = ProgramFolder::resolve(QString(), root.path());
+        qunsetenv(UserDataVariable);
+        QCOMPARE(f.path(), appData.filePath(u"Korvel2"_s));
+        QCOMPARE(f.helpFile(), root.filePath(u"help/index.html"_s));
+        QVERIFY(f.seed());
+        QVERIFY(QFileInfo::exists(QDir(f.documentsDir()).filePath(u"Getting.xltx"_s)));
+        QVERIFY(QFileInfo::exists(f.defaultDatabasePath()));
+        QVERIFY(!QFileInfo::exists(root.filePath(u"korvel2.dat"_s)));
+        QVERIFY(!QFileInfo::exists(root.filePath(u"korvel2.ini"_s)));
+    }
+#else
 
     void installedProgram()
     {
@@ -163,6 +202,7 @@ private slots:
         QVERIFY(root.mkpath(u"other"_s));
         QCOMPARE(ProgramFolder::shippedDir(root.filePath(u"other"_s)), root.filePath(u"other"_s));
     }
+#endif
 
     void seedingAFolder()
     {

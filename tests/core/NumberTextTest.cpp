@@ -16,7 +16,7 @@ private slots:
     void initTestCase()
     {
         // What Qt's start does on a Russian desktop: LC_NUMERIC from LANG, decimal comma.
-        QVERIFY2(std::setlocale(LC_NUMERIC, "ru_RU.UTF-8"), "the ru_RU.UTF-8 locale is not generated");
+        QVERIFY2(std::setlocale(LC_NUMERIC, test::RussianCLocale), "the ru_RU.UTF-8 locale is not generated");
         QCOMPARE(*std::localeconv()->decimal_point, ',');
     }
 

@@ -10,21 +10,38 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <atomic>
+#include <thread>
+#ifndef Q_OS_WIN
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
+#endif
 
 using namespace Qt::StringLiterals;
 using namespace korvel;
 
 namespace {
 
+#ifndef Q_OS_WIN
 QString modeOf(const QString& path)
 {
     struct stat st = {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? QString::number(st.st_mode & 07777, 8)
                                                                  : QString();
+}
+#endif
+
+QByteArray contentOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+}
+
+void write(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
 }
 
 } // namespace
@@ -37,6 +54,39 @@ private:
     QTemporaryDir m_work;
 
 private slots:
+    // The register's own step, in a folder with Cyrillic letters (the system's wide names on
+    // Windows): the new file takes the name, whether or not a file stood there.
+    void replaceTakesTheName_data()
+    {
+        QTest::addColumn<bool>("targetThere");
+        QTest::newRow("over the old file") << true;
+        QTest::newRow("no file there") << false;
+    }
+    void replaceTakesTheName()
+    {
+        QFETCH(bool, targetThere);
+        const QString folder = m_work.filePath(u"Мастерская №2"_s);
+        safefile::createPrivateFolder(folder);
+        const QString from = folder + u"/реестр.dat.new"_s;
+        const QString to = folder + u"/реестр.dat"_s;
+        write(from, "new register");
+        if (targetThere)
+            write(to, "old register, longer than the new");
+        safefile::replace(from, to);
+        QCOMPARE(contentOf(to), QByteArray("new register"));
+        QVERIFY(!QFileInfo::exists(from));
+        QVERIFY(safefile::freeBytes(folder) > 0);
+    }
+
+    void replaceOfAMissingFileFails()
+    {
+        const QString to = m_work.filePath(u"стоит.dat"_s);
+        write(to, "kept");
+        QVERIFY_THROWS_EXCEPTION(FileError, safefile::replace(m_work.filePath(u"нет.dat"_s), to));
+        QCOMPARE(contentOf(to), QByteArray("kept"));
+    }
+
+#ifndef Q_OS_WIN
     // A pipe has no end and may have no writer: it is refused at once. Should the copy wait
     // on it, a writer comes after 5 s, so the test fails instead of hanging.
     void copyRefusesAPipe()
@@ -61,6 +111,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(FileError, safefile::copyPrivate(pipe, target));
         QVERIFY(!QFileInfo::exists(target));
     }
+#endif
 
     void copyStopsAtItsBound()
     {
@@ -76,6 +127,7 @@ private slots:
         QCOMPARE(QFileInfo(target).size(), qint64(3 << 20));
     }
 
+#ifndef Q_OS_WIN
     void madeForTheOwnerAlone_data()
     {
         QTest::addColumn<int>("umask");
@@ -101,6 +153,7 @@ private slots:
         safefile::createPrivateFolder(folder); // there already: left as it is
         QCOMPARE(modeOf(folder), u"700"_s);
     }
+#endif
 };
 
 KORVEL_TEST_MAIN(SafeFileTest)

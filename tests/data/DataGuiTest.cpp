@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSettings>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -225,6 +227,45 @@ private slots:
         QCOMPARE(QUrl::fromPercentEncoding(items.at(1).toUtf8()), u"body=1+1=2 #3"_s);
     }
 
+#ifdef Q_OS_WIN
+    // The shell's associations, as a program installed for a suffix registers them: a suffix
+    // with an open command is handled and opens; one without is neither. (The machine's
+    // classes: wine reads no per-user ones.)
+    void shellOpensWhatIsAssociated_data()
+    {
+        QTest::addColumn<bool>("registered");
+        QTest::newRow("a program registered") << true;
+        QTest::newRow("nothing registered") << false;
+    }
+    void shellOpensWhatIsAssociated()
+    {
+        QFETCH(bool, registered);
+        const QString suffix = u"kvtest"_s;
+        QSettings classes(u"HKEY_LOCAL_MACHINE\\Software\\Classes"_s, QSettings::NativeFormat);
+        if (!classes.isWritable())
+            QSKIP("registering a file type for the machine needs an administrator");
+        const auto removed = qScopeGuard([&] {
+            classes.remove(u"."_s + suffix);
+            classes.remove(u"Korvel.Test"_s);
+            classes.sync();
+        });
+        if (registered) {
+            classes.setValue(u"."_s + suffix + u"/Default"_s, u"Korvel.Test"_s);
+            classes.setValue(u"Korvel.Test/shell/open/command/Default"_s,
+                             u"C:\\windows\\system32\\cmd.exe /c exit 0 \"%1\""_s);
+            classes.sync();
+            QCOMPARE(classes.status(), QSettings::NoError);
+        }
+        QCOMPARE(DesktopInteraction::hasApplicationForSuffix(suffix), registered);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"Квитанция."_s + suffix);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        DesktopInteraction desktop;
+        QCOMPARE(desktop.openUrl(QUrl::fromLocalFile(file)), registered);
+    }
+#else
     void desktopHelpersVerdicts_data()
     {
         QTest::addColumn<int>("openCode"); // -1: no xdg-open
@@ -283,6 +324,7 @@ private slots:
             QVERIFY(links.at(1).startsWith(u"mailto:a@b.ru?subject="_s));
         }
     }
+#endif
 
     void gradientBandsFollowMulDiv()
     {

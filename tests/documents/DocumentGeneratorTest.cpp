@@ -281,7 +281,7 @@ private slots:
         } catch (const TemplateError& e) {
             const QString path = QDir::toNativeSeparators(file.fileName());
             // A reason of its own, or the reader's account on a line of its own.
-            const QString told = what.contains(u"%1"_s) ? u"."_s + what.arg(file.fileName()) : u": "_s + what;
+            const QString told = what.contains(u"%1"_s) ? u"."_s + what.arg(path) : u": "_s + what;
             QVERIFY2(e.message().startsWith(u"Шаблон документа \""_s + path + u"\" не открывается"_s + told),
                      qPrintable(e.message()));
             QVERIFY(e.message().contains(u"сохраните как шаблон Excel (.xltx)"_s));

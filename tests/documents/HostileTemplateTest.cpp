@@ -14,7 +14,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#ifdef Q_OS_WIN
+#include <windows.h>
+// after windows.h, whose types it uses
+#include <psapi.h>
+#else
 #include <sys/resource.h>
+#endif
 #include <zlib.h>
 
 using namespace Qt::StringLiterals;
@@ -162,9 +168,17 @@ QByteArray textCell(const char* reference, const char* text)
 
 long peakMemoryKb()
 {
+#ifdef Q_OS_WIN
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof(counters);
+    if (!::K32GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof(counters)))
+        return -1;
+    return long(counters.PeakWorkingSetSize / 1024);
+#else
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+#endif
 }
 
 struct Generation
@@ -239,7 +253,7 @@ private:
             message = e.message();
         }
         [&] {
-            QVERIFY2(message.contains(templatePath()), qPrintable(message));
+            QVERIFY2(message.contains(QDir::toNativeSeparators(templatePath())), qPrintable(message));
             QCOMPARE(g.busyCalls, (QList<bool>{true, false}));
             QVERIFY(scripted().openedUrls.isEmpty());
             QVERIFY(!QDir(m_program.filePath(u"Output"_s)).exists());
@@ -457,7 +471,8 @@ private slots:
         } catch (const DocumentError& e) {
             message = e.message();
         }
-        QVERIFY2(message.contains(u"выходит за пределы листа"_s) && message.contains(templatePath()),
+        QVERIFY2(message.contains(u"выходит за пределы листа"_s) &&
+                     message.contains(QDir::toNativeSeparators(templatePath())),
                  qPrintable(message));
         QVERIFY(scripted().openedUrls.isEmpty());
         QCOMPARE(g.busyCalls, (QList<bool>{true, false}));
@@ -549,7 +564,8 @@ private slots:
             } catch (const DocumentError& e) {
                 message = e.message();
             }
-            QVERIFY2(message.contains(u"xl/drawings/drawing1.xml"_s) && message.contains(templatePath()),
+            QVERIFY2(message.contains(u"xl/drawings/drawing1.xml"_s) &&
+                         message.contains(QDir::toNativeSeparators(templatePath())),
                      qPrintable(message));
         }
     }

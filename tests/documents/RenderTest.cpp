@@ -170,8 +170,8 @@ private slots:
             const NumericLocale c("C");
             plain = layOut(book);
         }
-        const NumericLocale russian("ru_RU.UTF-8");
-        QVERIFY2(russian.ok(), "the ru_RU.UTF-8 locale is not generated on this machine");
+        const NumericLocale russian(test::RussianCLocale);
+        QVERIFY2(russian.ok(), "the Russian locale is not generated on this machine");
         const LaidOut onTheDesk = layOut(book);
         QVERIFY(plain.margins.left() > 10 && plain.margins.top() > 10);
         QCOMPARE(onTheDesk.margins, plain.margins);

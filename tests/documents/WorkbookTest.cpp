@@ -510,7 +510,7 @@ private slots:
             sheet.openTemplate(file);
             QFAIL("the file was accepted");
         } catch (const DocumentError& e) {
-            QVERIFY2(e.message().contains(file), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QDir::toNativeSeparators(file)), qPrintable(e.message()));
             QVERIFY(e.classChain().contains(u"DocumentError"_s));
         }
         QVERIFY(!sheet.hasWorkbook());
@@ -521,8 +521,13 @@ private slots:
         QTest::addColumn<QByteArray>("soname");
         QTest::addColumn<QString>("why");
         // The loader's own words may be in the user's language; the missing function's name is not.
+#ifdef Q_OS_WIN
+        QTest::newRow("missing") << QByteArray("libkorvel-no-such-library.dll") << QString();
+        QTest::newRow("not libzip") << QByteArray("libzlib.dll") << u"zip_close"_s;
+#else
         QTest::newRow("missing") << QByteArray("libkorvel-no-such-library.so.1") << QString();
         QTest::newRow("not libzip") << QByteArray("libz.so.1") << u"zip_close"_s;
+#endif
     }
 
     void aMissingOrWrongZipLibraryIsReported()

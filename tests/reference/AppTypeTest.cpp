@@ -2,6 +2,7 @@
 #include "reference/TypesBook.h"
 #include "settings/Settings.h"
 #include "tests/reference/ReferenceFixture.h"
+#include "tests/support/Interact.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestMain.h"
 
@@ -292,7 +293,7 @@ private slots:
         Settings settings(m_dir.filePath(u"desks.ini"_s));
         AppType window(t.db(), settings);
         window.show();
-        QApplication::setActiveWindow(&window);
+        test::makeActive(&window);
         auto* grid = window.findChild<QTreeWidget*>(u"pricesGrid"_s);
         grid->setCurrentItem(line(grid, u"Телевизор"_s));
         const auto deskB = t.secondDesk();
@@ -338,7 +339,7 @@ private slots:
         Settings settings(m_dir.filePath(u"prices.ini"_s));
         AppType window(t.db(), settings);
         window.show();
-        QApplication::setActiveWindow(&window);
+        test::makeActive(&window);
         auto* grid = window.findChild<QTreeWidget*>(u"pricesGrid"_s);
         const TypesBook book(t.db());
 

@@ -4,6 +4,7 @@
 #include "reference/TypesBook.h"
 #include "settings/Settings.h"
 #include "tests/reference/ReferenceFixture.h"
+#include "tests/support/Interact.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestMain.h"
 
@@ -220,7 +221,7 @@ private slots:
         Settings settings(m_dir.filePath(u"korvel2.ini"_s));
         Firms window(t.db(), settings, 1);
         window.show();
-        QApplication::setActiveWindow(&window);
+        test::makeActive(&window);
         auto* tree = window.findChild<QTreeWidget*>(u"firmsTree"_s);
         const FirmsBook book(t.db());
         const auto firmName = [&](qint64 id) {
@@ -384,7 +385,7 @@ private slots:
         Settings settings(m_dir.filePath(u"korvel2.ini"_s));
         Firms window(t.db(), settings, 1);
         window.show();
-        QApplication::setActiveWindow(&window);
+        test::makeActive(&window);
         auto* tree = window.findChild<QTreeWidget*>(u"firmsTree"_s);
         auto* search = window.findChild<QLineEdit*>(u"searchEdit"_s);
         QTreeWidgetItem* video = topLine(tree, u"Видеотехника"_s);

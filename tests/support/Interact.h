@@ -24,6 +24,16 @@ inline void addEngineColumn()
         QTest::newRow(qPrintable(e)) << e;
 }
 
+// Makes the window the active one as a window manager would; offscreen there is none.
+// (Qt 6.5 calls this deprecated in favour of activateWindow(), which offscreen does not do.)
+inline void makeActive(QWidget* window)
+{
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    QApplication::setActiveWindow(window);
+    QT_WARNING_POP
+}
+
 // One key press per character, with the character as the key's text.
 inline void typeKeys(QWidget* widget, const QString& text)
 {

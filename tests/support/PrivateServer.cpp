@@ -5,7 +5,9 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
+#ifndef Q_OS_WIN
 #include <unistd.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -17,13 +19,20 @@ const QString Bin = u"/usr/lib/postgresql/15/bin/"_s;
 
 bool asRoot()
 {
+#ifdef Q_OS_WIN
+    return false;
+#else
     return ::geteuid() == 0;
+#endif
 }
 
 } // namespace
 
 bool PrivateServer::available()
 {
+#ifdef Q_OS_WIN
+    return false; // the server's programs are Linux ones
+#endif
     return QFileInfo(Bin + u"initdb"_s).isExecutable() && QFileInfo(Bin + u"pg_ctl"_s).isExecutable();
 }
 

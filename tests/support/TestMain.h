@@ -11,6 +11,13 @@
 #include <QTest>
 
 namespace korvel::test {
+// The C library's name of the desk's Russian locale (decimal comma).
+#ifdef Q_OS_WIN
+inline constexpr const char* RussianCLocale = "Russian_Russia.1251";
+#else
+inline constexpr const char* RussianCLocale = "ru_RU.UTF-8";
+#endif
+
 inline void prepareTestRun()
 {
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));

@@ -1,0 +1,6 @@
+# Initial cache for the Windows cross build (cmake -C): the one place where the parts that
+# need what the MinGW prefix lacks (QtNetwork, Qt Multimedia, libcurl, CUPS...) are turned off.
+set(KORVEL_BUILD_BENCH OFF CACHE BOOL "")
+set(CMAKE_BUILD_TYPE Release CACHE STRING "")
+# Tests and the build's own helper programs run under wine through this.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh CACHE FILEPATH "")
