@@ -23,12 +23,12 @@ namespace korvel {
 
 namespace {
 
+#ifdef Q_OS_UNIX
 QString seconds(int ms)
 {
     return QString::number((ms + 999) / 1000);
 }
 
-#ifdef Q_OS_UNIX
 // Closes the descriptor however the send ends.
 struct Descriptor
 {

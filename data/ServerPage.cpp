@@ -1,13 +1,9 @@
 #include "data/ServerPage.h"
 
 #include "core/Exception.h"
+#include "core/SharedLibrary.h"
 
 #include <libpq-fe.h>
-#ifdef Q_OS_WIN
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
 
 using namespace Qt::StringLiterals;
 
@@ -40,11 +36,7 @@ struct Library
 
 template <class F> void resolve(void* library, const char* symbol, F& to)
 {
-#ifdef Q_OS_WIN
-    to = reinterpret_cast<F>(GetProcAddress(static_cast<HMODULE>(library), symbol));
-#else
-    to = reinterpret_cast<F>(dlsym(library, symbol));
-#endif
+    to = reinterpret_cast<F>(sharedlibrary::symbol(library, symbol));
 }
 
 const Library& library()
@@ -52,9 +44,9 @@ const Library& library()
     static const Library pq = [] {
         Library l;
 #ifdef Q_OS_WIN
-        void* handle = LoadLibraryA("libpq.dll");
+        void* handle = sharedlibrary::open("libpq.dll");
 #else
-        void* handle = dlopen("libpq.so.5", RTLD_LAZY);
+        void* handle = sharedlibrary::open("libpq.so.5");
 #endif
         if (!handle)
             return l;

@@ -102,7 +102,7 @@ QByteArray tiffOf(const QImage& image)
     return "II" + le16(42) + le32(8) + le16(0) + le32(0);
 }
 
-bool near(const QColor& a, const QColor& b)
+bool similar(const QColor& a, const QColor& b)
 {
     return qAbs(a.red() - b.red()) < 40 && qAbs(a.green() - b.green()) < 40 && qAbs(a.blue() - b.blue()) < 40;
 }

@@ -21,6 +21,6 @@ QByteArray pngHeader(quint32 width, quint32 height);
 // A TIFF of the image; where Qt has no TIFF writer, the start of one, which is all a reader
 // judging by the bytes looks at.
 QByteArray tiffOf(const QImage& image);
-bool near(const QColor& a, const QColor& b);
+bool similar(const QColor& a, const QColor& b);
 
 } // namespace korvel::test

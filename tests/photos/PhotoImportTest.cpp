@@ -160,8 +160,8 @@ private slots:
         QCOMPARE(picture.size(), kept);
         QCOMPARE(decoded(p.thumbnail).size(), thumbnail);
         // Still the picture given: red on the left, blue on the right.
-        QVERIFY(near(picture.pixelColor(kept.width() / 8, kept.height() / 2), Qt::red));
-        QVERIFY(near(picture.pixelColor(kept.width() * 7 / 8, kept.height() / 2), Qt::blue));
+        QVERIFY(similar(picture.pixelColor(kept.width() / 8, kept.height() / 2), Qt::red));
+        QVERIFY(similar(picture.pixelColor(kept.width() * 7 / 8, kept.height() / 2), Qt::blue));
     }
 
     // EXIF orientation 6 (turn a quarter clockwise): the stored picture stands upright with
@@ -177,8 +177,8 @@ private slots:
         QCOMPARE(p.size, QSize(200, 400));
         const QImage upright = decoded(p.picture);
         QCOMPARE(upright.size(), QSize(200, 400));
-        QVERIFY(near(upright.pixelColor(100, 50), Qt::red));
-        QVERIFY(near(upright.pixelColor(100, 350), Qt::blue));
+        QVERIFY(similar(upright.pixelColor(100, 50), Qt::red));
+        QVERIFY(similar(upright.pixelColor(100, 350), Qt::blue));
         for (const QByteArray& stored : {p.picture, p.thumbnail}) {
             QVERIFY(!stored.contains("Exif"));
             QVERIFY(!stored.contains("Moscow"));
@@ -203,7 +203,7 @@ private slots:
         const ImportedPhoto p = PhotoImport::fromImage(frame);
         QVERIFY(p.ok());
         QCOMPARE(p.size, QSize(1600, 800));
-        QVERIFY(near(decoded(p.picture).pixelColor(10, 10), Qt::white));
+        QVERIFY(similar(decoded(p.picture).pixelColor(10, 10), Qt::white));
         QCOMPARE(PhotoImport::fromImage(QImage()).error, u"В буфере обмена нет снимка."_s);
     }
 
