@@ -80,7 +80,9 @@ private slots:
         page.save(shop.settings);
         QCOMPARE(shop.settings.get(keys::NotifySince), u"2026-05-01"_s);
         QVERIFY(QFile(shop.settings.path()).permissions() & QFileDevice::ReadOwner);
+#ifdef Q_OS_UNIX // Windows keeps a file private by its access list, not by modes
         QVERIFY(!(QFile(shop.settings.path()).permissions() & QFileDevice::ReadOther));
+#endif
     }
 
     void templatesPreviewAndSave()

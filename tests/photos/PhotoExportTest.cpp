@@ -51,8 +51,10 @@ private slots:
         QVERIFY(scripted().questions.first().text.contains(u"(3)"_s));
         const QString folder = output.filePath(u"Список устройств 2027-01-01 10-00-00 снимки"_s);
         QCOMPARE(PhotoExport::folderBeside(sheet), folder);
+#ifdef Q_OS_UNIX // Windows keeps a folder private by its access list, not by modes
         QCOMPARE(QFileInfo(folder).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther),
                  0);
+#endif
         const QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
         QCOMPARE(files, (QStringList{u"Заказ %1, снимок 1 (при приеме).jpg"_s.arg(a),
                                      u"Заказ %1, снимок 2 (при ремонте).jpg"_s.arg(a),
