@@ -43,9 +43,11 @@ private slots:
         auto* service = w.findChild<NotifyService*>();
         QVERIFY(service);
         QVERIFY(service->listener()->listening());
-        QTRY_VERIFY_WITH_TIMEOUT(w.findChild<CallerWindow*>() && w.findChild<CallerWindow*>()->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.findChild<CallerWindow*>() && w.findChild<CallerWindow*>()->isVisible(),
+                                 5000);
         const QString who = w.findChild<CallerWindow*>()->findChild<QLabel*>(u"callerLabel"_s)->text();
-        QVERIFY2(who.contains(u"+7 912 345-67-89"_s) && who.contains(u"нет среди клиентов"_s), qPrintable(who));
+        QVERIFY2(who.contains(u"+7 912 345-67-89"_s) && who.contains(u"нет среди клиентов"_s),
+                 qPrintable(who));
         w.findChild<CallerWindow*>()->hide();
 
         bool listenerLetGo = false;
