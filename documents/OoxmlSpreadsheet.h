@@ -81,6 +81,10 @@ public:
     // preview, a PDF); it returns the file it made, or an empty text.
     using Presenter = std::function<QString(OoxmlSpreadsheet&)>;
     void setPresenter(Presenter presenter) { m_presenter = std::move(presenter); }
+    void setWriteProgress(std::function<void(double)> progress) override
+    {
+        m_writeProgress = std::move(progress);
+    }
     // Saves into the output folder and hands the file to the desktop opener; show() without
     // a presenter.
     QString openInSpreadsheet();
@@ -104,6 +108,7 @@ private:
     std::unique_ptr<XlsxWorkbook> m_workbook;
     CellRange m_selection = CellRange::cell(1, 1);
     Presenter m_presenter;
+    std::function<void(double)> m_writeProgress;
     std::set<int> m_writtenRows;
 };
 

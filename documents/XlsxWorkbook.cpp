@@ -512,7 +512,7 @@ void XlsxWorkbook::setTitle(const QString& title)
     m_package.setPart(part, XmlPart::serialize(core));
 }
 
-void XlsxWorkbook::save(const QString& path)
+void XlsxWorkbook::save(const QString& path, const std::function<void(double)>& progress)
 {
     setContentTypeOverride(m_workbookPart, m_isTemplate ? MainTemplate : MainSheet);
     if (m_sheet.isModified()) {
@@ -551,7 +551,7 @@ void XlsxWorkbook::save(const QString& path)
         }
         m_package.setPart(m_stringsPart, m_strings.serialize());
     }
-    m_package.write(path);
+    m_package.write(path, progress);
 }
 
 QString XlsxWorkbook::freePartName(const QString& pattern) const

@@ -32,7 +32,8 @@ public:
     // A workbook with one empty sheet "Лист1".
     void createNew();
     // Writes the workbook as .xlsx; throws FileError when the file cannot be written.
-    void save(const QString& path);
+    // progress: see ZipPackage::write.
+    void save(const QString& path, const std::function<void(double)>& progress = {});
     QString fileName() const { return m_fileName; }
     // Whether save() writes a template (.xltx) rather than a workbook.
     void setTemplate(bool isTemplate) { m_isTemplate = isTemplate; }

@@ -22,6 +22,7 @@ struct ZipLibrary
     decltype(&::zip_get_num_entries) zip_get_num_entries;
     decltype(&::zip_open) zip_open;
     decltype(&::zip_open_from_source) zip_open_from_source;
+    decltype(&::zip_register_progress_callback_with_state) zip_register_progress_callback_with_state;
     decltype(&::zip_set_file_compression) zip_set_file_compression;
     decltype(&::zip_source_buffer) zip_source_buffer;
     decltype(&::zip_source_buffer_create) zip_source_buffer_create;

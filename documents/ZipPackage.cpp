@@ -152,7 +152,7 @@ QByteArray ZipPackage::inflate(const Entry& entry) const
     return data;
 }
 
-void ZipPackage::write(const QString& path) const
+void ZipPackage::write(const QString& path, const std::function<void(double)>& progress) const
 {
     const QString temporary = path + u".part"_s;
     QFile::remove(temporary);
@@ -171,6 +171,13 @@ void ZipPackage::write(const QString& path) const
         zip().zip_error_fini(&error);
         fail(why);
     }
+    if (progress)
+        zip().zip_register_progress_callback_with_state(
+            archive, 0.01,
+            [](zip_t*, double done, void* report) {
+                (*static_cast<const std::function<void(double)>*>(report))(done);
+            },
+            nullptr, const_cast<std::function<void(double)>*>(&progress));
     for (const Entry& e : m_entries) {
         // The archive reads the buffers at zip_close, and the entries and the source outlive
         // that call. A part never inflated is copied compressed, as it was read.

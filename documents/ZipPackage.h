@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace korvel {
@@ -29,7 +30,8 @@ public:
     // The same for an archive held in memory; fileName is what messages call it.
     static ZipPackage fromBytes(const QByteArray& bytes, const QString& fileName);
     // Writes the parts into a new archive at path, replacing a file that is there.
-    void write(const QString& path) const;
+    // progress: the share written, 0..1, as the parts are compressed.
+    void write(const QString& path, const std::function<void(double)>& progress = {}) const;
 
     bool contains(const QString& name) const { return indexOf(name) >= 0; }
     // The bytes of a part; an empty array when there is no such part. Throws DocumentError

@@ -155,7 +155,9 @@ void ExportTable::print(int rows, const Yardstick& libxlsxwriter)
     fill.reports = std::exchange(reports, 0);
     fill.keptMiB = residentMiB("VmRSS:") - base;
     line("xlsx: the workbook filled", fill);
+    sheet->setWriteProgress(exporter.fileProgress());
     Figure save = measure([&] { sheet->saveAs(xlsx); });
+    save.reports = std::exchange(reports, 0);
     save.keptMiB = residentMiB("VmRSS:") - base;
     line("xlsx: the file written", save);
     Figure pdf = measure([&] { SheetRenderer(sheet->workbook()).writePdf(dir.filePath(u"export.pdf"_s)); });
