@@ -533,7 +533,10 @@ void XlsxWorkbook::save(const QString& path, const std::function<void(double)>& 
                 calc.append_attribute("fullCalcOnLoad") = "1";
             m_package.setPart(m_workbookPart, XmlPart::serialize(workbook));
         }
-        m_package.setPart(m_sheetPart, m_sheet.serialize());
+        if (std::optional<DeflatedPart> part = m_sheet.deflated())
+            m_package.setPart(m_sheetPart, std::move(*part));
+        else
+            m_package.setPart(m_sheetPart, m_sheet.serialize());
     }
     if (m_styles.isModified()) {
         if (m_stylesPart.isEmpty() || !m_package.contains(m_stylesPart)) {

@@ -47,6 +47,7 @@ ZipLibrary ZipLibrary::load(const char* soname)
     KORVEL_BIND(zip_source_buffer);
     KORVEL_BIND(zip_source_buffer_create);
     KORVEL_BIND(zip_source_free);
+    KORVEL_BIND(zip_source_function);
     KORVEL_BIND(zip_source_zip);
     KORVEL_BIND(zip_stat_index);
     KORVEL_BIND(zip_stat_init);

@@ -27,6 +27,7 @@ struct ZipLibrary
     decltype(&::zip_source_buffer) zip_source_buffer;
     decltype(&::zip_source_buffer_create) zip_source_buffer_create;
     decltype(&::zip_source_free) zip_source_free;
+    decltype(&::zip_source_function) zip_source_function;
     decltype(&::zip_source_zip) zip_source_zip;
     decltype(&::zip_stat_index) zip_stat_index;
     decltype(&::zip_stat_init) zip_stat_init;

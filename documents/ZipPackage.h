@@ -5,6 +5,8 @@
 // size cap and a compression ratio that real workbooks stay far below. Parts nobody asks
 // for or replaces are written back as the compressed bytes they were read with.
 
+#include "documents/DeflateStream.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -39,6 +41,8 @@ public:
     QByteArray part(const QString& name) const;
     // Replaces a part or appends a new one.
     void setPart(const QString& name, const QByteArray& data);
+    // The same with a part compressed already, written as it is.
+    void setPart(const QString& name, DeflatedPart part);
     void removePart(const QString& name);
     QStringList names() const;
 
@@ -50,6 +54,10 @@ private:
         QByteArray data;
         bool inflated = true;
         quint64 index = 0; // in the source archive, while not inflated
+        // Compressed by the program: data is raw deflate, of a text of that CRC and size.
+        bool deflated = false;
+        quint32 crc = 0;
+        qint64 size = 0;
     };
     int indexOf(const QString& name) const;
     QByteArray inflate(const Entry& entry) const;

@@ -15,7 +15,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev # Qt Charts' CMake package needs Qt OpenGL
   qt6-charts-dev qt6-svg-dev qt6-serialport-dev
   libqt6sql6-sqlite libqt6sql6-psql qt6-qpa-plugins libqt6svg6
-  libsqlite3-dev libzip-dev libpugixml-dev libsodium-dev
+  libsqlite3-dev libzip-dev zlib1g-dev libpugixml-dev libsodium-dev
   libzint-dev # the receipt number's barcode on the receipts
   libpq-dev # whether a server connection still stands
   libbenchmark-dev libxlsxwriter-dev # the benchmarks; the export is timed beside libxlsxwriter
