@@ -85,6 +85,7 @@ public:
     {
         m_writeProgress = std::move(progress);
     }
+    const std::function<void(double)>& writeProgress() const { return m_writeProgress; }
     // Saves into the output folder and hands the file to the desktop opener; show() without
     // a presenter.
     QString openInSpreadsheet();

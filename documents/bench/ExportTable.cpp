@@ -160,7 +160,10 @@ void ExportTable::print(int rows, const Yardstick& libxlsxwriter)
     save.reports = std::exchange(reports, 0);
     save.keptMiB = residentMiB("VmRSS:") - base;
     line("xlsx: the file written", save);
-    Figure pdf = measure([&] { SheetRenderer(sheet->workbook()).writePdf(dir.filePath(u"export.pdf"_s)); });
+    Figure pdf = measure([&] {
+        SheetRenderer(sheet->workbook()).writePdf(dir.filePath(u"export.pdf"_s), exporter.fileProgress());
+    });
+    pdf.reports = std::exchange(reports, 0);
     pdf.keptMiB = residentMiB("VmRSS:") - base;
     line("PDF: laid out and drawn from the workbook", pdf);
     sheet.reset();
