@@ -159,8 +159,9 @@ bool DocumentOutput::print(const SheetRenderer& renderer, const QString& title) 
 
 QString DocumentOutput::savePdf(OoxmlSpreadsheet& sheet, const SheetRenderer& renderer)
 {
-    QString path =
-        sheet.writeOutput(u".pdf"_s, [&renderer](const QString& made) { renderer.writePdf(made); });
+    QString path = sheet.writeOutput(u".pdf"_s, [&sheet, &renderer](const QString& made) {
+        renderer.writePdf(made, sheet.writeProgress());
+    });
     OpenSavedFile(path, u"Документ"_s);
     return path;
 }

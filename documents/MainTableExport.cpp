@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QLocale>
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -147,10 +148,26 @@ QString MainTableExport::exportTable(const QAbstractItemModel& model, const QStr
     fill(*sheet, model, titles, pixelWidths, types, selectionMode);
     sheet->selectCell(1, 1);
     sheet->setDocumentName(u"Список устройств"_s);
+    // Writing a long list takes longer than filling it: the bar starts again for the file.
+    sheet->setWriteProgress(fileProgress());
     QString shown = sheet->show();
     if (m_progress)
         m_progress(0, u" "_s);
     return shown;
+}
+
+std::function<void(double)> MainTableExport::fileProgress() const
+{
+    return [this, written = -1](double done) mutable {
+        const int percent = std::clamp(int(std::lround(done * 100)), 0, 100);
+        if (percent == written)
+            return;
+        written = percent;
+        if (m_progress)
+            m_progress(percent, u" "_s);
+        if (m_processEvents)
+            m_processEvents();
+    };
 }
 
 void MainTableExport::fill(SpreadsheetApplication& sheet, const QAbstractItemModel& model,

@@ -51,6 +51,10 @@ public:
     // The value of a model cell as it goes into the sheet.
     static QVariant cellValue(const QAbstractItemModel& model, int row, int column, ColumnType type);
 
+    // For the sheet's setWriteProgress: the file's share written on the progress display,
+    // reported when the percentage moves, the window breathing at each report.
+    std::function<void(double)> fileProgress() const;
+
 private:
     SpreadsheetFactory m_spreadsheet;
     ProgressReport m_progress;

@@ -312,7 +312,7 @@ void OoxmlSpreadsheet::calculate(const QDateTime& now)
 void OoxmlSpreadsheet::saveAs(const QString& path)
 {
     fitWrittenRows();
-    workbook().save(path);
+    workbook().save(path, m_writeProgress);
 }
 
 QString OoxmlSpreadsheet::newOutputPath(const QString& suffix) const

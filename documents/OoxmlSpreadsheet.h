@@ -82,6 +82,11 @@ public:
     // preview, a PDF); it returns the file it made, or an empty text.
     using Presenter = std::function<QString(OoxmlSpreadsheet&)>;
     void setPresenter(Presenter presenter) { m_presenter = std::move(presenter); }
+    void setWriteProgress(std::function<void(double)> progress) override
+    {
+        m_writeProgress = std::move(progress);
+    }
+    const std::function<void(double)>& writeProgress() const { return m_writeProgress; }
     // Saves into the output folder and hands the file to the desktop opener; show() without
     // a presenter.
     QString openInSpreadsheet();
@@ -105,6 +110,7 @@ private:
     std::unique_ptr<XlsxWorkbook> m_workbook;
     CellRange m_selection = CellRange::cell(1, 1);
     Presenter m_presenter;
+    std::function<void(double)> m_writeProgress;
     std::set<int> m_writtenRows;
 };
 

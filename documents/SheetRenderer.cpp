@@ -234,7 +234,7 @@ void SheetRenderer::paintPage(QPainter& painter, int pageIndex) const
     paintHeaderFooter(painter, pageIndex);
 }
 
-void SheetRenderer::render(QPagedPaintDevice& device) const
+void SheetRenderer::render(QPagedPaintDevice& device, const std::function<void(double)>& progress) const
 {
     QPageLayout pageLayout = m_layout.pageLayout();
     pageLayout.setMode(QPageLayout::FullPageMode);
@@ -250,12 +250,15 @@ void SheetRenderer::render(QPagedPaintDevice& device) const
     if (!painter.begin(&device))
         throw FileError(u"Не удалось начать печать документа."_s);
     // Full-page mode: the painter's origin is the paper's corner; scale it to points.
-    for (int i = 0; i < m_layout.pages().size(); ++i) {
+    const qsizetype pages = m_layout.pages().size();
+    for (int i = 0; i < pages; ++i) {
         if (i > 0)
             device.newPage();
         painter.resetTransform();
         painter.scale(device.logicalDpiX() / 72.0, device.logicalDpiY() / 72.0);
         paintPage(painter, i);
+        if (progress)
+            progress(double(i + 1) / double(pages));
     }
     painter.end();
     if (toPdf)
@@ -277,7 +280,7 @@ void SheetRenderer::tagSubsets(const QString& path)
         throw FileError(u"Не удалось записать файл \"%1\"."_s.arg(path));
 }
 
-void SheetRenderer::writePdf(const QString& path) const
+void SheetRenderer::writePdf(const QString& path, const std::function<void(double)>& progress) const
 {
     QBuffer bytes;
     bytes.open(QIODevice::WriteOnly);
@@ -286,7 +289,7 @@ void SheetRenderer::writePdf(const QString& path) const
         writer.setResolution(1200);
         writer.setCreator(u"korvel2"_s);
         writer.setTitle(m_title);
-        render(writer);
+        render(writer, progress);
     }
     const QByteArray pdf = PdfSubsetNames::tagged(bytes.data());
     QSaveFile file(path);

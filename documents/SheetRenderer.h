@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <functional>
 
 class QPagedPaintDevice;
 class QPainter;
@@ -31,12 +32,13 @@ public:
     // Sets the device's page layout to the sheet's and draws every page. The device's
     // painter is begun and ended here. A printer printing into a PDF file names the file as
     // writePdf() does, unless it has a document name of its own.
-    void render(QPagedPaintDevice& device) const;
+    // progress: the share of pages drawn, 0..1, after each page.
+    void render(QPagedPaintDevice& device, const std::function<void(double)>& progress = {}) const;
     // Draws one page with painter, whose units are points on the paper.
     void paintPage(QPainter& painter, int page) const;
     // Writes the pages as a PDF file titled as the workbook is (its file's name where it
     // has no title); throws FileError when it cannot be written.
-    void writePdf(const QString& path) const;
+    void writePdf(const QString& path, const std::function<void(double)>& progress = {}) const;
     QString title() const { return m_title; }
 
 private:

@@ -24,6 +24,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <optional>
 
 namespace korvel {
@@ -121,6 +122,9 @@ public:
     virtual void setPageLimit(int pages) = 0;
     // Shows the workbook to the user; returns the file it was saved to.
     virtual QString show() = 0;
+    // Told the share written (0..1) while a file is written, which with a long list takes a
+    // while of its own; nothing where writing is not this program's.
+    virtual void setWriteProgress(std::function<void(double)> /*progress*/) {}
 };
 
 } // namespace korvel

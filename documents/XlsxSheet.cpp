@@ -180,7 +180,7 @@ void XlsxSheet::createEmpty()
 void XlsxSheet::index(const QString& partName, const QString& fileName)
 {
     m_rows.clear();
-    m_tail.clear();
+    m_tail.reset();
     m_tailMark = {};
     m_tailCells.reset();
     m_recent = nullptr;
@@ -252,20 +252,43 @@ pugi::xml_node XlsxSheet::section(const char* name)
     return XmlPart::insertOrdered(m_doc.child("worksheet"), name, WorksheetOrder);
 }
 
-QByteArray XlsxSheet::serialize()
+void XlsxSheet::markDimension()
 {
     if (m_modified) {
         const std::optional<CellRange> used = usedRange();
         setAttribute(section("dimension"), "ref", (used ? used->address() : u"A1"_s).toUtf8());
     }
-    if (m_tail.isEmpty())
+}
+
+QByteArray XlsxSheet::serialize()
+{
+    markDimension();
+    if (!m_tail)
         return XmlPart::serialize(m_doc);
-    QByteArray out = XmlPart::serialize(m_doc, m_tailMark, m_tail);
+    QByteArray out = XmlPart::serialize(m_doc, m_tailMark, m_tail->piece().inflated());
     if (out.isEmpty()) {
         takeInTail();
         out = XmlPart::serialize(m_doc);
     }
     return out;
+}
+
+std::optional<DeflatedPart> XlsxSheet::deflated()
+{
+    if (!m_tail)
+        return std::nullopt;
+    markDimension();
+    const QByteArray out = XmlPart::serialize(m_doc);
+    const QByteArray written = "<!--" + QByteArray(m_tailMark.value()) + "-->";
+    const qsizetype at = out.indexOf(written);
+    // A text of the sheet that looks like the mark: the rows are taken in and written as text.
+    if (at < 0 || out.indexOf(written, at + 1) >= 0)
+        return std::nullopt;
+    DeflateStream before;
+    before.append(out.constData(), at);
+    DeflateStream after;
+    after.append(out.constData() + at + written.size(), out.size() - at - written.size());
+    return before.piece().followedBy(m_tail->piece()).followedBy(after.finished());
 }
 
 bool XlsxSheet::hasFormulas() const
@@ -350,7 +373,9 @@ void XlsxSheet::appendRow(int row, const std::vector<TextCell>& cells)
         }
     }
     text += "</row>";
-    m_tail.append(text.data(), qsizetype(text.size()));
+    if (!m_tail)
+        m_tail = std::make_unique<DeflateStream>();
+    m_tail->append(text.data(), qsizetype(text.size()));
     const int firstColumn = cells.front().column;
     const int lastColumn = cells.back().column;
     if (m_tailCells) {
@@ -365,10 +390,11 @@ void XlsxSheet::appendRow(int row, const std::vector<TextCell>& cells)
 
 void XlsxSheet::takeInTail() const
 {
-    if (m_tail.isEmpty())
+    if (!m_tail)
         return;
+    const QByteArray tail = m_tail->piece().inflated();
     // The mark is the last child of sheetData: all from the first node added on are rows.
-    for (pugi::xml_node row = XmlPart::replaceMark(m_tailMark, m_tail); row; row = row.next_sibling()) {
+    for (pugi::xml_node row = XmlPart::replaceMark(m_tailMark, tail); row; row = row.next_sibling()) {
         RowEntry& entry = m_rows[row.attribute("r").as_int()];
         entry.node = row;
         for (pugi::xml_node c : row.children("c")) {
@@ -378,7 +404,7 @@ void XlsxSheet::takeInTail() const
             entry.cells.emplace_hint(entry.cells.end(), column, c);
         }
     }
-    m_tail.clear();
+    m_tail.reset();
     m_tailMark = {};
     m_tailCells.reset();
 }
@@ -389,9 +415,17 @@ std::map<int, XlsxSheet::RowEntry>& XlsxSheet::rows() const
     return m_rows;
 }
 
+const std::map<int, XlsxSheet::RowEntry>& XlsxSheet::rowsTo(int lastRow) const
+{
+    // The rows added as text all lie below the tree's: a look above them leaves them packed.
+    if (m_tailCells && lastRow >= m_tailCells->firstRow)
+        takeInTail();
+    return m_rows;
+}
+
 pugi::xml_node XlsxSheet::findCell(int row, int column) const
 {
-    const auto& all = rows();
+    const auto& all = rowsTo(row);
     const auto r = all.find(row);
     if (r == all.end())
         return {};
@@ -410,7 +444,7 @@ std::optional<int> XlsxSheet::nextRow(int row) const
 
 std::optional<int> XlsxSheet::nextColumn(int row, int column) const
 {
-    const auto& all = rows();
+    const auto& all = rowsTo(row);
     const auto r = all.find(row);
     if (r == all.end())
         return std::nullopt;
@@ -470,7 +504,7 @@ pugi::xml_node XlsxSheet::ensureCell(int row, int column)
 void XlsxSheet::forEachCell(const CellRange& range,
                             const std::function<void(int, int, pugi::xml_node)>& visit) const
 {
-    const auto& all = rows();
+    const auto& all = rowsTo(range.lastRow);
     for (auto r = all.lower_bound(range.firstRow); r != all.end() && r->first <= range.lastRow; ++r) {
         const auto& cells = r->second.cells;
         for (auto c = cells.lower_bound(range.firstColumn); c != cells.end() && c->first <= range.lastColumn;
@@ -850,7 +884,7 @@ void XlsxSheet::setRowHeight(int row, double points)
 
 bool XlsxSheet::hasCustomHeight(int row) const
 {
-    const auto& all = rows();
+    const auto& all = rowsTo(row);
     const auto it = all.find(row);
     return it != all.end() && it->second.node.attribute("customHeight").as_bool();
 }

@@ -6,6 +6,7 @@
 // tree as it was read.
 
 #include "documents/CellRange.h"
+#include "documents/DeflateStream.h"
 
 #include <QList>
 #include <QString>
@@ -65,6 +66,9 @@ public:
     void createEmpty();
     // The part with its dimension brought up to date.
     QByteArray serialize();
+    // The part compressed, the rows added as text as they were compressed when added; none
+    // when no rows were added so (serialize() gives the part then).
+    std::optional<DeflatedPart> deflated();
     bool isModified() const { return m_modified; }
     void markModified() { m_modified = true; }
     // Whether a formula cell has been overwritten since loading.
@@ -173,7 +177,10 @@ private:
     void index(const QString& partName, const QString& fileName);
     // The rows as a tree, the rows added as text taken in first.
     std::map<int, RowEntry>& rows() const;
+    // The rows up to lastRow, the rows added as text taken in only when they are among them.
+    const std::map<int, RowEntry>& rowsTo(int lastRow) const;
     void takeInTail() const;
+    void markDimension();
     RowEntry& ensureRow(int row);
     pugi::xml_node section(const char* name);
     // Splits col elements so that none crosses first or last, fills the gaps in first..last
@@ -197,7 +204,9 @@ private:
     pugi::xml_node m_sheetData;
     // Filled from the rows added as text when something first looks at them.
     mutable std::map<int, RowEntry> m_rows;
-    mutable QByteArray m_tail; // rows added as text, below those of the tree
+    // Rows added as text, below those of the tree, held compressed: a list of a million rows
+    // would otherwise be held as its text, then copied whole to be written.
+    mutable std::unique_ptr<DeflateStream> m_tail;
     mutable pugi::xml_node m_tailMark;
     mutable std::optional<CellRange> m_tailCells; // the bounds of their cells
     RowEntry* m_recent = nullptr;                 // the entry ensureRow() gave last, of row m_recentRow

@@ -517,7 +517,7 @@ void XlsxWorkbook::setTitle(const QString& title)
     m_package.setPart(part, XmlPart::serialize(core));
 }
 
-void XlsxWorkbook::save(const QString& path)
+void XlsxWorkbook::save(const QString& path, const std::function<void(double)>& progress)
 {
     setContentTypeOverride(m_workbookPart, m_isTemplate ? MainTemplate : MainSheet);
     if (m_sheet.isModified()) {
@@ -538,7 +538,10 @@ void XlsxWorkbook::save(const QString& path)
                 calc.append_attribute("fullCalcOnLoad") = "1";
             m_package.setPart(m_workbookPart, XmlPart::serialize(workbook));
         }
-        m_package.setPart(m_sheetPart, m_sheet.serialize());
+        if (std::optional<DeflatedPart> part = m_sheet.deflated())
+            m_package.setPart(m_sheetPart, std::move(*part));
+        else
+            m_package.setPart(m_sheetPart, m_sheet.serialize());
     }
     if (m_styles.isModified()) {
         if (m_stylesPart.isEmpty() || !m_package.contains(m_stylesPart)) {
@@ -556,7 +559,7 @@ void XlsxWorkbook::save(const QString& path)
         }
         m_package.setPart(m_stringsPart, m_strings.serialize());
     }
-    m_package.write(path);
+    m_package.write(path, progress);
 }
 
 QString XlsxWorkbook::freePartName(const QString& pattern) const

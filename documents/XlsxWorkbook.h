@@ -32,7 +32,8 @@ public:
     // A workbook with one empty sheet "Лист1".
     void createNew();
     // Writes the workbook as .xlsx; throws FileError when the file cannot be written.
-    void save(const QString& path);
+    // progress: see ZipPackage::write.
+    void save(const QString& path, const std::function<void(double)>& progress = {});
     QString fileName() const { return m_fileName; }
     // The file's name as messages show it (with the system's separators).
     QString shownName() const;

@@ -44,10 +44,12 @@ ZipLibrary ZipLibrary::load(const char* soname)
     KORVEL_BIND(zip_get_num_entries);
     KORVEL_BIND(zip_open);
     KORVEL_BIND(zip_open_from_source);
+    KORVEL_BIND(zip_register_progress_callback_with_state);
     KORVEL_BIND(zip_set_file_compression);
     KORVEL_BIND(zip_source_buffer);
     KORVEL_BIND(zip_source_buffer_create);
     KORVEL_BIND(zip_source_free);
+    KORVEL_BIND(zip_source_function);
     KORVEL_BIND(zip_source_zip);
     KORVEL_BIND(zip_stat_index);
     KORVEL_BIND(zip_stat_init);

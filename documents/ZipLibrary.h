@@ -23,10 +23,12 @@ struct ZipLibrary
     decltype(&::zip_get_num_entries) zip_get_num_entries;
     decltype(&::zip_open) zip_open;
     decltype(&::zip_open_from_source) zip_open_from_source;
+    decltype(&::zip_register_progress_callback_with_state) zip_register_progress_callback_with_state;
     decltype(&::zip_set_file_compression) zip_set_file_compression;
     decltype(&::zip_source_buffer) zip_source_buffer;
     decltype(&::zip_source_buffer_create) zip_source_buffer_create;
     decltype(&::zip_source_free) zip_source_free;
+    decltype(&::zip_source_function) zip_source_function;
     decltype(&::zip_source_zip) zip_source_zip;
     decltype(&::zip_stat_index) zip_stat_index;
     decltype(&::zip_stat_init) zip_stat_init;

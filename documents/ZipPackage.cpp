@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <algorithm>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -27,6 +29,57 @@ QString zipErrorText(zip_error_t* error)
 QString megabytes(qint64 bytes)
 {
     return QString::number(bytes >> 20);
+}
+
+// A part compressed by the program, handed to the archive as compressed data: what it
+// reads is copied, not compressed again.
+struct DeflatedSource
+{
+    const QByteArray& data; // outlives the archive's close
+    quint32 crc;
+    qint64 size;
+    zip_uint64_t offset = 0;
+};
+
+zip_int64_t deflatedSource(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command)
+{
+    auto* source = static_cast<DeflatedSource*>(state);
+    const DeflatedSource& e = *source;
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
+        source->offset = 0;
+        return 0;
+    case ZIP_SOURCE_READ: {
+        const zip_uint64_t n = std::min(length, zip_uint64_t(e.data.size()) - source->offset);
+        std::memcpy(data, e.data.constData() + source->offset, size_t(n));
+        source->offset += n;
+        return zip_int64_t(n);
+    }
+    case ZIP_SOURCE_CLOSE:
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto* st = static_cast<zip_stat_t*>(data);
+        zip().zip_stat_init(st);
+        st->valid |= ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
+        st->size = zip_uint64_t(e.size);
+        st->comp_size = zip_uint64_t(e.data.size());
+        st->comp_method = ZIP_CM_DEFLATE;
+        st->crc = e.crc;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR: {
+        auto* codes = static_cast<int*>(data);
+        codes[0] = codes[1] = 0;
+        return 2 * sizeof(int);
+    }
+    case ZIP_SOURCE_FREE:
+        delete source;
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return ZIP_SOURCE_SUPPORTS_READABLE;
+    default:
+        return -1;
+    }
 }
 
 } // namespace
@@ -153,7 +206,7 @@ QByteArray ZipPackage::inflate(const Entry& entry) const
     return data;
 }
 
-void ZipPackage::write(const QString& path) const
+void ZipPackage::write(const QString& path, const std::function<void(double)>& progress) const
 {
     const QString temporary = path + u".part"_s;
     QFile::remove(temporary);
@@ -171,12 +224,22 @@ void ZipPackage::write(const QString& path) const
         zip().zip_error_fini(&error);
         fail(why);
     }
+    if (progress)
+        zip().zip_register_progress_callback_with_state(
+            archive, 0.01,
+            [](zip_t*, double done, void* report) {
+                (*static_cast<const std::function<void(double)>*>(report))(done);
+            },
+            nullptr, const_cast<std::function<void(double)>*>(&progress));
     for (const Entry& e : m_entries) {
         // The archive reads the buffers at zip_close, and the entries and the source outlive
         // that call. A part never inflated is copied compressed, as it was read.
         zip_source_t* source =
-            e.inflated ? zip().zip_source_buffer(archive, e.data.constData(), zip_uint64_t(e.data.size()), 0)
-                       : zip().zip_source_zip(archive, m_source->archive, e.index, 0, 0, -1);
+            e.deflated ? zip().zip_source_function(archive, deflatedSource,
+                                                   new DeflatedSource{e.data, e.crc, e.size})
+            : e.inflated
+                ? zip().zip_source_buffer(archive, e.data.constData(), zip_uint64_t(e.data.size()), 0)
+                : zip().zip_source_zip(archive, m_source->archive, e.index, 0, 0, -1);
         const QByteArray name = e.name.toUtf8();
         zip_int64_t index =
             source ? zip().zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8) : -1;
@@ -187,7 +250,7 @@ void ZipPackage::write(const QString& path) const
             zip().zip_discard(archive);
             fail(why);
         }
-        if (e.inflated)
+        if (e.inflated && !e.deflated)
             zip().zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 6);
     }
     if (zip().zip_close(archive) != 0) {
@@ -214,6 +277,10 @@ QByteArray ZipPackage::part(const QString& name) const
     if (i < 0)
         return {};
     Entry& entry = m_entries[i];
+    if (entry.deflated) {
+        entry.data = DeflatedPart{entry.data, entry.crc, entry.size}.inflated();
+        entry.deflated = false;
+    }
     if (!entry.inflated) {
         entry.data = inflate(entry);
         entry.inflated = true;
@@ -232,7 +299,23 @@ void ZipPackage::setPart(const QString& name, const QByteArray& data)
     } else {
         m_entries[i].data = data;
         m_entries[i].inflated = true;
+        m_entries[i].deflated = false;
     }
+}
+
+void ZipPackage::setPart(const QString& name, DeflatedPart part)
+{
+    int i = indexOf(name);
+    if (i < 0) {
+        m_entries.append(Entry{name, {}});
+        i = int(m_entries.size()) - 1;
+    }
+    Entry& entry = m_entries[i];
+    entry.data = std::move(part.data);
+    entry.inflated = true;
+    entry.deflated = true;
+    entry.crc = part.crc;
+    entry.size = part.size;
 }
 
 void ZipPackage::removePart(const QString& name)

@@ -5,9 +5,12 @@
 // size cap and a compression ratio that real workbooks stay far below. Parts nobody asks
 // for or replaces are written back as the compressed bytes they were read with.
 
+#include "documents/DeflateStream.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace korvel {
@@ -29,7 +32,8 @@ public:
     // The same for an archive held in memory; fileName is what messages call it.
     static ZipPackage fromBytes(const QByteArray& bytes, const QString& fileName);
     // Writes the parts into a new archive at path, replacing a file that is there.
-    void write(const QString& path) const;
+    // progress: the share written, 0..1, as the parts are compressed.
+    void write(const QString& path, const std::function<void(double)>& progress = {}) const;
 
     bool contains(const QString& name) const { return indexOf(name) >= 0; }
     // The bytes of a part; an empty array when there is no such part. Throws DocumentError
@@ -37,6 +41,8 @@ public:
     QByteArray part(const QString& name) const;
     // Replaces a part or appends a new one.
     void setPart(const QString& name, const QByteArray& data);
+    // The same with a part compressed already, written as it is.
+    void setPart(const QString& name, DeflatedPart part);
     void removePart(const QString& name);
     QStringList names() const;
 
@@ -48,6 +54,10 @@ private:
         QByteArray data;
         bool inflated = true;
         quint64 index = 0; // in the source archive, while not inflated
+        // Compressed by the program: data is raw deflate, of a text of that CRC and size.
+        bool deflated = false;
+        quint32 crc = 0;
+        qint64 size = 0;
     };
     int indexOf(const QString& name) const;
     QByteArray inflate(const Entry& entry) const;

@@ -26,7 +26,7 @@ packages=(
   libqt6sql6-sqlite libqt6sql6-psql qt6-qpa-plugins libqt6svg6
   qt6-image-formats-plugins # WebP photos of a device (and the TIFF the photo tests refuse)
   qt6-multimedia-dev # the camera for photos of a device
-  libsqlite3-dev libzip-dev libpugixml-dev libsodium-dev
+  libsqlite3-dev libzip-dev zlib1g-dev libpugixml-dev libsodium-dev
   libzint-dev # the receipt number's barcode on the receipts
   libpq-dev # whether a server connection still stands
   libphonenumber-dev libcurl4-openssl-dev # clients' mobile numbers checked; e-mail to clients

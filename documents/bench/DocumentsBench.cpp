@@ -6,7 +6,8 @@
 // anywhere; the template is read from the source tree. The ratios at the end compare CPU times taken in this
 // one run, each the least of three repetitions, as other work on the machine only ever adds to a time.
 // At the end a table of the archive's exports at 100,000 rows (--orders=N for another size;
-// --table-only for the table alone).
+// --table-only for the table alone), after a document command timed from the menu to the preview
+// (--document-command for that alone).
 
 #include "app/StatusPanel.h"
 #include "data/Database.h"
@@ -18,13 +19,16 @@
 #include "documents/OoxmlSpreadsheet.h"
 #include "documents/ReferenceListExport.h"
 #include "documents/SheetRenderer.h"
+#include "documents/bench/DocumentCommand.h"
 #include "documents/bench/ExportTable.h"
 
 #include <QApplication>
 #include <QDate>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QStandardItemModel>
 #include <QStandardPaths>
@@ -87,7 +91,13 @@ public:
     bool hasApplicationFor(const QString&) override { return true; }
     bool canAttachToMail() override { return true; }
     bool sendMail(const QString&, const QString&, const QString&, const QString&) override { return true; }
-    int runDialog(QDialog&) override { return 0; }
+    // A preview draws its pages as it would on showing.
+    int runDialog(QDialog& dialog) override
+    {
+        if (auto* preview = dialog.findChild<QPrintPreviewWidget*>())
+            preview->updatePreview();
+        return 0;
+    }
 };
 
 // The status bar of the main window, shown offscreen, as the progress goes to it.
@@ -495,6 +505,7 @@ int main(int argc, char** argv)
     // Our own options are taken out before the benchmark library reads the rest.
     int orders = 100000;
     bool tableOnly = false;
+    bool commandOnly = false;
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
@@ -502,6 +513,8 @@ int main(int argc, char** argv)
             orders = std::max(1, arg.mid(9).toInt());
         else if (arg == "--table-only")
             tableOnly = true;
+        else if (arg == "--document-command")
+            commandOnly = true;
         else
             argv[kept++] = argv[i];
     }
@@ -511,6 +524,10 @@ int main(int argc, char** argv)
             writeWithLibxlsxwriter(model, path, true);
         });
     };
+    if (commandOnly) {
+        DocumentCommand::print(5);
+        return 0;
+    }
     if (tableOnly) {
         printTable();
         return 0;
@@ -537,6 +554,7 @@ int main(int argc, char** argv)
     reporter.printTimes("warning of a late collection to PDF", "DocumentToPdf/3",
                         "LibreOfficeDocumentToPdf/3", 100);
     reporter.printTimes("notice of readiness to PDF", "DocumentToPdf/4", "LibreOfficeDocumentToPdf/4", 100);
+    DocumentCommand::print(5);
     printTable();
     benchmark::Shutdown();
     return 0;

@@ -155,12 +155,25 @@ void ExportTable::print(int rows, const Yardstick& libxlsxwriter)
     fill.reports = std::exchange(reports, 0);
     fill.keptMiB = residentMiB("VmRSS:") - base;
     line("xlsx: the workbook filled", fill);
+    sheet->setWriteProgress(exporter.fileProgress());
     Figure save = measure([&] { sheet->saveAs(xlsx); });
+    save.reports = std::exchange(reports, 0);
     save.keptMiB = residentMiB("VmRSS:") - base;
     line("xlsx: the file written", save);
-    Figure pdf = measure([&] { SheetRenderer(sheet->workbook()).writePdf(dir.filePath(u"export.pdf"_s)); });
+    // The layout of every page comes first, then the pages are drawn and the file is written.
+    double layoutMs = 0;
+    Figure pdf = measure([&] {
+        QElapsedTimer clock;
+        clock.start();
+        const SheetRenderer renderer(sheet->workbook());
+        layoutMs = double(clock.nsecsElapsed()) / 1e6;
+        renderer.writePdf(dir.filePath(u"export.pdf"_s), exporter.fileProgress());
+    });
+    pdf.reports = std::exchange(reports, 0);
     pdf.keptMiB = residentMiB("VmRSS:") - base;
     line("PDF: laid out and drawn from the workbook", pdf);
+    std::printf("| %-46s | %10.0f | %8s | %8s | %8s | %8s |\n", "  of which the layout of all pages",
+                layoutMs, "", "", "", "");
     sheet.reset();
     Figure after;
     after.keptMiB = residentMiB("VmRSS:") - base;

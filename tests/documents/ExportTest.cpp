@@ -10,6 +10,8 @@
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestMain.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -52,6 +54,20 @@ struct Exporting
     QList<int> percents;
 };
 
+// An export's progress: the fill's reports, then the file's, which start the bar again and rise
+// to full once, then the bar cleared (the busy guard clears it a second time).
+void verifyExportProgress(const QList<int>& percents, const QList<int>& fill)
+{
+    QVERIFY2(percents.size() >= fill.size() + 4, qPrintable(QString::number(percents.size())));
+    QCOMPARE(percents.mid(0, fill.size()), fill);
+    QCOMPARE(percents.mid(percents.size() - 2), (QList<int>{0, 0}));
+    const QList<int> written = percents.mid(fill.size(), percents.size() - fill.size() - 2);
+    QCOMPARE(written.first(), 0);
+    QCOMPARE(written.last(), 100);
+    for (int i = 1; i < written.size(); ++i)
+        QVERIFY2(written[i] > written[i - 1], qPrintable(QString::number(i)));
+}
+
 void addEngines()
 {
     QTest::addColumn<QString>("engine");
@@ -85,7 +101,7 @@ private slots:
             {ColumnType::Key, ColumnType::Date, ColumnType::Text, ColumnType::Text, ColumnType::Real}, 1);
         QCOMPARE(scripted().openedUrls, QList<QUrl>{QUrl::fromLocalFile(shown)});
         QCOMPARE(e.busy, (QList<bool>{true, false}));
-        QCOMPARE(e.percents, (QList<int>{33, 67, 100, 0, 0}));
+        verifyExportProgress(e.percents, {33, 67, 100});
 
         XlsxWorkbook book;
         book.open(shown);
@@ -334,8 +350,9 @@ private slots:
         QList<int> expected;
         for (int p = 1; p <= 100; ++p)
             expected << p;
-        QCOMPARE(e.percents, expected + QList<int>({0, 0}));
-        QCOMPARE(breaths, 100);
+        verifyExportProgress(e.percents, expected);
+        // The window breathes at each step of the fill and of the file.
+        QCOMPARE(breaths, e.percents.size() - 2);
 
         TestDatabase t;
         for (int i = 0; i < 250; ++i)
@@ -348,6 +365,47 @@ private slots:
     }
 
     void firmsListAsTheTreeShowsIt_data() { addEngines(); }
+    void aLongListReportsWhileItsFileIsWritten()
+    {
+        QList<QVariantList> rows;
+        for (int r = 0; r < 20000; ++r)
+            rows.append({qlonglong(r + 1), u"Клиент %1"_s.arg(r)});
+        const auto model = gridModel(rows, 2);
+        const QDir out(m_dir.filePath(u"long"_s));
+        Exporting e(out.path());
+        const auto beingWritten = [&out] {
+            return QDirIterator(out.path(), {u"*.part*"_s}, QDir::Files | QDir::Hidden,
+                                QDirIterator::Subdirectories)
+                .hasNext();
+        };
+        // Once the fill is full, each report tells whether the file is being written (in a
+        // staging folder, by libzip under a name of its own beside the one it is given).
+        QList<bool> writing;
+        e.exporter.setProgress([&](int p, const QString&) {
+            if (e.percents.contains(100) || p == 100)
+                writing << beingWritten();
+            e.percents << p;
+        });
+        int breathsWhileWriting = 0;
+        e.exporter.setProcessEvents([&] {
+            if (beingWritten())
+                ++breathsWhileWriting;
+        });
+        const QString shown = e.exporter.exportTable(*model, {u"№"_s, u"Клиент"_s}, {50, 170},
+                                                     {ColumnType::Key, ColumnType::Text}, 1);
+        QList<int> fill;
+        for (int p = 1; p <= 100; ++p)
+            fill << p;
+        verifyExportProgress(e.percents, fill);
+        QVERIFY2(writing.count(true) >= 10, qPrintable(QString::number(writing.count(true))));
+        QVERIFY(breathsWhileWriting >= 10);
+        QVERIFY(!beingWritten());
+        XlsxWorkbook book;
+        book.open(shown);
+        QCOMPARE(book.cellText(20005, 2), u"Клиент 19999"_s);
+        QCOMPARE(book.sheet().usedRange()->lastRow, 20005);
+    }
+
     void firmsListAsTheTreeShowsIt()
     {
         QFETCH(QString, engine);

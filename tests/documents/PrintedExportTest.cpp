@@ -121,6 +121,7 @@ class PrintedExportTest : public QObject
     QTemporaryDir m_dir;
     QString m_shown;
     QString m_ours;
+    QList<double> m_drawn; // the progress told while m_ours was drawn
     QString m_theirs;
 
     void keep(const QString& file, const QString& name)
@@ -149,7 +150,7 @@ private slots:
         XlsxWorkbook book;
         book.open(m_shown);
         m_ours = m_dir.filePath(u"ours.pdf"_s);
-        SheetRenderer(book).writePdf(m_ours);
+        SheetRenderer(book).writePdf(m_ours, [this](double drawn) { m_drawn << drawn; });
         try {
             m_theirs = LibreOffice::convertToPdf(m_shown, m_dir.filePath(u"lo"_s));
         } catch (const QString& why) {
@@ -158,6 +159,21 @@ private slots:
         keep(m_shown, u"export.xlsx"_s);
         keep(m_ours, u"export-ours.pdf"_s);
         keep(m_theirs, u"export-lo.pdf"_s);
+    }
+
+    // A long list drawn into a PDF tells how far it is after each page.
+    void theDrawingToldItsProgressPageByPage()
+    {
+        QList<QList<PdfWord>> pages;
+        try {
+            pages = PdfWords::read(m_ours);
+        } catch (const QString& why) {
+            QFAIL(qPrintable(why));
+        }
+        QCOMPARE(m_drawn.size(), pages.size());
+        for (int i = 0; i < m_drawn.size(); ++i)
+            QVERIFY2(qFuzzyCompare(m_drawn[i], double(i + 1) / double(pages.size())),
+                     qPrintable(QString::number(i)));
     }
 
     void everyPageShowsTheHeadingAndItsNumber_data()

@@ -290,6 +290,61 @@ private slots:
         QCOMPARE(back.sheet().usedRange()->address(), u"A1:D8"_s);
     }
 
+    // Rows written at once are kept compressed and written so; the sheet's text is what the
+    // rows give as a tree, however the saves and reads fall between them.
+    void rowsWrittenAtOnceAreSavedAsTheirText_data()
+    {
+        QTest::addColumn<bool>("savedBetween");
+        QTest::addColumn<bool>("readBetween");
+        QTest::newRow("saved once") << false << false;
+        QTest::newRow("saved, more rows, saved again") << true << false;
+        QTest::newRow("a row read back, then saved") << false << true;
+    }
+
+    void rowsWrittenAtOnceAreSavedAsTheirText()
+    {
+        QFETCH(bool, savedBetween);
+        QFETCH(bool, readBetween);
+        const auto fill = [](XlsxWorkbook& book, int first, int last) {
+            for (int r = first; r <= last; ++r)
+                book.setRowValues(r, 1, {qlonglong(r), u"Клиент %1"_s.arg(r % 97), 1500.5 + r, QVariant()});
+        };
+        XlsxWorkbook book;
+        book.createNew();
+        book.setText(1, 1, u"шапка"_s);
+        fill(book, 3, 3000);
+        if (savedBetween)
+            book.save(path(u"first.xlsx"_s));
+        if (readBetween)
+            QCOMPARE(book.cellText(1500, 2), u"Клиент %1"_s.arg(1500 % 97));
+        fill(book, 3001, 6000);
+        book.save(path(u"rows.xlsx"_s));
+
+        // The same sheet with its rows taken into the tree, written as the tree is.
+        XlsxWorkbook tree;
+        tree.createNew();
+        tree.setText(1, 1, u"шапка"_s);
+        fill(tree, 3, 6000);
+        QCOMPARE(tree.cellText(6000, 1), u"6000"_s);
+        const QByteArray expected = tree.sheet().serialize();
+        QVERIFY(expected.contains("<c r=\"B6000\""));
+
+        // libzip checks the part's CRC as it reads it.
+        const QByteArray written = ZipPackage::read(path(u"rows.xlsx"_s)).part(u"xl/worksheets/sheet1.xml"_s);
+        QCOMPARE(written.size(), expected.size());
+        QVERIFY(written == expected);
+        XlsxWorkbook back;
+        back.open(path(u"rows.xlsx"_s));
+        QCOMPARE(back.sheet().usedRange()->address(), u"A1:C6000"_s);
+        QCOMPARE(back.cellValue(6000, 3), QVariant(7500.5));
+        if (savedBetween) {
+            XlsxWorkbook first;
+            first.open(path(u"first.xlsx"_s));
+            QCOMPARE(first.sheet().usedRange()->address(), u"A1:C3000"_s);
+            QCOMPARE(first.cellText(3000, 2), u"Клиент %1"_s.arg(3000 % 97));
+        }
+    }
+
     void newTextsGoBeforeTheSharedStringsExtensions()
     {
         QMap<QString, QByteArray> parts = WorkbookFixture::writeTemplate(path(u"plain.xltx"_s));

@@ -96,7 +96,7 @@ QByteArray pngHeader(quint32 width, quint32 height)
 
 QByteArray tiffOf(const QImage& image)
 {
-    const QByteArray tiff = encoded(image, "tiff");
+    QByteArray tiff = encoded(image, "tiff");
     if (!tiff.isEmpty())
         return tiff;
     return "II" + le16(42) + le32(8) + le16(0) + le32(0);
