@@ -27,6 +27,7 @@
 #include "notify/gui/NotifySettingsPage.h"
 #include "notify/gui/OutboxWindow.h"
 #include "photos/PhotoExport.h"
+#include "photos/PhotoSettingsPage.h"
 #include "photos/PhotoStore.h"
 #include "reference/AppType.h"
 #include "reference/ChangeClientInfo.h"
@@ -134,6 +135,9 @@ Commands::Commands(MainWindow* window) : QObject(window), m_window(window)
         auto* page = new NotifySettingsPage(parent);
         page->load(settings);
         return page;
+    });
+    ConfigDialog::addPage(u"pagePhotosButton"_s, u"Снимки"_s, [](Settings& settings, QWidget* parent) {
+        return new PhotoSettingsPage(settings, parent);
     });
     m_counterPrint = new CounterPrintCommands(m_window);
     for (const char16_t* name :

@@ -29,6 +29,7 @@
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStatusTipEvent>
 #include <QTest>
 #include <QToolBar>
@@ -988,6 +989,25 @@ private slots:
         QVERIFY(!w.settings().get(keys::NotifyEnabled));
         QVERIFY(test::clickButton(&dialog, u"okButton"_s));
         QVERIFY(w.settings().get(keys::NotifyEnabled));
+    }
+
+    void thePhotosPageSetsTheLimitAndTheIntakeStep()
+    {
+        MainWindow& w = startWindow();
+        ConfigDialog dialog(w.settings());
+        auto* photos = dialog.findChild<QToolButton*>(u"pagePhotosButton"_s);
+        QVERIFY(photos);
+        photos->click();
+        auto* perOrder = dialog.findChild<QSpinBox*>(u"photosPerOrderSpin"_s);
+        auto* step = dialog.findChild<QCheckBox*>(u"intakePhotoStepCheck"_s);
+        QVERIFY(perOrder && perOrder->isVisibleTo(&dialog));
+        QCOMPARE(perOrder->value(), 12);
+        QVERIFY(step->isChecked());
+        perOrder->setValue(3);
+        step->setChecked(false);
+        QVERIFY(test::clickButton(&dialog, u"okButton"_s));
+        QCOMPARE(w.settings().get(keys::PhotosPerOrder), 3);
+        QVERIFY(!w.settings().get(keys::IntakePhotoStep));
     }
 
     void shippedManualIsRussian()
