@@ -138,6 +138,9 @@ QString MessageTemplates::fill(const QString& text, const std::function<QString(
             }
         out += replaced;
         from = m.capturedEnd();
+        // A value that ends a sentence's abbreviation ("руб.") takes the text's full stop.
+        if (replaced.endsWith(u'.') && from < text.size() && text.at(from) == u'.')
+            ++from;
     }
     out += QStringView(text).mid(from);
     return out;

@@ -181,7 +181,7 @@ private slots:
                                     .compose(shop.order, NotifyEvent::Ready, NotifyChannel::Sms);
         QCOMPARE(m.address, u"+79123456789"_s);
         QCOMPARE(m.body,
-                 u"Иванов Иван: Телевизор Sony KV-29, № 4711, 1500 руб.. Мастерская «Ремонт» [Unknown]"_s);
+                 u"Иванов Иван: Телевизор Sony KV-29, № 4711, 1500 руб. Мастерская «Ремонт» [Unknown]"_s);
         // The e-mail keeps the program's own text until one is saved.
         const OutboxMessage mail = NotifyPlanner(shop.t.db(), shop.settings)
                                        .compose(shop.order, NotifyEvent::Ready, NotifyChannel::Email);
