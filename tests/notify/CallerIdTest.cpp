@@ -158,7 +158,8 @@ private slots:
         QSignalSpy passes(&service, &NotifyService::passDone);
         service.start(60000);
         QTRY_VERIFY_WITH_TIMEOUT(!passes.isEmpty(), 15000);
-        QCOMPARE(passes.first().at(1).toInt(), 1); // sent
+        QVERIFY2(passes.first().at(1).toInt() == 1, // sent
+                 qPrintable(passes.first().at(3).toStringList().join(u'\n')));
         QCOMPARE(modem.messages().size(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(service.listener()->listening(), 5000);
         service.stop();
