@@ -105,7 +105,8 @@ MainTableController::MainTableController(MainWindow* window)
 
     connect(window->receiptEdit(), &QLineEdit::returnPressed, this,
             [this] { findReceipt(m_window->receiptEdit()->text()); });
-    m_grid->view()->installEventFilter(this);
+    m_gridView = m_grid->view();
+    m_gridView->installEventFilter(this);
 
     QToolBar* bar = window->commandBar();
     bar->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -243,7 +244,7 @@ void MainTableController::findReceipt(const QString& typed)
 bool MainTableController::eventFilter(QObject* watched, QEvent* event)
 {
     // A scanner types into whatever has the focus: digits typed on the grid start a receipt number.
-    if (watched == m_grid->view() && event->type() == QEvent::KeyPress) {
+    if (watched == m_gridView && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const QString text = key->text();
         if (text.size() == 1 && text.at(0).isDigit() &&

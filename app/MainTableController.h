@@ -68,6 +68,9 @@ private:
 
     MainWindow* m_window;
     MainGrid* m_grid;
+    // The grid's view as the key filter knows it: the view still has events while the grid
+    // around it is being destroyed, when asking the grid for it is no longer allowed.
+    QObject* m_gridView = nullptr;
     FilterPanel* m_filter;
 };
 
