@@ -21,6 +21,13 @@ class Settings;
 // Background, with SelectedBack and SelectedFont for the selected row.
 void ApplyColors(QWidget* window, const Settings& settings);
 
+// The widget with its object name set, for a window built in code that tests find by name.
+template <typename W> W* named(W* widget, const QString& name)
+{
+    widget->setObjectName(name);
+    return widget;
+}
+
 // Fills rect with 256 horizontal bands running from top to bottom colour.
 void PaintGradient(QPainter& painter, const QRect& rect, const QColor& top, const QColor& bottom);
 

@@ -1,5 +1,6 @@
 #include "notify/gui/NotifySettingsPage.h"
 
+#include "data/WindowRoutines.h"
 #include "notify/SmtpMailer.h"
 #include "settings/Settings.h"
 
@@ -19,12 +20,6 @@ using namespace Qt::StringLiterals;
 namespace korvel {
 
 namespace {
-
-template <typename T> T* named(T* w, const QString& name)
-{
-    w->setObjectName(name);
-    return w;
-}
 
 QSpinBox* days(QWidget* parent, const QString& name, int min, int max)
 {

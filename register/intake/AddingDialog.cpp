@@ -37,12 +37,6 @@ const QStringList StepComments = {
     u"Заметки (шаг 4 из 4)"_s,
 };
 
-template <typename W> W* named(W* widget, const QString& name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
-
 QPushButton* button(const QString& name, const QString& text, QWidget* parent)
 {
     return named(new QPushButton(text, parent), name);

@@ -32,12 +32,6 @@ namespace {
 // A date picker shows this date as an empty field.
 const QDate NoDate(1900, 1, 1);
 
-template <typename W> W* named(W* widget, const QString& name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
-
 QLineEdit* readOnly(const QString& name, QWidget* parent)
 {
     auto* e = named(new QLineEdit(parent), name);
